@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <string_view>
+
+namespace carnetix {
+
+// A fault shown to the user in the standard error box. Handlers let it
+// escape; the guard around every handler shows it.
+class Fault : public std::exception {
+public:
+    explicit Fault(QString message);
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+class FileOpenError : public Fault {
+public:
+    explicit FileOpenError(const QString &path);
+};
+
+class FileCreateError : public Fault {
+public:
+    explicit FileCreateError(const QString &path);
+};
+
+class ConvertError : public Fault {
+public:
+    explicit ConvertError(std::string_view text);
+};
+
+class ListIndexError : public Fault {
+public:
+    explicit ListIndexError(long long index);
+};
+
+// The error box's text: a full stop is added when the message is not empty
+// and its last character has a higher code than '.'.
+QString withFullStop(const QString &message);
+
+} // namespace carnetix

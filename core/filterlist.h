@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace carnetix {
+
+class PhoneList;
+
+// The filter pane's rows: name and phone of every entry whose name contains
+// a text, folding only A..Z. The rows are copies with no link back.
+class FilterList : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit FilterList(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    void setHeading(int column, const QString &text);
+    QString heading(int column) const;
+    void setRowImage(const QVariant &image) { m_image = image; }
+
+    // Replaces every row with the matches of the text in the list, in
+    // locale order of the names (case-sensitive).
+    void rebuild(const PhoneList &list, std::string_view text);
+
+    const std::string &name(int row) const;
+    const std::string &phone(int row) const;
+
+private:
+    struct Row {
+        std::string name;
+        std::string phone;
+    };
+    std::vector<Row> m_rows;
+    std::array<QString, 2> m_headings;
+    QVariant m_image;
+};
+
+// True when the text occurs in the name, turning only 'A'..'Z' to 'a'..'z'.
+bool nameContains(std::string_view name, std::string_view text);
+
+// The order of the filter pane: locale-aware, accents after the plain letter,
+// lower case before upper case when the texts are otherwise equal.
+int localeCompare(std::string_view a, std::string_view b);
+
+} // namespace carnetix

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/errors.h"
+#include "core/phoneentry.h"
+#include "core/textlines.h"
+
+#include <QString>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace carnetix {
+
+class PhoneList;
+
+// Line numbers of the phone book file (counted from 0).
+namespace BookLine {
+inline constexpr int Left = 1;
+inline constexpr int Top = 2;
+inline constexpr int Width = 3;
+inline constexpr int Height = 4;
+inline constexpr int FirstListColumn = 5;   // 5..10: main list columns 0..5
+inline constexpr int FilterPaneWidth = 11;
+inline constexpr int FirstFilterColumn = 12; // 12..13: filter list columns 0..1
+inline constexpr int LangIndex = 14;
+inline constexpr int EmptyCount = 14;        // lines 15..28
+inline constexpr int EntryHeading = 29;
+inline constexpr int EntryCount = 30;
+inline constexpr int FirstEntry = 31;        // marker of entry 0
+inline constexpr int LinesPerEntry = 7;
+} // namespace BookLine
+
+inline constexpr char BookHeader[] = "[Carnetix phone book]";
+inline constexpr char EntryHeadingText[] = "[Num entry]";
+
+// Everything the saver writes besides the entries, in file order.
+struct PhoneBookState {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::array<int, 6> listColumnWidths{};  // by place on screen, left to right
+    int filterPaneWidth = 0;
+    std::array<int, 2> filterColumnWidths{};
+    int langIndex = 0;
+};
+
+// Receives what the reader reads, value by value, as soon as it is read.
+class PhoneBookTarget {
+public:
+    virtual ~PhoneBookTarget() = default;
+    // line is one of BookLine::Left .. BookLine::FirstFilterColumn + 1.
+    virtual void applyValue(int line, int value) = 0;
+    // The saved language: value is the number read, text the line as written.
+    // May throw; the reader reports the fault and goes on with the entries.
+    virtual void restoreLanguage(int value, std::string_view text) = 0;
+    virtual void reportFault(const Fault &fault) = 0;
+    // Entries in file order. Called once, also when loading stops inside the
+    // entries (then with those read so far, the begun one included).
+    virtual void appendEntries(std::vector<TPhoneEntry> &&entries) = 0;
+};
+
+// Applies the lines of a phone book to the target. Throws the fault that
+// stopped reading; everything read before it has reached the target.
+void readPhoneBook(const TextLines &lines, PhoneBookTarget &target);
+
+// The file's text for the state and the rows of the list, top row first.
+std::string phoneBookText(const PhoneBookState &state, const PhoneList &list);
+
+// The phone book file and its backup in the program folder.
+class PhoneBookFile {
+public:
+    explicit PhoneBookFile(QString programFolder);
+
+    QString dataPath() const;
+    QString backupPath() const;
+    bool exists() const;
+
+    // Reads the file into the target. Returns false when there is no file.
+    // Throws FileOpenError, ConvertError or ListIndexError as reading stops.
+    bool load(PhoneBookTarget &target) const;
+
+    // Copies the old file to the backup (silently ignoring a failure), then
+    // replaces the file atomically. Throws FileCreateError.
+    void save(const PhoneBookState &state, const PhoneList &list) const;
+
+    // Puts the current file aside under a name that overwrites nothing
+    // (zorbel.ini.unread, zorbel.ini.unread.1, ...), so a list that lacks
+    // entries of the file cannot replace them. Returns the name used, or an
+    // empty text when there is no file. Throws FileCreateError.
+    QString keepAside() const;
+
+private:
+    QString m_folder;
+};
+
+} // namespace carnetix

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/phoneentry.h"
+
+#include <QAbstractTableModel>
+#include <QItemSelectionModel>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace carnetix {
+
+// The main list: the only store of entries while the program runs. One row
+// per entry, one column per field, each row with its image number. Holds its
+// own single-row selection, which the list view shares.
+class PhoneList : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Role { ImageRole = Qt::UserRole + 1 };
+
+    explicit PhoneList(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Column headings by field; row images as the decoration of column 0.
+    void setHeading(int field, const QString &text);
+    QString heading(int field) const;
+    void setImageList(const QList<QVariant> &images);
+
+    int count() const { return int(m_rows.size()); }
+    // These throw ListIndexError for a row that does not exist.
+    const TPhoneEntry &entry(int row) const;
+    const std::string &field(int row, int field) const;
+    int image(int row) const;
+
+    // A new empty row with image 0; the rows from there on move down.
+    void insertEmptyRow(int row);
+    int appendEmptyRow();
+    void appendEntries(std::vector<TPhoneEntry> &&entries);
+    void removeEntry(int row);
+    void clear();
+
+    // Setting a name re-sorts the whole list while automatic sorting is on,
+    // even when the name did not change. Returns the row's place afterwards.
+    int setName(int row, std::string text);
+    // Field 0 is the name (see setName); other fields never re-sort.
+    int setField(int row, int field, std::string text);
+    void setImage(int row, int image);
+    // Name first (which may re-sort), then the other fields and the image.
+    // Returns the place of the target row afterwards.
+    int copyRow(int from, int to);
+
+    // First row from the top whose name begins with / equals the text,
+    // letters compared without regard to case; -1 when there is none.
+    int findPrefix(std::string_view text) const;
+    int findExact(std::string_view text) const;
+
+    // Stable ascending sort by one field with CompareText; selection and
+    // images travel with their rows.
+    void sortByField(int field);
+    bool autoSort() const { return m_autoSort; }
+    void setAutoSort(bool on) { m_autoSort = on; }
+    int sortColumn() const { return m_sortColumn; }
+    void setSortColumn(int field) { m_sortColumn = field; }
+
+    QItemSelectionModel *selection() const { return m_selection; }
+    int selectedRow() const;  // -1 when none
+    // Selects one row, clearing any other; out of range does nothing.
+    void selectRow(int row);
+    void clearSelection();
+
+private:
+    struct Row {
+        TPhoneEntry entry;
+        int image = 0;
+    };
+    void checkRow(int row) const;
+    int resortKeeping(int row);
+
+    std::vector<Row> m_rows;
+    std::array<QString, FieldCount> m_headings;
+    QList<QVariant> m_images;
+    bool m_autoSort = false;
+    int m_sortColumn = FieldName;
+    QItemSelectionModel *m_selection;
+};
+
+} // namespace carnetix

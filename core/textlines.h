@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace carnetix {
+
+// A text file as a list of lines: CR LF, a lone CR and a lone LF end a line,
+// a NUL ends the text, and a break after the last line adds no empty line.
+class TextLines {
+public:
+    TextLines() = default;
+    static TextLines fromBytes(std::string bytes);
+
+    std::size_t size() const { return m_lines.size(); }
+    // Throws ListIndexError when the text has no such line.
+    std::string_view at(std::size_t index) const;
+
+private:
+    std::string m_text;
+    std::vector<std::string_view> m_lines;
+};
+
+// Reads a whole file; throws FileOpenError when it cannot be read.
+TextLines loadTextFile(const QString &path);
+
+// Appends one line as written to files: the text, then CR LF.
+void appendLine(std::string &out, std::string_view line);
+
+// Replaces the file through a temporary file in the same folder and a rename,
+// so the old file stays whole until the new one is complete. Throws
+// FileCreateError on any failure.
+void saveTextFileAtomic(const QString &path, const std::string &text);
+
+} // namespace carnetix
