@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,7 @@ std::string encodeText(const QString &text);
 
 // Lower-case byte of a code-page byte, for every letter the code page has.
 unsigned char foldByte(unsigned char byte);
+// The same for all 256 bytes at once, for loops over many names.
+const std::array<unsigned char, 256> &foldTable();
 
 } // namespace carnetix

@@ -14,13 +14,16 @@ public:
     TextLines() = default;
     static TextLines fromBytes(std::string bytes);
 
-    std::size_t size() const { return m_lines.size(); }
+    std::size_t size() const { return m_starts.empty() ? 0 : m_starts.size() - 1; }
     // Throws ListIndexError when the text has no such line.
     std::string_view at(std::size_t index) const;
 
 private:
+    // The lines lie one after another in m_text with their breaks removed;
+    // line i is [m_starts[i], m_starts[i + 1]). Offsets rather than views, so
+    // copies and moves stay valid whatever std::string does with its buffer.
     std::string m_text;
-    std::vector<std::string_view> m_lines;
+    std::vector<std::size_t> m_starts;
 };
 
 // Reads a whole file; throws FileOpenError when it cannot be read.

@@ -1,0 +1,39 @@
+#include "core/errors.h"
+
+#include "core/codepage.h"
+
+namespace carnetix {
+
+Fault::Fault(QString message)
+    : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+{
+}
+
+FileOpenError::FileOpenError(const QString &path)
+    : Fault(QStringLiteral("Cannot open file ") + path)
+{
+}
+
+FileCreateError::FileCreateError(const QString &path)
+    : Fault(QStringLiteral("Cannot create file ") + path)
+{
+}
+
+ConvertError::ConvertError(std::string_view text)
+    : Fault(QLatin1Char('\'') + decodeText(text) + QStringLiteral("' is not a valid integer value"))
+{
+}
+
+ListIndexError::ListIndexError(long long index)
+    : Fault(QStringLiteral("List index out of bounds (") + QString::number(index) + QLatin1Char(')'))
+{
+}
+
+QString withFullStop(const QString &message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+} // namespace carnetix

@@ -1,0 +1,95 @@
+#include "core/textlines.h"
+
+#include "core/errors.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstring>
+
+namespace carnetix {
+
+TextLines TextLines::fromBytes(std::string bytes)
+{
+    TextLines lines;
+    std::string &s = lines.m_text;
+    s = std::move(bytes);
+    const std::size_t nul = s.find('\0');
+    if (nul != std::string::npos)
+        s.resize(nul);
+
+    // Move each line down over the breaks before it, in place.
+    const std::size_t n = s.size();
+    char *data = s.data();
+    std::size_t read = 0;
+    std::size_t write = 0;
+    while (read < n) {
+        std::size_t end = read;
+        while (end < n && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        const std::size_t length = end - read;
+        if (write != read)
+            std::memmove(data + write, data + read, length);
+        lines.m_starts.push_back(write);
+        write += length;
+        if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n')
+            read = end + 2;
+        else
+            read = end + 1;
+    }
+    if (!lines.m_starts.empty())
+        lines.m_starts.push_back(write);
+    s.resize(write);
+    return lines;
+}
+
+std::string_view TextLines::at(std::size_t index) const
+{
+    if (index >= size())
+        throw ListIndexError(static_cast<long long>(index));
+    return std::string_view(m_text).substr(m_starts[index], m_starts[index + 1] - m_starts[index]);
+}
+
+TextLines loadTextFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileOpenError(path);
+    std::string bytes;
+    const qint64 expected = file.size();
+    if (expected > 0)
+        bytes.resize(std::size_t(expected));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(got + 65536);  // the file grew, or reports no size
+        const qint64 r = file.read(bytes.data() + got, qint64(bytes.size() - got));
+        if (r < 0)
+            throw FileOpenError(path);
+        if (r == 0)
+            break;
+        got += std::size_t(r);
+    }
+    bytes.resize(got);
+    return TextLines::fromBytes(std::move(bytes));
+}
+
+void appendLine(std::string &out, std::string_view line)
+{
+    out.append(line);
+    out.append("\r\n", 2);
+}
+
+void saveTextFileAtomic(const QString &path, const std::string &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileCreateError(path);
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        file.cancelWriting();
+        throw FileCreateError(path);
+    }
+    if (!file.commit())
+        throw FileCreateError(path);
+}
+
+} // namespace carnetix

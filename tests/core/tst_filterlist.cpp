@@ -1,0 +1,194 @@
+#include "core/errors.h"
+#include "core/filterlist.h"
+#include "core/phonelist.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace carnetix;
+
+namespace {
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+std::string_view view(const QByteArray &bytes)
+{
+    return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+}
+
+QList<QByteArray> namesOf(const FilterList &filter)
+{
+    QList<QByteArray> out;
+    for (int r = 0; r < filter.rowCount(); ++r)
+        out << QByteArray::fromStdString(filter.name(r));
+    return out;
+}
+
+} // namespace
+
+class TestFilterList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void contains_data();
+    void contains();
+    void order_data();
+    void order();
+    void orderIsConsistent();
+    void rebuild();
+    void equalNamesKeepListOrder();
+    void modelForTheView();
+};
+
+void TestFilterList::contains_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("same case") << QByteArray("Ion") << QByteArray("ion") << true;
+    QTest::newRow("upper-case name") << QByteArray("IONESCU") << QByteArray("ion") << true;
+    QTest::newRow("inside") << QByteArray("Simion") << QByteArray("ion") << true;
+    QTest::newRow("upper-case text") << QByteArray("simion") << QByteArray("ION") << true;
+    QTest::newRow("accented letter must match") << QByteArray("I\xF3n") << QByteArray("ion") << false;
+    QTest::newRow("accented letter matches itself") << QByteArray("I\xF3n") << QByteArray("\xF3n") << true;
+    QTest::newRow("s-cedilla not folded") << QByteArray("\xAAtefan") << QByteArray("\xBA") << false;
+    QTest::newRow("S-cedilla not folded") << QByteArray("\xBAtefan") << QByteArray("\xAA") << false;
+    QTest::newRow("s-cedilla itself") << QByteArray("Mure\xBA" "an") << QByteArray("\xBA") << true;
+    QTest::newRow("a-acute not folded") << QByteArray("\xC1rpad") << QByteArray("\xE1") << false;
+    QTest::newRow("blanks count") << QByteArray("Ana Maria") << QByteArray("a m") << true;
+    QTest::newRow("blank missing") << QByteArray("AnaMaria") << QByteArray("a m") << false;
+    QTest::newRow("only signs fold nothing") << QByteArray("a[b") << QByteArray("{") << false;
+    QTest::newRow("at the end") << QByteArray("Bogdan") << QByteArray("DAN") << true;
+    QTest::newRow("longer than name") << QByteArray("Ion") << QByteArray("Ionel") << false;
+    QTest::newRow("empty text") << QByteArray("x") << QByteArray("") << true;
+    QTest::newRow("overlapping start") << QByteArray("aaab") << QByteArray("aab") << true;
+}
+
+void TestFilterList::contains()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, found);
+    QCOMPARE(nameContains(view(name), view(text)), found);
+}
+
+void TestFilterList::order_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("letters before case") << QByteArray("a") << QByteArray("B") << -1;
+    QTest::newRow("lower before upper") << QByteArray("ion") << QByteArray("Ion") << -1;
+    QTest::newRow("case decides late") << QByteArray("Ion") << QByteArray("ionescu") << -1;
+    QTest::newRow("plain before accented") << QByteArray("Ion") << QByteArray("I\xF3n") << -1;
+    QTest::newRow("accent ignored first") << QByteArray("I\xF3n") << QByteArray("Ioo") << -1;
+    QTest::newRow("accent before case") << QByteArray("Ion") << QByteArray("i\xF3n") << -1;
+    QTest::newRow("s-cedilla among s") << QByteArray("\xAAtefan") << QByteArray("Sz") << -1;
+    QTest::newRow("s-cedilla after s") << QByteArray("Stefan") << QByteArray("\xAAtefan") << -1;
+    QTest::newRow("accented capital among letters") << QByteArray("\xC1rpad") << QByteArray("Bob") << -1;
+    QTest::newRow("a-acute lower first") << QByteArray("\xE1") << QByteArray("\xC1") << -1;
+    QTest::newRow("l-stroke with l") << QByteArray("\xB3ukasz") << QByteArray("Lz") << -1;
+    QTest::newRow("digits before letters") << QByteArray("9") << QByteArray("a") << -1;
+    QTest::newRow("signs before digits") << QByteArray("-") << QByteArray("0") << -1;
+    QTest::newRow("blank before letters") << QByteArray("Ana Z") << QByteArray("Anaa") << -1;
+    QTest::newRow("shorter first") << QByteArray("Ion") << QByteArray("Ion ") << -1;
+    QTest::newRow("empty first") << QByteArray("") << QByteArray("-") << -1;
+    QTest::newRow("equal") << QByteArray("Ana \xAA") << QByteArray("Ana \xAA") << 0;
+}
+
+void TestFilterList::order()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(int, expected);
+    QCOMPARE(sign(localeCompare(view(a), view(b))), expected);
+    QCOMPARE(sign(localeCompare(view(b), view(a))), -expected);
+}
+
+void TestFilterList::orderIsConsistent()
+{
+    // A sort needs a strict weak order: no two different texts may compare
+    // equal, and the order must be transitive over every pair of bytes.
+    std::vector<std::string> texts;
+    for (int b = 1; b < 256; ++b)
+        texts.push_back(std::string(1, char(b)));
+    std::sort(texts.begin(), texts.end(),
+              [](const std::string &x, const std::string &y) { return localeCompare(x, y) < 0; });
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t j = 0; j < texts.size(); ++j)
+            QCOMPARE(sign(localeCompare(texts[i], texts[j])), i < j ? -1 : i > j ? 1 : 0);
+    }
+}
+
+void TestFilterList::rebuild()
+{
+    PhoneList list;
+    list.appendEntries({
+        TPhoneEntry{{"Simion", "3", "", "", "", ""}},
+        TPhoneEntry{{"I\xF3n", "9", "", "", "", ""}},
+        TPhoneEntry{{"IONESCU", "2", "", "", "", ""}},
+        TPhoneEntry{{"Bogdan", "8", "", "", "", ""}},
+        TPhoneEntry{{"Ion", "1", "", "", "", ""}},
+    });
+    FilterList filter;
+    QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reset(&filter, &QAbstractItemModel::modelReset);
+
+    filter.rebuild(list, "ion");
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(namesOf(filter), (QList<QByteArray>{"Ion", "IONESCU", "Simion"}));
+    QCOMPARE(filter.phone(0), std::string("1"));
+    QCOMPARE(filter.phone(1), std::string("2"));
+    QCOMPARE(filter.phone(2), std::string("3"));
+
+    filter.rebuild(list, "o");
+    QCOMPARE(namesOf(filter), (QList<QByteArray>{"Bogdan", "Ion", "IONESCU", "Simion"}));
+    filter.rebuild(list, "n");
+    QCOMPARE(namesOf(filter),
+             (QList<QByteArray>{"Bogdan", "Ion", "I\xF3n", "IONESCU", "Simion"}));
+
+    filter.rebuild(list, "zz");
+    QCOMPARE(filter.rowCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(ListIndexError, filter.name(0));
+
+    // The rows are copies: the list may change under them.
+    filter.rebuild(list, "bog");
+    list.removeEntry(3);
+    QCOMPARE(filter.name(0), std::string("Bogdan"));
+    QCOMPARE(filter.phone(0), std::string("8"));
+}
+
+void TestFilterList::equalNamesKeepListOrder()
+{
+    PhoneList list;
+    list.appendEntries({TPhoneEntry{{"Ion", "first", "", "", "", ""}},
+                        TPhoneEntry{{"Ana", "a", "", "", "", ""}},
+                        TPhoneEntry{{"Ion", "second", "", "", "", ""}}});
+    FilterList filter;
+    filter.rebuild(list, "");
+    QCOMPARE(namesOf(filter), (QList<QByteArray>{"Ana", "Ion", "Ion"}));
+    QCOMPARE(filter.phone(1), std::string("first"));
+    QCOMPARE(filter.phone(2), std::string("second"));
+}
+
+void TestFilterList::modelForTheView()
+{
+    PhoneList list;
+    list.appendEntries({TPhoneEntry{{"\xAA" "erban", "0721 \xE3", "", "", "", ""}}});
+    FilterList filter;
+    filter.setHeading(0, "Nume");
+    filter.setHeading(1, "Telefon");
+    filter.setRowImage(QString("arrow"));
+    filter.rebuild(list, "erb");
+    QCOMPARE(filter.columnCount(), 2);
+    QCOMPARE(filter.data(filter.index(0, 0)).toString(), QString::fromUtf16(u"\u015Eerban"));
+    QCOMPARE(filter.data(filter.index(0, 1)).toString(), QString::fromUtf16(u"0721 \u0103"));
+    QCOMPARE(filter.data(filter.index(0, 0), Qt::DecorationRole).toString(), QString("arrow"));
+    QVERIFY(!filter.data(filter.index(0, 1), Qt::DecorationRole).isValid());
+    QCOMPARE(filter.headerData(1, Qt::Horizontal).toString(), QString("Telefon"));
+    QCOMPARE(filter.heading(0), QString("Nume"));
+}
+
+QTEST_GUILESS_MAIN(TestFilterList)
+#include "tst_filterlist.moc"

@@ -1,0 +1,618 @@
+#include "core/errors.h"
+#include "core/phonebookfile.h"
+#include "core/phonelist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace carnetix;
+
+namespace {
+
+const QByteArray Stars = " " + QByteArray(30, '*');
+
+QByteArray joined(const QList<QByteArray> &lines, const QByteArray &separator = "\r\n")
+{
+    QByteArray out;
+    for (const QByteArray &line : lines)
+        out += line + separator;
+    return out;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+bool folderRejectsWrites(const QString &folder)
+{
+    QFile probe(folder + "/probe");
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.close();
+        probe.remove();
+        return false;
+    }
+    return true;
+}
+
+TPhoneEntry entry(std::string name, std::string phone, std::string email, std::string mobile,
+                  std::string address, std::string note)
+{
+    return TPhoneEntry{{name, phone, email, mobile, address, note}};
+}
+
+// Leading and trailing blanks, a field of blanks only, empty fields and
+// bytes from 0x80 up must all come back as they were.
+std::vector<TPhoneEntry> threeEntries()
+{
+    return {
+        entry("  Ana Popescu ", "021 555", "", "0722", "Str. \xAAtefan 3", "note \x80\xFF"),
+        entry("\xC1rp\xE1" "d", "   ", "a@b.ro", "", "", ""),
+        entry("Zoe", "+40 1", "z@x", "07", "addr", " trailing "),
+    };
+}
+
+PhoneBookState someState()
+{
+    PhoneBookState s;
+    s.left = 10;
+    s.top = -20;
+    s.width = 800;
+    s.height = 600;
+    s.listColumnWidths = {150, 90, 120, 90, 200, 300};
+    s.filterPaneWidth = 250;
+    s.filterColumnWidths = {140, 80};
+    s.langIndex = 3;
+    return s;
+}
+
+// The file as the writer must produce it for someState() and threeEntries().
+QList<QByteArray> threeEntryLines()
+{
+    QList<QByteArray> lines{
+        "[Carnetix phone book]",
+        "10", "-20", "800", "600",
+        "150", "90", "120", "90", "200", "300",
+        "250", "140", "80",
+        "3",
+    };
+    for (int i = 0; i < 14; ++i)
+        lines << "";
+    lines << "[Num entry]" << "3";
+    lines << "Entry #1" + Stars << "  Ana Popescu " << "021 555" << "" << "0722"
+          << "Str. \xAAtefan 3" << "note \x80\xFF";
+    lines << "Entry #2" + Stars << "\xC1rp\xE1" "d" << "   " << "a@b.ro" << "" << "" << "";
+    lines << "Entry #3" + Stars << "Zoe" << "+40 1" << "z@x" << "07" << "addr" << " trailing ";
+    return lines;
+}
+
+// What a target hears from reading threeEntryLines(), in order.
+QStringList threeEntryLog()
+{
+    return {"value 1 10", "value 2 -20", "value 3 800", "value 4 600",
+            "value 5 150", "value 6 90", "value 7 120", "value 8 90", "value 9 200", "value 10 300",
+            "value 11 250", "value 12 140", "value 13 80",
+            "language 3 '3'", "entries 3"};
+}
+
+class RecordingTarget : public PhoneBookTarget {
+public:
+    QStringList log;
+    std::vector<TPhoneEntry> entries;
+    bool languageFails = false;
+
+    void applyValue(int line, int value) override
+    {
+        log << QString("value %1 %2").arg(line).arg(value);
+    }
+    void restoreLanguage(int value, std::string_view text) override
+    {
+        log << QString("language %1 '%2'").arg(value).arg(QString::fromLatin1(text.data(), qsizetype(text.size())));
+        if (languageFails)
+            throw FileOpenError("/lang/missing.tlg");
+    }
+    void reportFault(const Fault &fault) override { log << "fault " + fault.message(); }
+    void appendEntries(std::vector<TPhoneEntry> &&read) override
+    {
+        log << QString("entries %1").arg(read.size());
+        entries = std::move(read);
+    }
+};
+
+// Fills a list and a state the way the main window does.
+class ListTarget : public PhoneBookTarget {
+public:
+    PhoneList list;
+    PhoneBookState state;
+
+    void applyValue(int line, int value) override
+    {
+        switch (line) {
+        case BookLine::Left: state.left = value; break;
+        case BookLine::Top: state.top = value; break;
+        case BookLine::Width: state.width = value; break;
+        case BookLine::Height: state.height = value; break;
+        case BookLine::FilterPaneWidth: state.filterPaneWidth = value; break;
+        default:
+            if (line >= BookLine::FirstFilterColumn)
+                state.filterColumnWidths[std::size_t(line - BookLine::FirstFilterColumn)] = value;
+            else
+                state.listColumnWidths[std::size_t(line - BookLine::FirstListColumn)] = value;
+        }
+    }
+    void restoreLanguage(int value, std::string_view) override { state.langIndex = value; }
+    void reportFault(const Fault &) override {}
+    void appendEntries(std::vector<TPhoneEntry> &&read) override { list.appendEntries(std::move(read)); }
+};
+
+std::vector<TPhoneEntry> entriesOf(const PhoneList &list)
+{
+    std::vector<TPhoneEntry> out;
+    for (int r = 0; r < list.count(); ++r)
+        out.push_back(list.entry(r));
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::vector<carnetix::TPhoneEntry>)
+
+class TestPhoneBookFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesStandardLayout();
+    void emptyBookLayout();
+    void readsValuesInOrder();
+    void lineBreaks_data();
+    void lineBreaks();
+    void handEditedFileWrittenBackStandard();
+    void faults_data();
+    void faults();
+    void failedLanguageStillLoadsEntries();
+    void hugeCountDoesNotReserve();
+    void noEntries_data();
+    void noEntries();
+
+    void paths_data();
+    void paths();
+    void noFileLoadsNothing();
+    void firstSaveMakesNoBackup();
+    void roundTripIsByteExact();
+    void backupHoldsPreviousSave();
+    void unwritableFolder();
+    void unwritablePlaces_data();
+    void unwritablePlaces();
+    void unreadableFile();
+    void keepAsideNaming();
+    void keepAsideFolderInPlace();
+    void keepAsideFails();
+};
+
+void TestPhoneBookFile::writesStandardLayout()
+{
+    PhoneList list;
+    list.appendEntries(threeEntries());
+    const std::string text = phoneBookText(someState(), list);
+    QCOMPARE(QByteArray::fromStdString(text), joined(threeEntryLines()));
+    QCOMPARE(threeEntryLines().size(), 52);
+}
+
+void TestPhoneBookFile::emptyBookLayout()
+{
+    PhoneList list;
+    const QByteArray text = QByteArray::fromStdString(phoneBookText(PhoneBookState{}, list));
+    QList<QByteArray> lines{"[Carnetix phone book]"};
+    for (int i = 0; i < 14; ++i)
+        lines << "0";
+    for (int i = 0; i < 14; ++i)
+        lines << "";
+    lines << "[Num entry]" << "0";
+    QCOMPARE(lines.size(), 31);
+    QCOMPARE(text, joined(lines));
+}
+
+void TestPhoneBookFile::readsValuesInOrder()
+{
+    RecordingTarget target;
+    readPhoneBook(TextLines::fromBytes(joined(threeEntryLines()).toStdString()), target);
+    QCOMPARE(target.log, threeEntryLog());
+    QCOMPARE(target.entries, threeEntries());
+}
+
+void TestPhoneBookFile::lineBreaks_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QList<QByteArray> lines = threeEntryLines();
+    QTest::newRow("LF") << joined(lines, "\n");
+    QTest::newRow("CR") << joined(lines, "\r");
+    QTest::newRow("no final break") << joined(lines).chopped(2);
+    QByteArray mixed;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        mixed += lines[i] + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    QTest::newRow("mixed") << mixed;
+    QTest::newRow("NUL after the last entry") << joined(lines) + QByteArray("\0junk\r\n", 7);
+}
+
+void TestPhoneBookFile::lineBreaks()
+{
+    QFETCH(QByteArray, text);
+    RecordingTarget target;
+    readPhoneBook(TextLines::fromBytes(text.toStdString()), target);
+    QCOMPARE(target.log, threeEntryLog());
+    QCOMPARE(target.entries, threeEntries());
+}
+
+void TestPhoneBookFile::handEditedFileWrittenBackStandard()
+{
+    QList<QByteArray> lines = threeEntryLines();
+    lines[0] = "; my own phone book";
+    lines[14] = "  3";  // blanks before a number are allowed
+    for (int i = 15; i <= 28; ++i)
+        lines[i] = "scribble " + QByteArray::number(i);
+    lines[29] = "[entries]";
+    lines[31] = "Entry #9";
+    lines[38] = "";
+    lines[45] = "anything at all";
+    lines << "extra line" << "[Num entry]" << "7";
+
+    QTemporaryDir dir;
+    PhoneBookFile file(dir.path());
+    writeFile(file.dataPath(), joined(lines));
+
+    RecordingTarget recorder;
+    QVERIFY(file.load(recorder));
+    QVERIFY(recorder.log.contains("language 3 '  3'"));
+
+    ListTarget target;
+    QVERIFY(file.load(target));
+    QCOMPARE(entriesOf(target.list), threeEntries());
+    file.save(target.state, target.list);
+    QCOMPARE(readFile(file.dataPath()), joined(threeEntryLines()));
+    QCOMPARE(readFile(file.backupPath()), joined(lines));
+}
+
+void TestPhoneBookFile::faults_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<std::vector<TPhoneEntry>>("entries");
+
+    const QList<QByteArray> good = threeEntryLines();
+    const QStringList values = threeEntryLog();
+    const auto withLine = [&](int index, const QByteArray &line) {
+        QList<QByteArray> lines = good;
+        lines[index] = line;
+        return joined(lines);
+    };
+    const auto firstLines = [&](int count) { return joined(good.mid(0, count)); };
+    const std::vector<TPhoneEntry> all = threeEntries();
+    const std::vector<TPhoneEntry> none;
+
+    QTest::newRow("bad left edge") << withLine(1, "x") << "'x' is not a valid integer value"
+                                   << QStringList{} << none;
+    QTest::newRow("bad first column width") << withLine(5, "150 ")
+                                            << "'150 ' is not a valid integer value"
+                                            << values.mid(0, 4) << none;
+    QTest::newRow("bad filter column") << withLine(13, "") << "'' is not a valid integer value"
+                                       << values.mid(0, 12) << none;
+    QTest::newRow("bad language") << withLine(14, "3a") << "'3a' is not a valid integer value"
+                                  << values.mid(0, 13) << none;
+    QTest::newRow("bad count") << withLine(30, "\xAA") << QString::fromUtf16(u"'\u015E' is not a valid integer value")
+                               << values.mid(0, 14) << none;
+
+    QTest::newRow("file ends in the header") << firstLines(10) << "List index out of bounds (10)"
+                                             << values.mid(0, 9) << none;
+    QTest::newRow("empty file") << QByteArray() << "List index out of bounds (1)" << QStringList{} << none;
+    QTest::newRow("file ends before the count") << firstLines(30) << "List index out of bounds (30)"
+                                                << values.mid(0, 14) << none;
+
+    std::vector<TPhoneEntry> begun = all;
+    begun.push_back(TPhoneEntry{});
+    QTest::newRow("count beyond the entries") << withLine(30, "5") << "List index out of bounds (53)"
+                                              << values.mid(0, 14) + QStringList{"entries 4"} << begun;
+
+    std::vector<TPhoneEntry> partly(all.begin(), all.begin() + 2);
+    partly.push_back(entry("Zoe", "+40 1", "z@x", "", "", ""));
+    QTest::newRow("file ends inside an entry") << firstLines(49) << "List index out of bounds (49)"
+                                               << values.mid(0, 14) + QStringList{"entries 3"} << partly;
+
+    // A NUL ends the text in the middle of entry 2's phone.
+    QByteArray cut = joined(good);
+    cut.insert(cut.indexOf("\r\n   \r\n") + 3, '\0');
+    std::vector<TPhoneEntry> cutEntries{all[0], entry("\xC1rp\xE1" "d", " ", "", "", "", "")};
+    QTest::newRow("NUL inside an entry") << cut << "List index out of bounds (41)"
+                                         << values.mid(0, 14) + QStringList{"entries 2"} << cutEntries;
+}
+
+void TestPhoneBookFile::faults()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    QFETCH(QStringList, log);
+    QFETCH(std::vector<TPhoneEntry>, entries);
+
+    RecordingTarget target;
+    try {
+        readPhoneBook(TextLines::fromBytes(text.toStdString()), target);
+        QFAIL("read without a fault");
+    } catch (const Fault &fault) {
+        QCOMPARE(fault.message(), message);
+    }
+    QCOMPARE(target.log, log);
+    QCOMPARE(target.entries, entries);
+}
+
+void TestPhoneBookFile::failedLanguageStillLoadsEntries()
+{
+    RecordingTarget target;
+    target.languageFails = true;
+    readPhoneBook(TextLines::fromBytes(joined(threeEntryLines()).toStdString()), target);
+    QStringList log = threeEntryLog();
+    log.insert(log.size() - 1, "fault Cannot open file /lang/missing.tlg");
+    QCOMPARE(target.log, log);
+    QCOMPARE(target.entries, threeEntries());
+}
+
+void TestPhoneBookFile::hugeCountDoesNotReserve()
+{
+    QList<QByteArray> lines = threeEntryLines();
+    lines[30] = "2147483647";
+    RecordingTarget target;
+    QVERIFY_THROWS_EXCEPTION(ListIndexError,
+                             readPhoneBook(TextLines::fromBytes(joined(lines).toStdString()), target));
+    QCOMPARE(target.entries.size(), std::size_t(4));
+    QVERIFY(target.entries.capacity() < 100);
+}
+
+void TestPhoneBookFile::noEntries_data()
+{
+    QTest::addColumn<QByteArray>("count");
+    QTest::newRow("zero") << QByteArray("0");
+    QTest::newRow("negative") << QByteArray("-5");
+    QTest::newRow("negative hex") << QByteArray("$FFFFFFFF");
+}
+
+void TestPhoneBookFile::noEntries()
+{
+    QFETCH(QByteArray, count);
+    QList<QByteArray> lines = threeEntryLines();
+    lines[30] = count;
+    RecordingTarget target;
+    readPhoneBook(TextLines::fromBytes(joined(lines).toStdString()), target);
+    QCOMPARE(target.log.last(), QString("entries 0"));
+    QVERIFY(target.entries.empty());
+}
+
+void TestPhoneBookFile::paths_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("plain") << "/opt/carnetix" << "/opt/carnetix/zorbel.ini";
+    QTest::newRow("trailing slash") << "/opt/carnetix/" << "/opt/carnetix/zorbel.ini";
+    QTest::newRow("two trailing slashes") << "/opt/carnetix//" << "/opt/carnetix/zorbel.ini";
+    QTest::newRow("root") << "/" << "/zorbel.ini";
+}
+
+void TestPhoneBookFile::paths()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, data);
+    const PhoneBookFile file(folder);
+    QCOMPARE(file.dataPath(), data);
+    QCOMPARE(file.backupPath(), data + ".bak");
+}
+
+void TestPhoneBookFile::noFileLoadsNothing()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    QVERIFY(!file.exists());
+    RecordingTarget target;
+    QVERIFY(!file.load(target));
+    QVERIFY(target.log.isEmpty());
+    QCOMPARE(file.keepAside(), QString());
+}
+
+void TestPhoneBookFile::firstSaveMakesNoBackup()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    PhoneList list;
+    file.save(PhoneBookState{}, list);
+    const QByteArray text = readFile(file.dataPath());
+    QCOMPARE(text.count("\r\n"), 31);
+    QVERIFY(text.endsWith("\r\n[Num entry]\r\n0\r\n"));
+    QVERIFY(!QFileInfo::exists(file.backupPath()));
+}
+
+void TestPhoneBookFile::roundTripIsByteExact()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    PhoneList list;
+    list.appendEntries(threeEntries());
+    file.save(someState(), list);
+    const QByteArray first = readFile(file.dataPath());
+    QCOMPARE(first, joined(threeEntryLines()));
+
+    ListTarget target;
+    QVERIFY(file.load(target));
+    QCOMPARE(entriesOf(target.list), threeEntries());
+    const PhoneBookFile other(dir.filePath("again"));
+    QVERIFY(QDir(dir.path()).mkdir("again"));
+    other.save(target.state, target.list);
+    QCOMPARE(readFile(other.dataPath()), first);
+}
+
+void TestPhoneBookFile::backupHoldsPreviousSave()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    writeFile(file.backupPath(), "a stale backup that is longer than any save here ...............");
+    PhoneList list;
+    list.appendEntries(threeEntries());
+
+    file.save(someState(), list);
+    const QByteArray first = readFile(file.dataPath());
+    PhoneBookState moved = someState();
+    moved.left = 99;
+    list.removeEntry(1);
+    file.save(moved, list);
+    const QByteArray second = readFile(file.dataPath());
+    QVERIFY(first != second);
+    QCOMPARE(readFile(file.backupPath()), first);
+
+    file.save(moved, list);
+    QCOMPARE(readFile(file.backupPath()), second);
+    QCOMPARE(readFile(file.dataPath()), second);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"zorbel.ini", "zorbel.ini.bak"}));
+}
+
+void TestPhoneBookFile::unwritableFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("program");
+    QVERIFY(QDir(dir.path()).mkdir("program"));
+    const PhoneBookFile file(folder);
+    writeFile(file.dataPath(), "old file\r\n");
+    writeFile(file.backupPath(), "old backup\r\n");
+    PhoneList list;
+    list.appendEntries(threeEntries());
+
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const bool rejects = folderRejectsWrites(folder);
+    QString message;
+    if (rejects) {
+        try {
+            file.save(someState(), list);
+        } catch (const FileCreateError &e) {
+            message = e.message();
+        }
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!rejects)
+        QSKIP("running with rights that ignore a read-only folder");
+    QCOMPARE(message, "Cannot create file " + file.dataPath());
+    QCOMPARE(readFile(file.dataPath()), QByteArray("old file\r\n"));
+    QCOMPARE(readFile(file.backupPath()), QByteArray("old backup\r\n"));
+}
+
+void TestPhoneBookFile::unwritablePlaces_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("program folder is a file") << "afile";
+    QTest::newRow("program folder missing") << "gone";
+}
+
+void TestPhoneBookFile::unwritablePlaces()
+{
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("afile"), "keep");
+    const PhoneBookFile file(dir.filePath(folder));
+    PhoneList list;
+    try {
+        file.save(someState(), list);
+        QFAIL("saved where no file can be made");
+    } catch (const FileCreateError &e) {
+        QCOMPARE(e.message(), "Cannot create file " + dir.filePath(folder) + "/zorbel.ini");
+    }
+    QCOMPARE(readFile(dir.filePath("afile")), QByteArray("keep"));
+}
+
+void TestPhoneBookFile::unreadableFile()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    QVERIFY(QDir(dir.path()).mkdir("zorbel.ini"));  // exists, but no file to read
+    RecordingTarget target;
+    try {
+        file.load(target);
+        QFAIL("loaded a folder");
+    } catch (const FileOpenError &e) {
+        QCOMPARE(e.message(), "Cannot open file " + file.dataPath());
+    }
+    QVERIFY(target.log.isEmpty());
+
+    PhoneList list;
+    QVERIFY_THROWS_EXCEPTION(FileCreateError, file.save(someState(), list));
+    QVERIFY(QFileInfo(file.dataPath()).isDir());
+}
+
+void TestPhoneBookFile::keepAsideNaming()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    writeFile(file.dataPath(), "first\r\n");
+    QCOMPARE(file.keepAside(), file.dataPath() + ".unread");
+    writeFile(file.dataPath(), "second\r\n");
+    QCOMPARE(file.keepAside(), file.dataPath() + ".unread.1");
+    QVERIFY(QDir(dir.path()).mkdir("zorbel.ini.unread.2"));
+    writeFile(file.dataPath(), "third\r\n");
+    QCOMPARE(file.keepAside(), file.dataPath() + ".unread.3");
+
+    QCOMPARE(readFile(file.dataPath() + ".unread"), QByteArray("first\r\n"));
+    QCOMPARE(readFile(file.dataPath() + ".unread.1"), QByteArray("second\r\n"));
+    QCOMPARE(readFile(file.dataPath() + ".unread.3"), QByteArray("third\r\n"));
+    // A copy: the file itself stays for the backup of the next save.
+    QCOMPARE(readFile(file.dataPath()), QByteArray("third\r\n"));
+}
+
+void TestPhoneBookFile::keepAsideFolderInPlace()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    QVERIFY(QDir(dir.path()).mkpath("zorbel.ini/inside"));
+    const QString aside = file.keepAside();
+    QCOMPARE(aside, file.dataPath() + ".unread");
+    QVERIFY(QFileInfo(aside + "/inside").isDir());
+    QVERIFY(!file.exists());
+
+    // Nothing stands in the way of the next save now.
+    PhoneList list;
+    file.save(someState(), list);
+    QVERIFY(QFileInfo(file.dataPath()).isFile());
+}
+
+void TestPhoneBookFile::keepAsideFails()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("program");
+    QVERIFY(QDir(dir.path()).mkdir("program"));
+    const PhoneBookFile file(folder);
+    writeFile(file.dataPath(), "old file\r\n");
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const bool rejects = folderRejectsWrites(folder);
+    QString message;
+    if (rejects) {
+        try {
+            file.keepAside();
+        } catch (const FileCreateError &e) {
+            message = e.message();
+        }
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!rejects)
+        QSKIP("running with rights that ignore a read-only folder");
+    QCOMPARE(message, "Cannot create file " + file.dataPath() + ".unread");
+    QCOMPARE(readFile(file.dataPath()), QByteArray("old file\r\n"));
+}
+
+QTEST_APPLESS_MAIN(TestPhoneBookFile)
+#include "tst_phonebookfile.moc"
