@@ -1,1 +1,184 @@
-int main() { return 0; }
+// Times the phone book operations that grow with the number of entries.
+// Usage: carnetix_bench [entries ...]   (default 10000 100000 1000000)
+
+#include "core/filterlist.h"
+#include "core/phonebookfile.h"
+#include "core/phonelist.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace carnetix;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsOf(const std::function<void()> &work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Short operations are repeated and averaged so the figure is not just noise.
+double averageMilliseconds(const std::function<void()> &work)
+{
+    int runs = 0;
+    double total = 0;
+    while (runs < 5 || (total < 200 && runs < 1000)) {
+        total += millisecondsOf(work);
+        ++runs;
+    }
+    return total / runs;
+}
+
+std::vector<TPhoneEntry> makeEntries(int count)
+{
+    static const char *const surnames[] = {
+        "Popescu", "Ionescu", "Dumitrescu", "Stan", "Stoica", "Gheorghe", "Rusu", "Munteanu",
+        "Matei", "Constantin", "Marin", "\xAA" "erban", "Tudor", "Moldovan", "B\xE3l\xE3" "ceanu",
+        "\xAAtefan", "Ni\xFEu", "Dobre", "Barbu", "Nistor", "Florea", "Ene", "Dinu", "Lazar"};
+    static const char *const firsts[] = {
+        "Ion", "Maria", "Andrei", "Elena", "Mihai", "Ana", "Alexandru", "Ioana", "Gabriel",
+        "Cristina", "\xAA" "tefan", "Vlad", "Raluca", "Bogdan", "Simona", "Radu", "Ionu\xFE"};
+    std::mt19937 random(20240611);
+    std::vector<TPhoneEntry> entries;
+    entries.reserve(std::size_t(count));
+    for (int k = 0; k < count; ++k) {
+        const std::string surname = surnames[random() % std::size(surnames)];
+        const std::string first = firsts[random() % std::size(firsts)];
+        // A number keeps every name apart, so a find stops where it is meant to.
+        const std::string name = surname + " " + first + " " + std::to_string(random() % 10000000);
+        TPhoneEntry e;
+        e.fields[FieldName] = name;
+        e.fields[FieldPhone] = "021 " + std::to_string(1000000 + random() % 9000000);
+        e.fields[FieldEmail] = first + "." + surname + "@example.ro";
+        e.fields[FieldMobile] = k % 3 ? "07" + std::to_string(20000000 + random() % 79999999) : "";
+        e.fields[FieldAddress] = k % 2 ? "Str. Lunga " + std::to_string(random() % 200) + ", Bucure\xBA" "ti" : "";
+        e.fields[FieldNote] = k % 5 ? "" : "  coleg de birou ";
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+class ListTarget : public PhoneBookTarget {
+public:
+    explicit ListTarget(PhoneList &list) : m_list(list) {}
+    void applyValue(int, int) override {}
+    void restoreLanguage(int, std::string_view) override {}
+    void reportFault(const Fault &) override {}
+    void appendEntries(std::vector<TPhoneEntry> &&entries) override
+    {
+        m_list.appendEntries(std::move(entries));
+    }
+
+private:
+    PhoneList &m_list;
+};
+
+struct Figures {
+    std::map<std::string, double> ms;
+    double fileMegabytes = 0;
+    int filterOne = 0;
+    int filterLong = 0;
+};
+
+Figures run(int count, const QString &folder)
+{
+    Figures f;
+    const std::vector<TPhoneEntry> entries = makeEntries(count);
+    const PhoneBookFile file(folder);
+    PhoneBookState state;
+    state.width = 800;
+    state.height = 600;
+
+    PhoneList list;
+    std::vector<TPhoneEntry> batch = entries;
+    f.ms["fill the model (empty list)"] = millisecondsOf([&] { list.appendEntries(std::move(batch)); });
+    {
+        PhoneList another;
+        another.appendEntries(std::vector(entries.begin(), entries.begin() + 1));
+        batch = entries;
+        f.ms["append to a non-empty list"] = millisecondsOf([&] { another.appendEntries(std::move(batch)); });
+    }
+    file.save(state, list);  // the next save then makes a backup, as usual
+    f.ms["save (with backup)"] = millisecondsOf([&] { file.save(state, list); });
+    f.fileMegabytes = double(QFileInfo(file.dataPath()).size()) / (1024.0 * 1024.0);
+
+    PhoneList loaded;
+    ListTarget target(loaded);
+    f.ms["read (load + parse + fill)"] = millisecondsOf([&] { file.load(target); });
+    if (loaded.count() != count)
+        std::fprintf(stderr, "read %d entries of %d\n", loaded.count(), count);
+
+    const std::string nearTop = loaded.field(5, FieldName);
+    const std::string nearBottom = loaded.field(count - 5, FieldName);
+    int found = 0;
+    f.ms["findPrefix near the top"] = averageMilliseconds([&] { found = loaded.findPrefix(nearTop); });
+    f.ms["findPrefix near the bottom"] = averageMilliseconds([&] { found = loaded.findPrefix(nearBottom); });
+    if (found > count - 5)
+        std::fprintf(stderr, "findPrefix missed\n");
+    f.ms["findExact, no match"] = averageMilliseconds([&] { found = loaded.findExact("Nobody"); });
+
+    loaded.selectRow(count / 2);
+    f.ms["sort by name"] = millisecondsOf([&] { loaded.sortByField(FieldName); });
+    loaded.setAutoSort(true);
+    f.ms["setName, auto sort on"] = millisecondsOf([&] { loaded.setName(count / 3, "Mihail"); });
+
+    FilterList filter;
+    f.ms["filter rebuild \"a\""] = millisecondsOf([&] { filter.rebuild(loaded, "a"); });
+    f.filterOne = filter.rowCount();
+    f.ms["filter rebuild \"escu ion\""] = millisecondsOf([&] { filter.rebuild(loaded, "escu ion"); });
+    f.filterLong = filter.rowCount();
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::atoi(argv[i]));
+    if (counts.empty())
+        counts = {10000, 100000, 1000000};
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    std::vector<Figures> all;
+    for (int count : counts)
+        all.push_back(run(count, dir.path()));
+
+    std::printf("%-30s", "milliseconds");
+    for (int count : counts)
+        std::printf("%14d", count);
+    std::printf("\n");
+    for (const auto &[name, _] : all.front().ms) {
+        std::printf("%-30s", name.c_str());
+        for (const Figures &f : all)
+            std::printf("%14.3f", f.ms.at(name));
+        std::printf("\n");
+    }
+    std::printf("%-30s", "file size (MiB)");
+    for (const Figures &f : all)
+        std::printf("%14.1f", f.fileMegabytes);
+    std::printf("\n%-30s", "filter rows \"a\" / \"escu ion\"");
+    for (const Figures &f : all)
+        std::printf("%7d/%6d", f.filterOne, f.filterLong);
+    std::printf("\n");
+    return 0;
+}

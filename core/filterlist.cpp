@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 
 namespace carnetix {
@@ -217,16 +218,35 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
     }
 
     // One stable sort at the end gives the order of sorting after every row.
-    std::vector<int> order(m_rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-        return localeCompare(m_rows[std::size_t(a)].name, m_rows[std::size_t(b)].name) < 0;
+    // Keys hold the base-letter weights of the first 16 bytes, which settle
+    // most comparisons without touching the names.
+    const CollationTables &t = tables();
+    const auto primaryBits = [&t](std::string_view name, std::size_t from) {
+        std::uint64_t bits = 0;
+        for (std::size_t i = from; i < from + 8; ++i)
+            bits = (bits << 8) | (i < name.size() ? t.primary[static_cast<unsigned char>(name[i])] : 0);
+        return bits;
+    };
+    struct Key {
+        std::uint64_t high;
+        std::uint64_t low;
+        int row;
+    };
+    std::vector<Key> keys;
+    keys.reserve(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        keys.push_back({primaryBits(m_rows[i].name, 0), primaryBits(m_rows[i].name, 8), int(i)});
+    std::stable_sort(keys.begin(), keys.end(), [this](const Key &a, const Key &b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return localeCompare(m_rows[std::size_t(a.row)].name, m_rows[std::size_t(b.row)].name) < 0;
     });
     std::vector<Row> sorted;
     sorted.reserve(m_rows.size());
-    for (int i : order)
-        sorted.push_back(std::move(m_rows[std::size_t(i)]));
+    for (const Key &key : keys)
+        sorted.push_back(std::move(m_rows[std::size_t(key.row)]));
     m_rows.swap(sorted);
     endResetModel();
 }

@@ -5,7 +5,8 @@
 #include "core/errors.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
+#include <iterator>
 
 namespace carnetix {
 
@@ -28,16 +29,18 @@ QVariant PhoneList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= count() || index.column() >= FieldCount)
         return {};
-    const Row &row = m_rows[std::size_t(index.row())];
+    const std::size_t row = std::size_t(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return decodeText(row.entry.fields[std::size_t(index.column())]);
-    case Qt::DecorationRole:
-        if (index.column() == 0 && row.image >= 0 && row.image < m_images.size())
-            return m_images[row.image];
+        return decodeText(m_rows[row].fields[std::size_t(index.column())]);
+    case Qt::DecorationRole: {
+        const int image = m_rowImages[row];
+        if (index.column() == 0 && image >= 0 && image < m_images.size())
+            return m_images[image];
         return {};
+    }
     case ImageRole:
-        return row.image;
+        return m_rowImages[row];
     default:
         return {};
     }
@@ -89,7 +92,7 @@ void PhoneList::checkRow(int row) const
 const TPhoneEntry &PhoneList::entry(int row) const
 {
     checkRow(row);
-    return m_rows[std::size_t(row)].entry;
+    return m_rows[std::size_t(row)];
 }
 
 const std::string &PhoneList::field(int row, int field) const
@@ -97,13 +100,13 @@ const std::string &PhoneList::field(int row, int field) const
     checkRow(row);
     if (field < 0 || field >= FieldCount)
         throw ListIndexError(field);
-    return m_rows[std::size_t(row)].entry.fields[std::size_t(field)];
+    return m_rows[std::size_t(row)].fields[std::size_t(field)];
 }
 
 int PhoneList::image(int row) const
 {
     checkRow(row);
-    return m_rows[std::size_t(row)].image;
+    return m_rowImages[std::size_t(row)];
 }
 
 void PhoneList::insertEmptyRow(int row)
@@ -111,7 +114,8 @@ void PhoneList::insertEmptyRow(int row)
     if (row < 0 || row > count())
         throw ListIndexError(row);
     beginInsertRows({}, row, row);
-    m_rows.insert(m_rows.begin() + row, Row{});
+    m_rows.insert(m_rows.begin() + row, TPhoneEntry{});
+    m_rowImages.insert(m_rowImages.begin() + row, 0);
     endInsertRows();
 }
 
@@ -128,10 +132,14 @@ void PhoneList::appendEntries(std::vector<TPhoneEntry> &&entries)
         return;
     const int first = count();
     beginInsertRows({}, first, first + int(entries.size()) - 1);
-    m_rows.reserve(m_rows.size() + entries.size());
-    for (TPhoneEntry &e : entries)
-        m_rows.push_back(Row{std::move(e), 0});
+    if (m_rows.empty()) {
+        m_rows = std::move(entries);  // the usual case: a whole phone book at once
+    } else {
+        m_rows.insert(m_rows.end(), std::make_move_iterator(entries.begin()),
+                      std::make_move_iterator(entries.end()));
+    }
     entries.clear();
+    m_rowImages.resize(m_rows.size(), 0);
     endInsertRows();
 }
 
@@ -140,6 +148,7 @@ void PhoneList::removeEntry(int row)
     checkRow(row);
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
+    m_rowImages.erase(m_rowImages.begin() + row);
     endRemoveRows();
 }
 
@@ -147,13 +156,14 @@ void PhoneList::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_rowImages.clear();
     endResetModel();
 }
 
 int PhoneList::setName(int row, std::string text)
 {
     checkRow(row);
-    m_rows[std::size_t(row)].entry.fields[FieldName] = std::move(text);
+    m_rows[std::size_t(row)].fields[FieldName] = std::move(text);
     const QModelIndex cell = index(row, FieldName);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
     if (m_autoSort)
@@ -168,7 +178,7 @@ int PhoneList::setField(int row, int field, std::string text)
     checkRow(row);
     if (field < 0 || field >= FieldCount)
         throw ListIndexError(field);
-    m_rows[std::size_t(row)].entry.fields[std::size_t(field)] = std::move(text);
+    m_rows[std::size_t(row)].fields[std::size_t(field)] = std::move(text);
     const QModelIndex cell = index(row, field);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
     return row;
@@ -177,7 +187,7 @@ int PhoneList::setField(int row, int field, std::string text)
 void PhoneList::setImage(int row, int image)
 {
     checkRow(row);
-    m_rows[std::size_t(row)].image = image;
+    m_rowImages[std::size_t(row)] = image;
     const QModelIndex cell = index(row, 0);
     emit dataChanged(cell, cell, {Qt::DecorationRole, ImageRole});
 }
@@ -187,19 +197,137 @@ int PhoneList::copyRow(int from, int to)
     checkRow(from);
     checkRow(to);
     // Taken before the name is set: the re-sort may move both rows.
-    const Row source = m_rows[std::size_t(from)];
-    int target = setName(to, source.entry.fields[FieldName]);
+    const TPhoneEntry source = m_rows[std::size_t(from)];
+    const int sourceImage = m_rowImages[std::size_t(from)];
+    int target = setName(to, source.fields[FieldName]);
     for (int f = FieldName + 1; f < FieldCount; ++f)
-        target = setField(target, f, source.entry.fields[std::size_t(f)]);
-    setImage(target, source.image);
+        target = setField(target, f, source.fields[std::size_t(f)]);
+    setImage(target, sourceImage);
     return target;
 }
 
 int PhoneList::resortKeeping(int row)
 {
-    const QPersistentModelIndex place(index(row, 0));
-    sortByField(m_sortColumn);
-    return place.row();
+    const std::size_t field = std::size_t(m_sortColumn);
+    const int n = count();
+    // Usually only this row is out of order: then it alone moves, to the
+    // place a stable sort of the whole list would give it.
+    bool othersSorted = true;
+    for (int r = 1, previous = 0; r < n && othersSorted; ++r) {
+        if (r == row)
+            continue;
+        if (previous == row) {
+            previous = r;
+            continue;
+        }
+        othersSorted = CompareText(m_rows[std::size_t(previous)].fields[field],
+                                   m_rows[std::size_t(r)].fields[field]) <= 0;
+        previous = r;
+    }
+    if (!othersSorted) {
+        const QPersistentModelIndex place(index(row, 0));
+        sortByField(m_sortColumn);
+        return place.row();
+    }
+
+    const std::string_view key = m_rows[std::size_t(row)].fields[field];
+    const auto other = [&](int i) -> std::string_view {
+        return m_rows[std::size_t(i < row ? i : i + 1)].fields[field];
+    };
+    // Among the other rows: the first not below the key, the first above it.
+    int lo = 0;
+    for (int count = n - 1; count > 0;) {
+        const int half = count / 2;
+        if (CompareText(other(lo + half), key) < 0) {
+            lo += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    int hi = lo;
+    for (int count = n - 1 - lo; count > 0;) {
+        const int half = count / 2;
+        if (CompareText(other(hi + half), key) <= 0) {
+            hi += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    // Equal rows keep their order, so the row stays behind those that were
+    // above it and ahead of those that were below it.
+    const int place = std::clamp(row, lo, hi);
+    if (place != row)
+        moveRow(row, place);
+    return place;
+}
+
+void PhoneList::moveRow(int from, int to)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const auto rows = m_rows.begin();
+    const auto images = m_rowImages.begin();
+    if (from < to) {
+        std::rotate(rows + from, rows + from + 1, rows + to + 1);
+        std::rotate(images + from, images + from + 1, images + to + 1);
+    } else {
+        std::rotate(rows + to, rows + from, rows + from + 1);
+        std::rotate(images + to, images + from, images + from + 1);
+    }
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &idx : before) {
+        int r = idx.row();
+        if (r == from)
+            r = to;
+        else if (from < to && r > from && r <= to)
+            --r;
+        else if (to < from && r >= to && r < from)
+            ++r;
+        after.append(index(r, idx.column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void PhoneList::applyOrder(const std::vector<int> &order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::size_t n = order.size();
+    std::vector<int> newPlace(n);
+    for (std::size_t i = 0; i < n; ++i)
+        newPlace[std::size_t(order[i])] = int(i);
+    // In place, one cycle of the permutation at a time: no second copy of a
+    // million rows.
+    std::vector<bool> placed(n);
+    for (std::size_t start = 0; start < n; ++start) {
+        if (placed[start] || std::size_t(order[start]) == start)
+            continue;
+        TPhoneEntry entry = std::move(m_rows[start]);
+        const int image = m_rowImages[start];
+        std::size_t to = start;
+        for (;;) {
+            placed[to] = true;
+            const std::size_t from = std::size_t(order[to]);
+            if (from == start)
+                break;
+            m_rows[to] = std::move(m_rows[from]);
+            m_rowImages[to] = m_rowImages[from];
+            to = from;
+        }
+        m_rows[to] = std::move(entry);
+        m_rowImages[to] = image;
+    }
+
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &idx : before)
+        after.append(index(newPlace[std::size_t(idx.row())], idx.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int PhoneList::findPrefix(std::string_view text) const
@@ -210,7 +338,7 @@ int PhoneList::findPrefix(std::string_view text) const
         c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
     const std::size_t n = folded.size();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        const std::string &name = m_rows[r].entry.fields[FieldName];
+        const std::string &name = m_rows[r].fields[FieldName];
         if (name.size() < n)
             continue;
         std::size_t i = 0;
@@ -230,7 +358,7 @@ int PhoneList::findExact(std::string_view text) const
         c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
     const std::size_t n = folded.size();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        const std::string &name = m_rows[r].entry.fields[FieldName];
+        const std::string &name = m_rows[r].fields[FieldName];
         if (name.size() != n)
             continue;
         std::size_t i = 0;
@@ -242,52 +370,105 @@ int PhoneList::findExact(std::string_view text) const
     return -1;
 }
 
+namespace {
+
+// 16 bytes of a text from some offset, as CompareText sees them, in two
+// numbers: most comparisons end there without touching the text itself.
+struct SortKey {
+    std::uint64_t high;
+    std::uint64_t low;
+    std::string_view text;
+    int row;
+};
+
+std::uint64_t prefixBits(std::string_view text, std::size_t from)
+{
+    std::uint64_t bits = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<unsigned char>(c - ('a' - 'A'));
+        bits = (bits << 8) | c;
+    }
+    return bits;
+}
+
+void setWindow(SortKey &key, std::size_t offset)
+{
+    key.high = prefixBits(key.text, offset);
+    key.low = prefixBits(key.text, offset + 8);
+}
+
+// A stable sort by CompareText, 16 bytes at a time: the keys sort by their
+// window, then each run that is equal there and goes on past it sorts by the
+// next window. Texts that share long beginnings stay cheap to sort.
+void sortKeys(std::vector<SortKey> &keys)
+{
+    struct Run {
+        std::size_t first;
+        std::size_t last;
+        std::size_t offset;
+    };
+    std::vector<Run> work{{0, keys.size(), 0}};
+    while (!work.empty()) {
+        const Run run = work.back();
+        work.pop_back();
+        const std::size_t end = run.offset + 16;
+        // Zero bytes pad a text that ends inside the window, so the length
+        // within the window tells such a text from one with zero bytes.
+        const auto less = [end](const SortKey &a, const SortKey &b) {
+            if (a.high != b.high)
+                return a.high < b.high;
+            if (a.low != b.low)
+                return a.low < b.low;
+            return std::min(a.text.size(), end) < std::min(b.text.size(), end);
+        };
+        const auto begin = keys.begin();
+        std::stable_sort(begin + std::ptrdiff_t(run.first), begin + std::ptrdiff_t(run.last), less);
+        for (std::size_t i = run.first; i < run.last;) {
+            std::size_t j = i + 1;
+            while (j < run.last && !less(keys[i], keys[j]))
+                ++j;
+            if (j - i > 1 && keys[i].text.size() >= end) {
+                for (std::size_t k = i; k < j; ++k)
+                    setWindow(keys[k], end);
+                work.push_back({i, j, end});
+            }
+            i = j;
+        }
+    }
+}
+
+} // namespace
+
 void PhoneList::sortByField(int field)
 {
     if (field < 0 || field >= FieldCount)
         throw ListIndexError(field);
     const std::size_t n = m_rows.size();
     const auto key = [&](std::size_t r) -> std::string_view {
-        return m_rows[r].entry.fields[std::size_t(field)];
+        return m_rows[r].fields[std::size_t(field)];
     };
-    // Most sorts meet a list that is already in order (a re-sort after a name
-    // that kept its place); leave it and its views alone.
+    // Most sorts meet a list that is already in order; leave it and its
+    // views alone.
     bool sorted = true;
     for (std::size_t r = 1; r < n && sorted; ++r)
         sorted = CompareText(key(r - 1), key(r)) <= 0;
     if (sorted)
         return;
 
-    struct Key {
-        std::string_view text;
-        int row;
-    };
-    std::vector<Key> order;
-    order.reserve(n);
-    for (std::size_t r = 0; r < n; ++r)
-        order.push_back({key(r), int(r)});
-    std::stable_sort(order.begin(), order.end(), [](const Key &a, const Key &b) {
-        return CompareText(a.text, b.text) < 0;
-    });
-
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newPlace(n);
-    std::vector<Row> rows;
-    rows.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        newPlace[std::size_t(order[i].row)] = int(i);
-        rows.push_back(std::move(m_rows[std::size_t(order[i].row)]));
+    std::vector<SortKey> keys(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        keys[r].text = key(r);
+        keys[r].row = int(r);
+        setWindow(keys[r], 0);
     }
-    order = {};
-    m_rows.swap(rows);
-
-    const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &idx : before)
-        after.append(index(newPlace[std::size_t(idx.row())], idx.column()));
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    sortKeys(keys);
+    std::vector<int> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = keys[i].row;
+    keys = {};
+    applyOrder(order);
 }
 
 int PhoneList::selectedRow() const

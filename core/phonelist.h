@@ -80,14 +80,17 @@ public:
     void clearSelection();
 
 private:
-    struct Row {
-        TPhoneEntry entry;
-        int image = 0;
-    };
     void checkRow(int row) const;
     int resortKeeping(int row);
+    // Moves one row to another place, rows between shifting by one.
+    void moveRow(int from, int to);
+    // Puts every row at place order[i] to place i; persistent indexes follow.
+    void applyOrder(const std::vector<int> &order);
 
-    std::vector<Row> m_rows;
+    // Entries and their images side by side, so a first load can take the
+    // reader's vector as it is.
+    std::vector<TPhoneEntry> m_rows;
+    std::vector<int> m_rowImages;
     std::array<QString, FieldCount> m_headings;
     QList<QVariant> m_images;
     bool m_autoSort = false;

@@ -38,6 +38,7 @@ private slots:
     void orderIsConsistent();
     void rebuild();
     void equalNamesKeepListOrder();
+    void longNamesInLocaleOrder();
     void modelForTheView();
 };
 
@@ -170,6 +171,37 @@ void TestFilterList::equalNamesKeepListOrder()
     QCOMPARE(namesOf(filter), (QList<QByteArray>{"Ana", "Ion", "Ion"}));
     QCOMPARE(filter.phone(1), std::string("first"));
     QCOMPARE(filter.phone(2), std::string("second"));
+}
+
+void TestFilterList::longNamesInLocaleOrder()
+{
+    // Names alike in their first 16 letters, differing later only in accent
+    // or case, and names that end early: the pane's order is localeCompare's.
+    const std::vector<std::string> names{
+        "Popescu Ion Vasile", "Popescu Ion Vasil\xE9", "POPESCU ION VASILE", "popescu ion vasile",
+        "Popescu Ion Vasi", "Popescu Ion Vasile ", "Popescu-Ion Vasile", "Popescu Ion Vas",
+        "Popescu Ion V\xE1sile", "Popescu Ion Vasile", "Ana", "ana", "\xC1na", "An", "Ana-Maria"};
+    PhoneList list;
+    std::vector<TPhoneEntry> entries;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        entries.push_back(TPhoneEntry{{names[i], std::to_string(i), "", "", "", ""}});
+    list.appendEntries(std::move(entries));
+    FilterList filter;
+    filter.rebuild(list, "");
+
+    std::vector<std::size_t> expected(names.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+        return localeCompare(names[a], names[b]) < 0;
+    });
+    QList<QByteArray> phones;
+    for (int r = 0; r < filter.rowCount(); ++r)
+        phones << QByteArray::fromStdString(filter.phone(r));
+    QList<QByteArray> order;
+    for (std::size_t i : expected)
+        order << QByteArray::number(qulonglong(i));
+    QCOMPARE(phones, order);
 }
 
 void TestFilterList::modelForTheView()

@@ -1,3 +1,4 @@
+#include "core/comparetext.h"
 #include "core/errors.h"
 #include "core/phonelist.h"
 
@@ -70,6 +71,8 @@ private slots:
     void setNameResortsWhenAutoSortIsOn();
     void setNameWithoutAutoSort();
     void setNameSortsBySortColumn();
+    void setNameMatchesFullSort();
+    void sortMatchesCompareText();
     void sortIsStable_data();
     void sortIsStable();
     void sortMovesPersistentIndexes();
@@ -279,6 +282,79 @@ void TestPhoneList::setNameSortsBySortColumn()
     QCOMPARE(list.setName(0, "a2"), 2);
     QCOMPARE(names(list), (Bytes{"b", "c", "a2"}));
     QCOMPARE(column(list, FieldPhone), (Bytes{"1", "2", "3"}));
+}
+
+void TestPhoneList::setNameMatchesFullSort()
+{
+    // Every list of up to five names from a small set, every row, every new
+    // name: the place a name takes under automatic sorting must be the one a
+    // stable sort of the whole list gives, and every other row must follow.
+    const std::vector<std::string> alphabet{"A", "a", "b"};
+    const std::vector<std::string> newNames{"", "A", "a", "b", "c"};
+    for (int length = 1; length <= 5; ++length) {
+        int lists = 1;
+        for (int i = 0; i < length; ++i)
+            lists *= int(alphabet.size());
+        for (int code = 0; code < lists; ++code) {
+            std::vector<TPhoneEntry> start;
+            for (int i = 0, c = code; i < length; ++i, c /= int(alphabet.size()))
+                start.push_back(entry(alphabet[std::size_t(c) % alphabet.size()], std::to_string(i)));
+            for (int row = 0; row < length; ++row) {
+                for (const std::string &name : newNames) {
+                    PhoneList sorted;
+                    sorted.appendEntries(std::vector(start));
+                    sorted.setAutoSort(true);
+                    std::vector<QPersistentModelIndex> ids;
+                    for (int r = 0; r < length; ++r)
+                        ids.emplace_back(sorted.index(r, 1));
+                    const int place = sorted.setName(row, name);
+
+                    PhoneList reference;
+                    reference.appendEntries(std::vector(start));
+                    reference.setName(row, name);
+                    reference.sortByField(FieldName);
+
+                    const QByteArray where = QByteArray::number(code) + " " + QByteArray::number(row) + " " + name.c_str();
+                    QVERIFY2(column(sorted, FieldPhone) == column(reference, FieldPhone), where);
+                    QVERIFY2(sorted.field(place, FieldPhone) == std::to_string(row), where);
+                    for (int r = 0; r < length; ++r)
+                        QVERIFY2(sorted.field(ids[std::size_t(r)].row(), FieldPhone) == std::to_string(r), where);
+                }
+            }
+        }
+    }
+}
+
+void TestPhoneList::sortMatchesCompareText()
+{
+    // Texts alike in their first 16 or 32 bytes, short texts, NUL bytes and
+    // high bytes: the order must be CompareText's, equal texts in list order.
+    const std::vector<std::string> texts{
+        "Popescu Ion Vasile", "POPESCU ION VASILA", "Popescu Ion Vasi", "popescu ion vasile",
+        "Popescu Ion Vas", "Popescu Ion Vasile ", "abc", std::string("abc\0", 4), "ABC", "ab",
+        "", "a_b", "\xC1ron", "\xE1ron", "Zoe", "zoe", "Popescu Ion Vasi\xC1", "Popescu Ion Vasi_",
+        "0123456789abcdefg", "0123456789ABCDEFF", "0123456789abcdef",
+        "0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789ABCDEF",
+        std::string("0123456789abcdef\0", 17), std::string("0123456789abcdef0123456789abcdef\0", 33),
+        "0123456789abcdef0123456789abcdef_", "0123456789abcdef0123456789abcdefA",
+        "0123456789abcdef0123456789abcde", "0123456789ABCDEF0123456789abcdef"};
+    PhoneList list;
+    std::vector<TPhoneEntry> entries;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        entries.push_back(entry(std::to_string(i), std::to_string(i), texts[i]));
+    list.appendEntries(std::move(entries));
+    list.sortByField(FieldEmail);
+
+    std::vector<std::size_t> expected(texts.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+        return CompareText(texts[a], texts[b]) < 0;
+    });
+    Bytes order;
+    for (std::size_t i : expected)
+        order << QByteArray::number(qulonglong(i));
+    QCOMPARE(column(list, FieldPhone), order);
 }
 
 void TestPhoneList::sortIsStable_data()
