@@ -130,6 +130,9 @@ Figures run(int count, const QString &folder)
         std::fprintf(stderr, "findPrefix missed\n");
     f.ms["findExact, no match"] = averageMilliseconds([&] { found = loaded.findExact("Nobody"); });
 
+    f.ms["insert a row in the middle"] = millisecondsOf([&] { loaded.insertEmptyRow(count / 2); });
+    f.ms["remove a row in the middle"] = millisecondsOf([&] { loaded.removeEntry(count / 2); });
+
     loaded.selectRow(count / 2);
     f.ms["sort by name"] = millisecondsOf([&] { loaded.sortByField(FieldName); });
     loaded.setAutoSort(true);

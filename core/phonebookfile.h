@@ -57,7 +57,8 @@ public:
     virtual void restoreLanguage(int value, std::string_view text) = 0;
     virtual void reportFault(const Fault &fault) = 0;
     // Entries in file order. Called once, also when loading stops inside the
-    // entries (then with those read so far, the begun one included).
+    // entries (then with those read so far, the begun one included), and with
+    // none when the count is 0 or negative.
     virtual void appendEntries(std::vector<TPhoneEntry> &&entries) = 0;
 };
 

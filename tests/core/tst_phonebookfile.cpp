@@ -200,6 +200,7 @@ private slots:
     void keepAsideNaming();
     void keepAsideFolderInPlace();
     void keepAsideFails();
+    void keepAsideUnreadableFile();
 };
 
 void TestPhoneBookFile::writesStandardLayout()
@@ -612,6 +613,27 @@ void TestPhoneBookFile::keepAsideFails()
         QSKIP("running with rights that ignore a read-only folder");
     QCOMPARE(message, "Cannot create file " + file.dataPath() + ".unread");
     QCOMPARE(readFile(file.dataPath()), QByteArray("old file\r\n"));
+}
+
+void TestPhoneBookFile::keepAsideUnreadableFile()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    writeFile(file.dataPath(), "secret\r\n");
+    QVERIFY(QFile::setPermissions(file.dataPath(), QFileDevice::Permissions()));
+    QFile probe(file.dataPath());
+    if (probe.open(QIODevice::ReadOnly))
+        QSKIP("running with rights that ignore file permissions");
+
+    RecordingTarget target;
+    QVERIFY_THROWS_EXCEPTION(FileOpenError, file.load(target));
+    QVERIFY(target.log.isEmpty());
+    // It cannot be copied, so it is moved aside whole.
+    const QString aside = file.keepAside();
+    QCOMPARE(aside, file.dataPath() + ".unread");
+    QVERIFY(!file.exists());
+    QVERIFY(QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(readFile(aside), QByteArray("secret\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestPhoneBookFile)
