@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <ranges>
 
 namespace carnetix {
 
@@ -235,26 +236,13 @@ int PhoneList::resortKeeping(int row)
         return m_rows[std::size_t(i < row ? i : i + 1)].fields[field];
     };
     // Among the other rows: the first not below the key, the first above it.
-    int lo = 0;
-    for (int count = n - 1; count > 0;) {
-        const int half = count / 2;
-        if (CompareText(other(lo + half), key) < 0) {
-            lo += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    int hi = lo;
-    for (int count = n - 1 - lo; count > 0;) {
-        const int half = count / 2;
-        if (CompareText(other(hi + half), key) <= 0) {
-            hi += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
+    const auto others = std::views::iota(0, n - 1);
+    const auto lo = int(std::ranges::partition_point(others, [&](int i) {
+                            return CompareText(other(i), key) < 0;
+                        }) - others.begin());
+    const auto hi = int(std::ranges::partition_point(others, [&](int i) {
+                            return CompareText(other(i), key) <= 0;
+                        }) - others.begin());
     // Equal rows keep their order, so the row stays behind those that were
     // above it and ahead of those that were below it.
     const int place = std::clamp(row, lo, hi);
@@ -330,16 +318,20 @@ void PhoneList::applyOrder(const std::vector<int> &order)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int PhoneList::findPrefix(std::string_view text) const
+namespace {
+
+// First row whose name begins with (or, when whole, equals) the text, both
+// folded through the code page's lower case.
+int findName(const std::vector<TPhoneEntry> &rows, std::string_view text, bool whole)
 {
     const auto &fold = foldTable();
     std::string folded(text);
     for (char &c : folded)
         c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
     const std::size_t n = folded.size();
-    for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        const std::string &name = m_rows[r].fields[FieldName];
-        if (name.size() < n)
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string &name = rows[r].fields[FieldName];
+        if (whole ? name.size() != n : name.size() < n)
             continue;
         std::size_t i = 0;
         while (i < n && char(fold[static_cast<unsigned char>(name[i])]) == folded[i])
@@ -350,24 +342,16 @@ int PhoneList::findPrefix(std::string_view text) const
     return -1;
 }
 
+} // namespace
+
+int PhoneList::findPrefix(std::string_view text) const
+{
+    return findName(m_rows, text, false);
+}
+
 int PhoneList::findExact(std::string_view text) const
 {
-    const auto &fold = foldTable();
-    std::string folded(text);
-    for (char &c : folded)
-        c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
-    const std::size_t n = folded.size();
-    for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        const std::string &name = m_rows[r].fields[FieldName];
-        if (name.size() != n)
-            continue;
-        std::size_t i = 0;
-        while (i < n && char(fold[static_cast<unsigned char>(name[i])]) == folded[i])
-            ++i;
-        if (i == n)
-            return int(r);
-    }
-    return -1;
+    return findName(m_rows, text, true);
 }
 
 namespace {
