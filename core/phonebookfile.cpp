@@ -31,7 +31,10 @@ bool copyReplacing(const QString &from, const QString &to)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered: a write that fails (full disk, size limit) must be seen
+    // here; a buffered one fails only at the flush inside commit, which does
+    // not report it, and the half-written file would be renamed into place.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (;;) {
@@ -76,11 +79,14 @@ void readPhoneBook(const TextLines &lines, PhoneBookTarget &target)
         entries.reserve(std::min(std::size_t(count), present));
         try {
             for (long long k = 0; k < count; ++k) {
-                // The row exists before its first field is read, so a file that
-                // ends inside an entry leaves it with empty fields.
-                TPhoneEntry &entry = entries.emplace_back();
+                // An entry begins with its name: a file that ends after the
+                // name keeps the row with empty fields, one that ends before
+                // it adds no empty row.
                 const long long first = BookLine::FirstEntry + 1 + BookLine::LinesPerEntry * k;
-                for (int f = 0; f < FieldCount; ++f)
+                const std::string_view name = lines.at(std::size_t(first));
+                TPhoneEntry &entry = entries.emplace_back();
+                entry.fields[FieldName] = name;
+                for (int f = FieldPhone; f < FieldCount; ++f)
                     entry.fields[std::size_t(f)] = lines.at(std::size_t(first + f));
             }
         } catch (const ListIndexError &) {
@@ -185,7 +191,7 @@ QString PhoneBookFile::keepAside() const
     for (int n = 1; pathExists(aside); ++n)
         aside = base + QLatin1Char('.') + QString::number(n);
 
-    if (QFile::copy(path, aside))
+    if (copyReplacing(path, aside))
         return aside;
     if (QDir().rename(path, aside))
         return aside;

@@ -82,7 +82,9 @@ void appendLine(std::string &out, std::string_view line)
 void saveTextFileAtomic(const QString &path, const std::string &text)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a failed write is seen before the rename: commit
+    // does not report a failure of its own final flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileCreateError(path);
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
         file.cancelWriting();

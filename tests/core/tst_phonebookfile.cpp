@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace carnetix;
 
 namespace {
@@ -194,6 +197,7 @@ private slots:
     void roundTripIsByteExact();
     void backupHoldsPreviousSave();
     void unwritableFolder();
+    void writeFailingHalfWay();
     void unwritablePlaces_data();
     void unwritablePlaces();
     void unreadableFile();
@@ -322,10 +326,9 @@ void TestPhoneBookFile::faults_data()
     QTest::newRow("file ends before the count") << firstLines(30) << "List index out of bounds (30)"
                                                 << values.mid(0, 14) << none;
 
-    std::vector<TPhoneEntry> begun = all;
-    begun.push_back(TPhoneEntry{});
+    // The file ends where the fourth entry's name should be: no empty row.
     QTest::newRow("count beyond the entries") << withLine(30, "5") << "List index out of bounds (53)"
-                                              << values.mid(0, 14) + QStringList{"entries 4"} << begun;
+                                              << values.mid(0, 14) + QStringList{"entries 3"} << all;
 
     std::vector<TPhoneEntry> partly(all.begin(), all.begin() + 2);
     partly.push_back(entry("Zoe", "+40 1", "z@x", "", "", ""));
@@ -376,7 +379,7 @@ void TestPhoneBookFile::hugeCountDoesNotReserve()
     RecordingTarget target;
     QVERIFY_THROWS_EXCEPTION(ListIndexError,
                              readPhoneBook(TextLines::fromBytes(joined(lines).toStdString()), target));
-    QCOMPARE(target.entries.size(), std::size_t(4));
+    QCOMPARE(target.entries.size(), std::size_t(3));
     QVERIFY(target.entries.capacity() < 100);
 }
 
@@ -481,6 +484,41 @@ void TestPhoneBookFile::backupHoldsPreviousSave()
     file.save(moved, list);
     QCOMPARE(readFile(file.backupPath()), second);
     QCOMPARE(readFile(file.dataPath()), second);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"zorbel.ini", "zorbel.ini.bak"}));
+}
+
+// A write that fails after its first bytes (full disk, size limit) must not
+// reach the file or the backup: both keep what they held.
+void TestPhoneBookFile::writeFailingHalfWay()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    PhoneList list;
+    list.appendEntries(threeEntries());
+    file.save(someState(), list);
+    const QByteArray old = readFile(file.dataPath());
+    writeFile(file.backupPath(), "the backup before");
+    list.removeEntry(0);
+
+    struct rlimit saved;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        file.save(someState(), list);
+    } catch (const FileCreateError &e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+
+    QCOMPARE(message, "Cannot create file " + file.dataPath());
+    QCOMPARE(readFile(file.dataPath()), old);
+    QCOMPARE(readFile(file.backupPath()), QByteArray("the backup before"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"zorbel.ini", "zorbel.ini.bak"}));
 }
