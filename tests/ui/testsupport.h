@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace carnetix::test {
+
+// Answers the program's message boxes and remembers what they said.
+class RecordingDialogs : public Dialogs {
+public:
+    RecordingDialogs() { Dialogs::setCurrent(this); }
+    ~RecordingDialogs() override { Dialogs::setCurrent(nullptr); }
+
+    void error(const QString &text) override
+    {
+        errors << text;
+        if (onError)
+            onError();
+    }
+    bool question(const QString &text) override
+    {
+        questions << text;
+        return answer;
+    }
+    void warning(const QString &text) override { warnings << text; }
+
+    QStringList errors;
+    QStringList questions;
+    QStringList warnings;
+    bool answer = true;
+    std::function<void()> onError;
+};
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+inline void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+// Lines as the program writes them: every line ends in CR LF. A file that
+// breaks that rule gives no lines.
+inline QList<QByteArray> fileLines(const QString &path)
+{
+    const QByteArray all = readAll(path);
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    while (start < all.size()) {
+        const qsizetype end = all.indexOf("\r\n", start);
+        if (end < 0)
+            return {};
+        lines << all.mid(start, end - start);
+        start = end + 2;
+    }
+    return lines;
+}
+
+// A phone book in the program's own layout.
+struct Book {
+    QList<int> values = {100, 50, 640, 400, 150, 50, 100, 60, 195, 37, 241, 120, 80, 0};
+    QList<QList<QByteArray>> entries;
+
+    QByteArray bytes() const
+    {
+        QByteArray out = "[Carnetix phone book]\r\n";
+        for (int v : values)
+            out += QByteArray::number(v) + "\r\n";
+        for (int i = 0; i < 14; ++i)
+            out += "\r\n";
+        out += "[Num entry]\r\n" + QByteArray::number(entries.size()) + "\r\n";
+        for (int k = 0; k < entries.size(); ++k) {
+            out += "Entry #" + QByteArray::number(k + 1) + " " + QByteArray(30, '*') + "\r\n";
+            for (const QByteArray &field : entries[k])
+                out += field + "\r\n";
+        }
+        return out;
+    }
+};
+
+} // namespace carnetix::test

@@ -1,0 +1,440 @@
+// The main window: start-up, loading, saving, closing and its frame.
+#include "core/phonelist.h"
+#include "testsupport.h"
+#include "ui/forms.h"
+#include "ui/icons.h"
+#include "ui/edits.h"
+#include "ui/main/listview.h"
+#include "ui/main/panesplitter.h"
+#include "ui/main/tform1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace carnetix;
+using namespace carnetix::test;
+
+class TestTForm1 : public QObject {
+    Q_OBJECT
+
+private:
+    QString dataPath() const { return m_dir->filePath(QStringLiteral("zorbel.ini")); }
+    QString backupPath() const { return m_dir->filePath(QStringLiteral("zorbel.ini.bak")); }
+    TForm1 &open()
+    {
+        m_forms = std::make_unique<Forms>(m_dir->path());
+        m_forms->form1->show();
+        (void)QTest::qWaitForWindowExposed(m_forms->form1.get());
+        QCoreApplication::processEvents();
+        return *m_forms->form1;
+    }
+    static Book threeEntries()
+    {
+        Book book;
+        book.entries = {{"Ana", "021", "ana@x.ro", "0722", "Str. 1", "nota"},
+                        {"  Bogdan ", "", "", "", "", "   "},
+                        {"\xC1rpad \xBA\xAA\xFE", "\x80\x81\xFF", "", "0744", "", ""}};
+        return book;
+    }
+
+    // Cancels the modal dialog that the next command opens.
+    static void closeModalSoon()
+    {
+        QTimer::singleShot(0, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<Forms> m_forms;
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+    }
+    void cleanup()
+    {
+        m_forms.reset();
+        m_dialogs.reset();
+        m_dir.reset();
+    }
+
+    void firstStartCentresAndWritesAnEmptyBook()
+    {
+        TForm1 &w = open();
+        QCOMPARE(w.list()->count(), 0);
+        QCOMPARE(w.list()->selectedRow(), -1);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Carnetix v.1.2  ..:Vantro 2001:..  www.vantro.ro"));
+        const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+        const QRect frame = w.frameGeometry();
+        QCOMPARE(frame.left(), qMax(0, (desktop.width() - frame.width()) / 2));
+        QCOMPARE(frame.top(), qMax(0, (desktop.height() - frame.height()) / 2));
+        QCOMPARE(w.ListView1->viewport()->parentWidget(), w.ListView1);
+        QVERIFY(!w.Panel5->isVisible());
+        QVERIFY(!w.Splitter2->isVisible());
+        QVERIFY(!w.Panel6->isVisible());
+        QVERIFY(!w.Limba1->menuAction()->isVisible());
+        QVERIFY(!w.Ajutor1->isVisible());
+        QVERIFY(!w.Errvox1->isVisible());
+        QVERIFY(w.Farasortare1->isChecked());
+        QVERIFY(!w.Dupanume1->isChecked());
+        QVERIFY(w.Oprit1->isChecked());
+        QVERIFY(m_dialogs->errors.isEmpty());
+
+        QVERIFY(w.close());
+        const QList<QByteArray> lines = fileLines(dataPath());
+        QCOMPARE(lines.size(), 31);
+        QCOMPARE(lines.at(29), QByteArray("[Num entry]"));
+        QCOMPARE(lines.at(30), QByteArray("0"));
+        QCOMPARE(lines.at(3).toInt(), frame.width());
+        QVERIFY(!QFileInfo::exists(backupPath()));
+    }
+
+    void loadsEntriesAndWritesThemBackByteForByte()
+    {
+        const Book book = threeEntries();
+        writeAll(dataPath(), book.bytes());
+        TForm1 &w = open();
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QCOMPARE(w.list()->count(), 3);
+        QCOMPARE(w.list()->selectedRow(), 0);
+        QCOMPARE(w.list()->image(0), int(Icon::MarkedBook));
+        QCOMPARE(w.list()->image(1), int(Icon::RowBook));
+        QCOMPARE(w.statusPanel(0), QStringLiteral("3 numere in baza de date"));
+        QCOMPARE(w.statusPanel(1), QStringLiteral("Ana - 021 - ana@x.ro - 0722 - Str. 1 - nota"));
+        QCOMPARE(w.frameGeometry(), QRect(100, 50, 640, 400));
+        for (int c = 0; c < 6; ++c)
+            QCOMPARE(w.ListView1->columnWidth(c), book.values.at(4 + c));
+
+        QVERIFY(w.close());
+        QCOMPARE(fileLines(dataPath()).size(), 52);
+        QCOMPARE(readAll(dataPath()), book.bytes());
+        QCOMPARE(readAll(backupPath()), book.bytes());
+    }
+
+    void handEditedDecorationIsWrittenInStandardForm()
+    {
+        const Book book = threeEntries();
+        QList<QByteArray> lines = book.bytes().split('\n');
+        lines[0] = "my own header\r";
+        lines[20] = "text where nothing is read\r";
+        lines[29] = "whatever\r";
+        lines[38] = "Eintrag 7\r";
+        // Lone CR and lone LF end lines as well.
+        lines[33].chop(1);  // "021" ends in a lone LF
+        QByteArray edited = lines.join('\n');
+        edited.replace("0722\r\n", "0722\r");
+        edited += "left over\r\nlines\r\n";
+        edited += QByteArray("\0garbage", 8);  // a NUL ends the text
+        writeAll(dataPath(), edited);
+
+        TForm1 &w = open();
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QCOMPARE(w.list()->count(), 3);
+        QVERIFY(w.close());
+        QCOMPARE(readAll(dataPath()), book.bytes());
+        QCOMPARE(readAll(backupPath()), edited);
+    }
+
+    void loadFaults_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("left");
+
+        Book badWidth = threeEntries();
+        QByteArray bad = badWidth.bytes();
+        bad.replace("\r\n640\r\n", "\r\n64o \r\n");
+        QTest::newRow("bad width") << bad << QStringLiteral("'64o ' is not a valid integer value.") << 0
+                                   << 100;
+
+        Book badCount = threeEntries();
+        bad = badCount.bytes();
+        bad.replace("[Num entry]\r\n3\r\n", "[Num entry]\r\n-x\r\n");
+        QTest::newRow("bad count") << bad << QStringLiteral("'-x' is not a valid integer value.") << 0 << 100;
+
+        Book tooMany = threeEntries();
+        bad = tooMany.bytes();
+        bad.replace("[Num entry]\r\n3\r\n", "[Num entry]\r\n5\r\n");
+        QTest::newRow("count beyond the entries")
+            << bad << QStringLiteral("List index out of bounds (53)") << 3 << 100;
+
+        Book cut = threeEntries();
+        bad = cut.bytes();
+        bad.chop(QByteArray("0744\r\n\r\n\r\n").size());  // ends inside the third entry
+        QTest::newRow("ends inside an entry")
+            << bad << QStringLiteral("List index out of bounds (49)") << 3 << 100;
+    }
+
+    void loadFaults()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(int, rows);
+        QFETCH(int, left);
+        writeAll(dataPath(), bytes);
+
+        bool visibleAtError = true;
+        m_dialogs->onError = [this, &visibleAtError] { visibleAtError = m_forms->form1->isVisible(); };
+        TForm1 &w = open();
+        QCOMPARE(m_dialogs->errors, QStringList{message});
+        QVERIFY2(!visibleAtError, "the error box comes before the window");
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.frameGeometry().left(), left);
+        QCOMPARE(w.list()->count(), rows);
+
+        // What the file holds beyond the list is kept aside before the save.
+        QVERIFY(w.close());
+        QCOMPARE(readAll(dataPath() + QStringLiteral(".unread")), bytes);
+        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * rows);
+    }
+
+    void keptCopiesNeverOverwriteEachOther()
+    {
+        QByteArray bad = threeEntries().bytes();
+        bad.replace("[Num entry]\r\n3\r\n", "[Num entry]\r\n9\r\n");
+        writeAll(dataPath(), bad);
+        writeAll(dataPath() + QStringLiteral(".unread"), "older");
+        TForm1 &w = open();
+        QVERIFY(w.close());
+        QCOMPARE(readAll(dataPath() + QStringLiteral(".unread")), QByteArray("older"));
+        QCOMPARE(readAll(dataPath() + QStringLiteral(".unread.1")), bad);
+    }
+
+    void savedLanguageThatNamesNoItemStillLoadsEntries()
+    {
+        Book book = threeEntries();
+        book.values[13] = 3;
+        writeAll(dataPath(), book.bytes());
+        TForm1 &w = open();
+        QCOMPARE(m_dialogs->errors,
+                 QStringList{QStringLiteral("The saved language number 3 is not available.")});
+        QCOMPARE(w.list()->count(), 3);
+        QCOMPARE(w.LangIndex, 3);
+        QVERIFY(w.close());
+        QCOMPARE(fileLines(dataPath()).at(14), QByteArray("3"));
+        QVERIFY(!QFileInfo::exists(dataPath() + QStringLiteral(".unread")));
+    }
+
+    void negativeLanguageIndexIsWrittenBackUnchanged()
+    {
+        Book book;
+        book.values[13] = -4;
+        writeAll(dataPath(), book.bytes());
+        TForm1 &w = open();
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QVERIFY(w.close());
+        QCOMPARE(fileLines(dataPath()).at(14), QByteArray("-4"));
+    }
+
+    void savingTwiceKeepsTheFirstSaveAsBackup()
+    {
+        writeAll(dataPath(), threeEntries().bytes());
+        TForm1 &w = open();
+        w.Acum1Click();
+        const QByteArray first = readAll(dataPath());
+        w.list()->removeEntry(2);
+        w.Acum1Click();
+        QCOMPARE(readAll(backupPath()), first);
+        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
+        QVERIFY(w.isVisible());
+    }
+
+    void failedSaveKeepsTheWindowAndTheFiles()
+    {
+        const QByteArray old = threeEntries().bytes();
+        writeAll(dataPath(), old);
+        writeAll(backupPath(), "previous backup");
+        TForm1 &w = open();
+        QSignalSpy closed(&w, &TForm1::closed);
+
+        // A file size limit makes every write beyond it fail, also for root.
+        struct rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 64;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool closedNow = w.close();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!closedNow);
+        QVERIFY(w.isVisible());
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot create file ") + dataPath() + "."});
+        QCOMPARE(readAll(dataPath()), old);
+        QCOMPARE(readAll(backupPath()), QByteArray("previous backup"));
+        QDir dir(m_dir->path());
+        QCOMPARE(dir.entryList(QDir::Files).size(), 2);  // no temporary file left behind
+
+        // Once the cause is gone, closing saves and ends.
+        QVERIFY(w.close());
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void windowShortcutsComeBeforeTheEditBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("search box") << QStringLiteral("Edit1");
+        QTest::newRow("filter box") << QStringLiteral("Edit2");
+    }
+
+    void windowShortcutsComeBeforeTheEditBoxes()
+    {
+        QFETCH(QString, box);
+        TForm1 &w = open();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QLineEdit *edit = box == QLatin1String("Edit1") ? w.Edit1 : w.Edit2;
+        edit->setFocus();
+        edit->setText(QStringLiteral("abc"));
+        edit->setCursorPosition(1);
+        QSignalSpy del(w.Sterge1, &QAction::triggered);
+        QSignalSpy ins(w.Adauga1, &QAction::triggered);
+        QSignalSpy edt(w.Editeaza1, &QAction::triggered);
+        QSignalSpy save(w.Acum1, &QAction::triggered);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        closeModalSoon();
+        QTest::keyClick(edit, Qt::Key_Insert);
+        QTest::keyClick(edit, Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(del.count(), 1);
+        QCOMPARE(ins.count(), 1);
+        QCOMPARE(edt.count(), 1);
+        QCOMPARE(save.count(), 1);
+        QCOMPARE(edit->text(), QStringLiteral("abc"));
+        QVERIFY(QFileInfo::exists(dataPath()));
+
+        QSignalSpy closed(&w, &TForm1::closed);
+        QTest::keyClick(edit, Qt::Key_X, Qt::AltModifier);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!w.isVisible());
+    }
+
+    void menusCarryTheirTextsAndShortcuts()
+    {
+        TForm1 &w = open();
+        const QList<QAction *> top = w.menuBar()->actions();
+        QStringList captions;
+        for (QAction *a : top)
+            captions << a->text();
+        QCOMPARE(captions, (QStringList{"&File", "&Manager", "Limba", "Setari", "Help"}));
+        QCOMPARE(w.Exit1->text(), QStringLiteral("E&xit"));
+        QCOMPARE(w.Exit1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+        QCOMPARE(w.Acum1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(w.Adauga1->shortcut(), QKeySequence(Qt::Key_Insert));
+        QCOMPARE(w.Sterge2->text(), QStringLiteral("&Sterge"));
+        QStringList intervals;
+        for (QAction *a : w.Lafiecare1->actions())
+            if (!a->isSeparator())
+                intervals << a->text() + QLatin1Char('/') + a->data().toString();
+        QCOMPARE(intervals, (QStringList{"1 min./101", "2 min./102", "5 min./105", "10 min./110",
+                                         "15 min./115", "30 min./130", "Oprit/"}));
+        QCOMPARE(w.LangItems[0]->objectName(), QStringLiteral("L11"));
+        QCOMPARE(w.LangItems[19]->objectName(), QStringLiteral("L201"));
+        QCOMPARE(w.LangItems[19]->data().toInt(), 20);
+        QCOMPARE(mainImageList().size(), 21);
+    }
+
+    void windowCannotBeMadeSmallerThanItsMinimum()
+    {
+        Book book;
+        book.values[2] = 200;
+        book.values[3] = 90;
+        writeAll(dataPath(), book.bytes());
+        TForm1 &w = open();
+        QVERIFY(w.frameGeometry().width() >= 500);
+        QVERIFY(w.frameGeometry().height() >= 150);
+        w.resize(100, 100);
+        QVERIFY(w.frameGeometry().width() >= 500);
+        QVERIFY(w.frameGeometry().height() >= 150);
+    }
+
+    void noteColumnFillsTheRestOfTheList()
+    {
+        TForm1 &w = open();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Timer1->isActive(), 3000);
+        auto rest = [&w] {
+            int r = w.ListView1->viewport()->width();
+            for (int c = 0; c < 5; ++c)
+                r -= w.ListView1->columnWidth(c);
+            return r;
+        };
+        QCOMPARE(w.ListView1->columnWidth(5), rest());
+        const int nameWidth = w.ListView1->columnWidth(0);
+        w.resize(w.width() + 120, w.height());
+        QTRY_COMPARE(w.ListView1->columnWidth(5), rest());
+        QCOMPARE(w.ListView1->columnWidth(0), nameWidth);
+    }
+
+    void draggedHeadersSaveWidthsByPlace()
+    {
+        TForm1 &w = open();
+        QHeaderView *header = w.ListView1->header();
+        header->moveSection(0, 2);  // "Nume" now stands third
+        QCOMPARE(header->logicalIndex(2), 0);
+        QCOMPARE(w.ListView1->columnWidth(0), 150);
+        w.Acum1Click();
+        const QList<QByteArray> lines = fileLines(dataPath());
+        QCOMPARE(lines.mid(5, 3), (QList<QByteArray>{"50", "100", "150"}));
+    }
+
+    void maximizedWindowStoresItsMaximizedBounds()
+    {
+        TForm1 &w = open();
+        w.showMaximized();
+        QTRY_VERIFY(w.isMaximized());
+        const QRect bounds = w.frameGeometry();
+        w.Acum1Click();
+        const QList<QByteArray> lines = fileLines(dataPath());
+        QCOMPARE(QRect(lines.at(1).toInt(), lines.at(2).toInt(), lines.at(3).toInt(), lines.at(4).toInt()),
+                 bounds);
+    }
+
+    void sigtermSavesLikeClosing()
+    {
+        // The real program, copied into its own folder with a phone book.
+        const QString exe = m_dir->filePath(QStringLiteral("carnetix"));
+        QVERIFY(QFile::copy(QStringLiteral(CARNETIX_EXE), exe));
+        writeAll(dataPath(), threeEntries().bytes());
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(exe, {});
+        QVERIFY(program.waitForStarted());
+        QTest::qWait(1500);
+        QVERIFY(!QFileInfo::exists(backupPath()));
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(readAll(backupPath()), threeEntries().bytes());
+        QCOMPARE(fileLines(dataPath()).size(), 52);
+    }
+};
+
+QTEST_MAIN(TestTForm1)
+#include "tst_tform1.moc"

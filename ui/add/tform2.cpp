@@ -1,0 +1,168 @@
+#include "ui/add/tform2.h"
+
+#include "core/codepage.h"
+#include "core/entrycommands.h"
+#include "core/phonelist.h"
+#include "ui/edits.h"
+#include "ui/guard.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+
+namespace carnetix {
+
+namespace {
+
+const char *const Months[] = {"Ianuarie [01]", "Februarie [02]", "Martie [03]",    "Aprilie [04]",
+                              "Mai [05]",      "Iunie [06]",     "Iulie [07]",     "August [08]",
+                              "Septembrie [09]", "Octombrie [10]", "Noiembrie [11]", "Decembrie [12]"};
+
+QLabel *label(QWidget *parent, const char *name, const char *text, int x, int y, int w, int h)
+{
+    auto *l = new QLabel(QString::fromLatin1(text), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(x, y, w, h);
+    return l;
+}
+
+FocusEdit *edit(QWidget *parent, const char *name, int x, int y, int w, int h)
+{
+    auto *e = new FocusEdit(FocusEdit::OnFocus::SelectAll, parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(x, y, w, h);
+    return e;
+}
+
+} // namespace
+
+TForm2::TForm2(PhoneList *list, QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint)
+    , m_list(list)
+{
+    setObjectName(QStringLiteral("Form2"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(363, 181);
+    setModal(true);
+
+    Label1 = label(this, "Label1", "Nume:", 8, 18, 31, 13);
+    Edit1 = edit(this, "Edit1", 56, 16, 297, 21);
+    Label2 = label(this, "Label2", "Telefon", 8, 42, 36, 13);
+    Edit2 = edit(this, "Edit2", 56, 40, 121, 21);
+    Label9 = label(this, "Label9", "E-mail", 184, 42, 28, 13);
+    Edit7 = edit(this, "Edit7", 224, 40, 129, 21);
+    Label3 = label(this, "Label3", "Mobil", 8, 66, 24, 13);
+    Edit3 = edit(this, "Edit3", 56, 64, 121, 21);
+    Label4 = label(this, "Label4", "Adresa", 8, 90, 34, 13);
+    Edit4 = edit(this, "Edit4", 56, 88, 297, 21);
+    Label5 = label(this, "Label5", "Nota:", 8, 112, 27, 13);
+    Edit5 = edit(this, "Edit5", 8, 128, 345, 21);
+    // Labels may need more room than the design's sizes in other fonts.
+    for (QLabel *l : {Label1, Label2, Label3, Label4, Label5, Label9})
+        l->resize(qMax(l->width(), l->sizeHint().width()), l->height());
+
+    SpeedButton2 = new QToolButton(this);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setText(QStringLiteral("Data"));
+    SpeedButton2->setAutoRaise(true);
+    SpeedButton2->setFocusPolicy(Qt::NoFocus);
+    SpeedButton2->setGeometry(6, 156, 30, 21);
+    Edit6 = edit(this, "Edit6", 40, 156, 33, 21);
+    Edit6->setMaxLength(2);
+    Label8 = label(this, "Label8", "-", 80, 160, 4, 13);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(88, 156, 81, 21);
+    ComboBox1->setMaxVisibleItems(12);
+    ComboBox1->addItem(QString());
+    for (const char *month : Months)
+        ComboBox1->addItem(QString::fromLatin1(month));
+    Label7 = label(this, "Label7", "-", 176, 160, 4, 13);
+    ComboBox2 = new QComboBox(this);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setEditable(true);
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox2->lineEdit()->setMaxLength(4);
+    ComboBox2->setGeometry(184, 156, 57, 21);
+    for (int year = 1980; year <= 1990; ++year)
+        ComboBox2->addItem(QString::number(year));
+    ComboBox2->setCurrentIndex(-1);
+
+    SpeedButton1 = new QPushButton(QStringLiteral("Ok"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setGeometry(249, 156, 50, 22);
+    SpeedButton1->setDefault(true);
+    Button1 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(305, 156, 50, 22);
+
+    QWidget *order[] = {Edit1, Edit2, Edit7, Edit3, Edit4, Edit5, Edit6, ComboBox1, ComboBox2, SpeedButton1,
+                        Button1};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // The dialog closes after "Ok" whatever its handler did.
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] {
+        guarded([this] { SpeedButton1Click(); });
+        accept();
+    });
+    connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connectGuarded(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+}
+
+void TForm2::showModal()
+{
+    if (!m_placed && parentWidget()) {
+        // Centred on the owner's frame the first time, never off the top-left.
+        const QRect owner = parentWidget()->window()->frameGeometry();
+        move(qMax(0, owner.left() + (owner.width() - width()) / 2),
+             qMax(0, owner.top() + (owner.height() - height()) / 2));
+        m_placed = true;
+    }
+    exec();
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    guarded([this] { FormShow(); });
+}
+
+void TForm2::FormShow()
+{
+    Edit1->setFocus(Qt::OtherFocusReason);
+    SpeedButton1->setDefault(true);
+}
+
+void TForm2::SpeedButton1Click()
+{
+    TPhoneEntry entry;
+    entry.fields[FieldName] = encodeText(Edit1->text());
+    entry.fields[FieldPhone] = encodeText(Edit2->text());
+    entry.fields[FieldEmail] = encodeText(Edit7->text());
+    entry.fields[FieldMobile] = encodeText(Edit3->text());
+    entry.fields[FieldAddress] = encodeText(Edit4->text());
+    entry.fields[FieldNote] = encodeText(Edit5->text());
+    if (EditMode)
+        rewriteSelected(*m_list, entry);
+    else
+        addEntry(*m_list, entry);
+}
+
+void TForm2::Button1Click()
+{
+    reject();
+}
+
+void TForm2::SpeedButton2Click()
+{
+    const QString separator = QStringLiteral(" - ");
+    Edit5->setText(Edit6->text() + separator + ComboBox1->currentText() + separator + ComboBox2->currentText());
+}
+
+} // namespace carnetix

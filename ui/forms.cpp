@@ -1,0 +1,24 @@
+#include "ui/forms.h"
+
+#include "ui/ab/tabout.h"
+#include "ui/add/tform2.h"
+#include "ui/dn/tdownform.h"
+#include "ui/main/tform1.h"
+#include "ui/settings/tform3.h"
+
+namespace carnetix {
+
+Forms::Forms(const QString &programFolder)
+    : form1(std::make_unique<TForm1>(programFolder))
+    , form2(std::make_unique<TForm2>(form1->list(), form1.get()))
+    , about(std::make_unique<Tabout>(form1.get()))
+    , down(std::make_unique<TDownForm>())
+    , form3(std::make_unique<TForm3>(form1.get()))
+{
+    form1->setForms(form2.get(), about.get(), down.get(), form3.get());
+}
+
+// Members go in reverse order: the dialogs before the main window, their parent.
+Forms::~Forms() = default;
+
+} // namespace carnetix

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "core/phonebookfile.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QTreeView;
+
+namespace carnetix {
+
+class FilterList;
+class FocusEdit;
+class ListView;
+class PaneSplitter;
+class PhoneList;
+class TForm2;
+class Tabout;
+class TDownForm;
+class TForm3;
+
+// The maker's web address: end of the window caption and in messages.
+inline constexpr char WebAddress[] = "www.vantro.ro";
+
+// The main window: the phone book list, its menus, the search and filter
+// boxes, the status bar and the floating update panel.
+class TForm1 : public QMainWindow, private PhoneBookTarget {
+    Q_OBJECT
+
+public:
+    // programFolder holds zorbel.ini and Lang/.
+    explicit TForm1(const QString &programFolder, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The other windows exist only after the main window; they are handed
+    // over once created.
+    void setForms(TForm2 *form2, Tabout *about, TDownForm *down, TForm3 *form3);
+
+    // Handlers.
+    void FormShow();
+    void FormClose();
+    void Exit1Click();
+    void SpeedButton1Click();  // add
+    void SpeedButton2Click();  // delete
+    void SpeedButton3Click();  // edit
+    void Acum1Click();
+    void Timer1Timer();
+    void Inchide1Click();
+    void ListView1Change();
+    void ListView1SelectItem(int row);
+
+    // Main-window state.
+    PhoneList *list() const { return m_list; }
+    FilterList *filterList() const { return m_filter; }
+    QString programFolder() const { return m_programFolder; }
+    int LangIndex = 0;
+    int MarkedIndex = 0;
+    QString StatusSuffix;
+    QString DeletePrompt;
+    QString NotConnectedMsg;
+
+    QString statusPanel(int panel) const;
+    void setStatusPanel(int panel, const QString &text);
+    // The caption for a text-table line 0 (the program's name).
+    static QString captionFor(const QString &name);
+
+    // Controls, named as the program's design names them.
+    ListView *ListView1 = nullptr;
+    QTreeView *ListView3 = nullptr;
+    FocusEdit *Edit1 = nullptr;
+    FocusEdit *Edit2 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *SpeedButton2 = nullptr;
+    QToolButton *SpeedButton3 = nullptr;
+    QFrame *Bevel1 = nullptr;
+    QFrame *Bevel2 = nullptr;
+    QLabel *Label2 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QWidget *Panel2 = nullptr;
+    QWidget *Panel5 = nullptr;
+    PaneSplitter *Splitter2 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *Timer2 = nullptr;
+
+    // The update panel.
+    QFrame *Panel6 = nullptr;
+    QLabel *Label3 = nullptr;
+    QFrame *Shape1 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+
+    // Main menu.
+    QMenu *File1 = nullptr;
+    QMenu *Salveaza1 = nullptr;
+    QAction *Acum1 = nullptr;
+    QMenu *Lafiecare1 = nullptr;
+    QAction *N1min1 = nullptr;
+    QAction *N2min1 = nullptr;
+    QAction *N5min1 = nullptr;
+    QAction *N10min1 = nullptr;
+    QAction *N15min1 = nullptr;
+    QAction *N30min1 = nullptr;
+    QAction *Oprit1 = nullptr;
+    QAction *Exit1 = nullptr;
+    QMenu *Manager1 = nullptr;
+    QAction *Adauga1 = nullptr;
+    QAction *Sterge1 = nullptr;
+    QAction *Editeaza1 = nullptr;
+    QMenu *Sortare1 = nullptr;
+    QAction *Dupanume1 = nullptr;
+    QAction *Farasortare1 = nullptr;
+    QMenu *Limba1 = nullptr;
+    std::array<QAction *, 20> LangItems{};  // L11 ... L201
+    QMenu *Setari1 = nullptr;
+    QAction *Setariprogram1 = nullptr;
+    QAction *SetariInternet1 = nullptr;
+    QAction *Setariinterfata1 = nullptr;
+    QMenu *Help1 = nullptr;
+    QAction *Ajutor1 = nullptr;
+    QAction *Despre1 = nullptr;
+    QAction *Update1 = nullptr;
+    QAction *Errvox1 = nullptr;
+
+    // Pop-up menus.
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Adauga2 = nullptr;
+    QAction *Sterge2 = nullptr;
+    QAction *Editeaza2 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QAction *Inchide1 = nullptr;
+
+signals:
+    // The window closed after a successful save: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
+    void setVisible(bool visible) override;
+
+private:
+    // PhoneBookTarget: loading applies each value as it is read.
+    void applyValue(int line, int value) override;
+    void restoreLanguage(int value, std::string_view text) override;
+    void reportFault(const Fault &fault) override;
+    void appendEntries(std::vector<TPhoneEntry> &&entries) override;
+
+    void buildControls();
+    void buildMenus();
+    void buildUpdatePanel();
+    void connectHandlers();
+    void loadPhoneBook();
+    PhoneBookState currentState() const;
+    void centreOnDesktop();
+    void fitToFrame();
+    void fitFilterNameColumn();
+    void setOuterGeometry(const QRect &outer);
+    QMargins frameMarginsNow() const;
+    void fitNoteColumn();
+    int panel5Width() const;
+    void setPanel5Width(int width);
+    void showFilterPane(bool show);
+
+    QString m_programFolder;
+    PhoneBookFile m_file;
+    PhoneList *m_list;
+    FilterList *m_filter;
+    QLabel *m_status[2] = {nullptr, nullptr};
+    TForm2 *m_form2 = nullptr;
+    Tabout *m_about = nullptr;
+    TDownForm *m_down = nullptr;
+    TForm3 *m_form3 = nullptr;
+
+    bool m_shown = false;
+    bool m_centreAfterShow = false;
+    bool m_noteAutoSize = false;
+    bool m_keepAsidePending = false;
+    QRect m_outer;  // outer geometry asked for before the frame was known
+};
+
+} // namespace carnetix

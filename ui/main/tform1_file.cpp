@@ -1,0 +1,235 @@
+// Start-up, loading, saving and closing of the main window.
+#include "ui/main/tform1.h"
+
+#include "core/numbers.h"
+#include "core/phonelist.h"
+#include "ui/guard.h"
+#include "ui/main/listview.h"
+#include "ui/main/panesplitter.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
+
+namespace carnetix {
+
+namespace {
+constexpr int MinimumOuterWidth = 500;
+constexpr int MinimumOuterHeight = 150;
+} // namespace
+
+void TForm1::setVisible(bool visible)
+{
+    if (visible && !m_shown) {
+        m_shown = true;
+        guarded([this] { FormShow(); });
+        QMainWindow::setVisible(true);
+        fitToFrame();
+        // Some window managers tell the frame only a moment later.
+        QTimer::singleShot(0, this, [this] {
+            fitToFrame();
+            m_outer = QRect();
+            m_centreAfterShow = false;
+        });
+        return;
+    }
+    QMainWindow::setVisible(visible);
+}
+
+// Window metrics are outer sizes; the frame is known only once the window is
+// on the screen.
+void TForm1::fitToFrame()
+{
+    const QMargins m = frameMarginsNow();
+    setMinimumSize(MinimumOuterWidth - m.left() - m.right(), MinimumOuterHeight - m.top() - m.bottom());
+    if (isMaximized() || isMinimized())
+        return;
+    if (m_centreAfterShow)
+        centreOnDesktop();
+    else if (m_outer.isValid())
+        setOuterGeometry(m_outer);
+}
+
+void TForm1::FormShow()
+{
+    MarkedIndex = 0;
+    StatusSuffix = QStringLiteral("numere in baza de date");
+    DeletePrompt = QStringLiteral("Chiar vrei sa stergi inregistrarea");
+    NotConnectedMsg = QStringLiteral("Trebuie sa fii conectat la Internet pentru a putea verifica daca "
+                                     "sunt actualizari. De asemenea, poti vizita ")
+                      + QString::fromLatin1(WebAddress)
+                      + QStringLiteral(" pentru ultimile noutati si multe alte chestii klumea.");
+    LangIndex = 0;
+    loadPhoneBook();
+}
+
+void TForm1::loadPhoneBook()
+{
+    if (!m_file.exists()) {
+        m_centreAfterShow = true;
+        return;
+    }
+    try {
+        m_file.load(*this);
+    } catch (const Fault &) {
+        // The list now lacks entries the file holds: the file goes aside
+        // before the first save can replace it.
+        m_keepAsidePending = true;
+        throw;
+    }
+    if (m_list->count() > 0) {
+        const QModelIndex top = ListView1->indexAt(QPoint(0, 0));
+        m_list->selectRow(top.isValid() ? top.row() : 0);
+    }
+}
+
+void TForm1::applyValue(int line, int value)
+{
+    QRect outer = m_outer.isValid() ? m_outer : frameGeometry();
+    switch (line) {
+    case BookLine::Left:
+        outer.moveLeft(value);
+        setOuterGeometry(outer);
+        return;
+    case BookLine::Top:
+        outer.moveTop(value);
+        setOuterGeometry(outer);
+        return;
+    case BookLine::Width:
+        outer.setWidth(value);
+        setOuterGeometry(outer);
+        return;
+    case BookLine::Height:
+        outer.setHeight(value);
+        setOuterGeometry(outer);
+        return;
+    case BookLine::FilterPaneWidth:
+        setPanel5Width(value);
+        return;
+    default:
+        break;
+    }
+    if (line >= BookLine::FirstListColumn && line < BookLine::FirstListColumn + FieldCount)
+        ListView1->setColumnWidth(line - BookLine::FirstListColumn, value);
+    else if (line >= BookLine::FirstFilterColumn && line < BookLine::FirstFilterColumn + 2)
+        ListView3->setColumnWidth(line - BookLine::FirstFilterColumn, value);
+}
+
+void TForm1::restoreLanguage(int value, std::string_view text)
+{
+    LangIndex = value;
+    if (value <= 0)
+        return;
+    // The item is found by its name, built from the line as written.
+    const QString wanted = QStringLiteral("L") + QString::fromLatin1(text.data(), qsizetype(text.size()))
+                           + QStringLiteral("1");
+    for (QAction *item : LangItems)
+        if (item->objectName().compare(wanted, Qt::CaseInsensitive) == 0 && item->isVisible()) {
+            item->trigger();
+            return;
+        }
+    throw Fault(QStringLiteral("The saved language number %1 is not available").arg(value));
+}
+
+void TForm1::reportFault(const Fault &fault)
+{
+    showFault(fault);
+}
+
+void TForm1::appendEntries(std::vector<TPhoneEntry> &&entries)
+{
+    m_list->appendEntries(std::move(entries));
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (guarded([this] { FormClose(); })) {
+        event->accept();
+        emit closed();
+    } else {
+        event->ignore();
+    }
+}
+
+void TForm1::FormClose()
+{
+    showFilterPane(false);
+    const PhoneBookState state = currentState();
+    if (m_keepAsidePending) {
+        m_file.keepAside();
+        m_keepAsidePending = false;
+    }
+    m_file.save(state, *m_list);
+}
+
+PhoneBookState TForm1::currentState() const
+{
+    PhoneBookState state;
+    QRect outer = frameGeometry();
+    if (isMinimized()) {
+        const QMargins m = frameMarginsNow();
+        outer = normalGeometry().marginsAdded(m);
+    } else if (!isVisible() && m_outer.isValid()) {
+        outer = m_outer;
+    }
+    state.left = outer.left();
+    state.top = outer.top();
+    state.width = outer.width();
+    state.height = outer.height();
+    // Widths by place on screen: a dragged header takes its width along.
+    const QHeaderView *header = ListView1->header();
+    for (int place = 0; place < FieldCount; ++place)
+        state.listColumnWidths[place] = header->sectionSize(header->logicalIndex(place));
+    state.filterPaneWidth = panel5Width();
+    state.filterColumnWidths = {ListView3->columnWidth(0), ListView3->columnWidth(1)};
+    state.langIndex = LangIndex;
+    return state;
+}
+
+QMargins TForm1::frameMarginsNow() const
+{
+    if (const QWindow *w = windowHandle(); w && isVisible())
+        return w->frameMargins();
+    return {};
+}
+
+void TForm1::setOuterGeometry(const QRect &outer)
+{
+    m_outer = outer;
+    const QMargins m = frameMarginsNow();
+    move(outer.topLeft());
+    resize(qMax(1, outer.width() - m.left() - m.right()), qMax(1, outer.height() - m.top() - m.bottom()));
+}
+
+void TForm1::centreOnDesktop()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect(0, 0, 0, 0);
+    const QRect outer = frameGeometry();
+    const int left = qMax(0, (desktop.width() - outer.width()) / 2);
+    const int top = qMax(0, (desktop.height() - outer.height()) / 2);
+    setOuterGeometry(QRect(left, top, outer.width(), outer.height()));
+}
+
+int TForm1::panel5Width() const
+{
+    return Panel5->minimumWidth();  // fixed width, also while hidden
+}
+
+void TForm1::setPanel5Width(int width)
+{
+    Panel5->setFixedWidth(qMax(0, width));
+}
+
+void TForm1::showFilterPane(bool show)
+{
+    Panel5->setVisible(show);
+    Splitter2->setVisible(show);
+}
+
+} // namespace carnetix
