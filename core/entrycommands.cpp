@@ -2,6 +2,8 @@
 
 #include "core/phonelist.h"
 
+#include <QPersistentModelIndex>
+
 namespace carnetix {
 
 namespace {
@@ -53,6 +55,18 @@ void removeSelected(PhoneList &list)
     list.removeEntry(removed);
     if (removed > 0)
         list.selectRow(removed < list.count() ? removed : removed - 1);
+}
+
+void moveEntry(PhoneList &list, int source, int target)
+{
+    const int at = target > source ? target + 1 : target;
+    list.insertEmptyRow(at);
+    const int from = at <= source ? source + 1 : source;
+    // The copy's name may re-sort the list and move the source with it.
+    const QPersistentModelIndex sourceRow(list.index(from, 0));
+    list.copyRow(from, at);
+    list.removeEntry(sourceRow.row());
+    list.selectRow(target);
 }
 
 } // namespace carnetix

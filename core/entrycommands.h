@@ -19,4 +19,9 @@ void rewriteSelected(PhoneList &list, const TPhoneEntry &entry);
 // new last row when it was last); after removing the first row nothing is.
 void removeSelected(PhoneList &list);
 
+// Moves the row at source by drag and drop onto the row at target: a copy
+// goes below the target when dragging downwards and above it otherwise, the
+// source goes, and the row now at target becomes selected.
+void moveEntry(PhoneList &list, int source, int target);
+
 } // namespace carnetix

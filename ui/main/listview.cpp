@@ -1,7 +1,9 @@
 #include "ui/main/listview.h"
 
 #include <QHeaderView>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace carnetix {
@@ -56,6 +58,80 @@ void ListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void ListView::mousePressEvent(QMouseEvent *event)
+{
+    QTreeView::mousePressEvent(event);  // a press selects the row, as a click
+    m_pressedOnRow = m_rowDragging && event->button() == Qt::LeftButton
+                     && indexAt(event->position().toPoint()).isValid();
+    m_pressPos = event->position().toPoint();
+}
+
+void ListView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_pressedOnRow && !m_dragging && (event->buttons() & Qt::LeftButton)
+        && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragging = true;
+        m_target = QPersistentModelIndex();
+        viewport()->setCursor(Qt::DragMoveCursor);
+    }
+    if (!m_dragging) {
+        QTreeView::mouseMoveEvent(event);
+        return;
+    }
+    if (viewport()->rect().contains(pos)) {
+        const QModelIndex under = indexAt(pos);
+        if (under.isValid())
+            m_target = under.siblingAtColumn(0);
+        setTargetShown(true);
+    } else {
+        setTargetShown(false);  // the row stays the target for a later drop
+    }
+}
+
+void ListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_dragging) {
+        m_pressedOnRow = false;
+        QTreeView::mouseReleaseEvent(event);
+        return;
+    }
+    const bool overList = viewport()->rect().contains(event->position().toPoint());
+    const int target = m_target.isValid() ? m_target.row() : -1;
+    m_dragging = false;
+    m_pressedOnRow = false;
+    m_target = QPersistentModelIndex();
+    setTargetShown(false);
+    viewport()->unsetCursor();
+    if (overList)
+        emit rowDropped(target);
+}
+
+int ListView::shownDropTarget() const
+{
+    return m_targetShown && m_target.isValid() ? m_target.row() : -1;
+}
+
+void ListView::setTargetShown(bool shown)
+{
+    m_targetShown = shown;
+    viewport()->update();
+}
+
+void ListView::drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QTreeView::drawRow(painter, option, index);
+    if (m_targetShown && m_target.isValid() && index.row() == m_target.row()) {
+        painter->save();
+        QColor mark = palette().color(QPalette::Highlight);
+        painter->setPen(QPen(mark, 2));
+        mark.setAlpha(60);
+        painter->setBrush(mark);
+        painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
 }
 
 } // namespace carnetix

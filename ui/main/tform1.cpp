@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace carnetix {
 
 namespace {
@@ -100,6 +102,19 @@ QToolButton *speedButton(QWidget *parent, const char *name, const QString &capti
     return button;
 }
 
+// Runs the handler for each row that lost the selection, then for each that
+// gained it: the loss is reported before the gain.
+void onRowSelectionChanged(QItemSelectionModel *model, QObject *context, std::function<void(int)> handler)
+{
+    QObject::connect(model, &QItemSelectionModel::selectionChanged, context,
+                     [handler](const QItemSelection &selected, const QItemSelection &deselected) {
+                         for (const QItemSelection *part : {&deselected, &selected})
+                             for (const QItemSelectionRange &range : *part)
+                                 for (int row = range.top(); row <= range.bottom(); ++row)
+                                     guarded([&] { handler(row); });
+                     });
+}
+
 } // namespace
 
 TForm1::TForm1(const QString &programFolder, QWidget *parent)
@@ -135,6 +150,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(60000);
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
 }
 
 TForm1::~TForm1() = default;
@@ -188,7 +204,7 @@ void TForm1::buildControls()
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     auto *panel5Layout = new QVBoxLayout(Panel5);
     panel5Layout->setContentsMargins(0, 0, 0, 0);
-    ListView3 = new QTreeView(Panel5);
+    ListView3 = new ListView(Panel5);
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setRootIsDecorated(false);
     ListView3->setUniformRowHeights(true);
@@ -414,7 +430,31 @@ void TForm1::connectHandlers()
     connectGuarded(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
     connectGuarded(ListView1, &QAbstractItemView::doubleClicked, this, [this] { SpeedButton3Click(); });
     connectGuarded(ListView1, &ListView::enterPressed, this, [this] { SpeedButton3Click(); });
-    connectGuarded(Acum1, &QAction::triggered, this, [this] { Acum1Click(); });
+
+    connectGuarded(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    connectGuarded(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
+    connect(ListView1, &ListView::characterTyped, this,
+            [this](const QString &typed) { guarded([&] { ListView1KeyPress(typed); }); });
+    connect(ListView3, &ListView::characterTyped, this,
+            [this](const QString &typed) { guarded([&] { ListView3KeyPress(typed); }); });
+    connectGuarded(Dupanume1, &QAction::triggered, this, [this] { Dupanume1Click(); });
+    connectGuarded(Farasortare1, &QAction::triggered, this, [this] { Farasortare1Click(); });
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+            [this](int field) { guarded([&] { ListView1ColumnClick(field); }); });
+    ListView1->setRowDragging(true);
+    connect(ListView1, &ListView::rowDropped, this,
+            [this](int target) { guarded([&] { ListView1DragDrop(target); }); });
+    connectGuarded(ListView3, &QAbstractItemView::doubleClicked, this, [this] { SpeedButton3Click(); });
+    onRowSelectionChanged(ListView3->selectionModel(), this, [this](int row) { ListView3SelectItem(row); });
+    connect(Acum1, &QAction::triggered, this, [this] { saveGuarded(&TForm1::Acum1Click); });
+    for (QAction *a : {N1min1, N2min1, N5min1, N10min1, N15min1, N30min1})
+        connectGuarded(a, &QAction::triggered, this, [this, a] { N1min1Click(a); });
+    connectGuarded(Oprit1, &QAction::triggered, this, [this] { Oprit1Click(); });
+    for (QAction *a : {Setariprogram1, SetariInternet1, Setariinterfata1})
+        connectGuarded(a, &QAction::triggered, this, [this, a] { Setariprogram1Click(a); });
+    connectGuarded(Despre1, &QAction::triggered, this, [this] { Despre1Click(); });
+    connectGuarded(Ajutor1, &QAction::triggered, this, [this] { Ajutor1Click(); });
+    connectGuarded(Errvox1, &QAction::triggered, this, [this] { Errvox1Click(); });
     connectGuarded(Inchide1, &QAction::triggered, this, [this] { Inchide1Click(); });
 
     connect(ListView1, &QWidget::customContextMenuRequested, this,
@@ -429,14 +469,7 @@ void TForm1::connectHandlers()
     connectGuarded(m_list, &QAbstractItemModel::modelReset, this, [this] { ListView1Change(); });
     connectGuarded(m_list, &QAbstractItemModel::layoutChanged, this, [this] { ListView1Change(); });
 
-    // The loss of a selection is handled before the gain.
-    connect(m_list->selection(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                for (const QItemSelection *part : {&deselected, &selected})
-                    for (const QItemSelectionRange &range : *part)
-                        for (int row = range.top(); row <= range.bottom(); ++row)
-                            guarded([this, row] { ListView1SelectItem(row); });
-            });
+    onRowSelectionChanged(m_list->selection(), this, [this](int row) { ListView1SelectItem(row); });
 }
 
 QString TForm1::statusPanel(int panel) const

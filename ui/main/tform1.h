@@ -55,9 +55,29 @@ public:
     void SpeedButton3Click();  // edit
     void Acum1Click();
     void Timer1Timer();
+    // Autosave, the settings and about dialogs, the external tools.
+    void N1min1Click(QAction *sender);  // the six intervals, told apart by tag
+    void Oprit1Click();
+    void Timer2Timer();
+    void Setariprogram1Click(QAction *sender);  // the three settings items
+    void Despre1Click();
+    void Ajutor1Click();
+    void Errvox1Click();
+    // Milliseconds in one autosave minute; tests make it short.
+    int AutosaveMinute = 60000;
     void Inchide1Click();
     void ListView1Change();
     void ListView1SelectItem(int row);
+    // Finding, filtering and ordering.
+    void Edit1Change();
+    void ListView1KeyPress(const QString &typed);
+    void Edit2Change();
+    void ListView3SelectItem(int row);
+    void ListView3KeyPress(const QString &typed);
+    void Dupanume1Click();
+    void Farasortare1Click();
+    void ListView1ColumnClick(int field);
+    void ListView1DragDrop(int target);
 
     // Main-window state.
     PhoneList *list() const { return m_list; }
@@ -76,7 +96,7 @@ public:
 
     // Controls, named as the program's design names them.
     ListView *ListView1 = nullptr;
-    QTreeView *ListView3 = nullptr;
+    ListView *ListView3 = nullptr;
     FocusEdit *Edit1 = nullptr;
     FocusEdit *Edit2 = nullptr;
     QToolButton *SpeedButton1 = nullptr;
@@ -165,6 +185,9 @@ private:
     void buildUpdatePanel();
     void connectHandlers();
     void loadPhoneBook();
+    void detectTools();
+    // Runs a saver in the guard; ticks skip while it or its error box runs.
+    bool saveGuarded(void (TForm1::*saver)());
     PhoneBookState currentState() const;
     void centreOnDesktop();
     void fitToFrame();
@@ -190,6 +213,7 @@ private:
     bool m_centreAfterShow = false;
     bool m_noteAutoSize = false;
     bool m_keepAsidePending = false;
+    bool m_saveFaultShowing = false;  // a save, or the error box of its failure, is under way
     QRect m_outer;  // outer geometry asked for before the frame was known
 };
 

@@ -1,0 +1,103 @@
+// Finding, filtering and ordering in the main window.
+#include "ui/main/tform1.h"
+
+#include "core/codepage.h"
+#include "core/entrycommands.h"
+#include "core/filterlist.h"
+#include "core/phonelist.h"
+#include "ui/edits.h"
+#include "ui/main/listview.h"
+#include "ui/main/panesplitter.h"
+
+#include <QAction>
+
+namespace carnetix {
+
+namespace {
+
+// Selects the row and scrolls it fully into view; the keyboard goes on from it.
+void selectAndShow(PhoneList &list, ListView &view, int row)
+{
+    list.selectRow(row);
+    const QModelIndex index = list.index(row, 0);
+    list.selection()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    view.scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void appendTyped(QLineEdit &box, const QString &typed)
+{
+    box.setText(box.text() + typed);
+    box.setCursorPosition(int(box.text().size()));
+    box.setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+void TForm1::Edit1Change()
+{
+    const int row = m_list->findPrefix(encodeText(Edit1->text()));
+    if (row >= 0)
+        selectAndShow(*m_list, *ListView1, row);
+}
+
+void TForm1::ListView1KeyPress(const QString &typed)
+{
+    appendTyped(*Edit1, typed);
+}
+
+void TForm1::Edit2Change()
+{
+    const QString text = Edit2->text();
+    if (text.isEmpty()) {
+        showFilterPane(false);
+        return;
+    }
+    showFilterPane(true);
+    m_filter->rebuild(*m_list, encodeText(text));
+}
+
+void TForm1::ListView3SelectItem(int row)
+{
+    if (row < 0 || row >= m_filter->rowCount())
+        return;
+    const int match = m_list->findExact(m_filter->name(row));
+    if (match >= 0)
+        selectAndShow(*m_list, *ListView1, match);
+}
+
+void TForm1::ListView3KeyPress(const QString &typed)
+{
+    appendTyped(*Edit2, typed);
+}
+
+void TForm1::Dupanume1Click()
+{
+    if (!m_list->autoSort()) {
+        m_list->setAutoSort(true);
+        m_list->sortByField(m_list->sortColumn());
+    }
+    Dupanume1->setChecked(true);
+}
+
+void TForm1::Farasortare1Click()
+{
+    Farasortare1->setChecked(true);
+    m_list->setAutoSort(false);
+}
+
+void TForm1::ListView1ColumnClick(int field)
+{
+    m_list->setSortColumn(field);
+    m_list->sortByField(field);
+}
+
+void TForm1::ListView1DragDrop(int target)
+{
+    const int source = m_list->selectedRow();
+    if (target < 0 || source < 0)
+        return;
+    moveEntry(*m_list, source, target);
+    ListView1Change();
+}
+
+} // namespace carnetix
