@@ -1,0 +1,56 @@
+#pragma once
+
+#include "net/httpreply.h"
+
+#include <QObject>
+#include <QString>
+
+namespace carnetix {
+
+// HTTP/1.0 GET of an http://host[:port]/path URL. A request waits in a nested
+// event loop, so the windows, the timers and the menus keep working and
+// handlers can be re-entered while it runs. One request at a time; no time
+// limit. Every failure throws a Fault (HttpError, or FileCreateError for the
+// target file).
+class HttpClient : public QObject {
+    Q_OBJECT
+
+public:
+    // The update file is a few lines; an endless body must not eat the memory.
+    static constexpr qint64 MaxTextBody = 1024 * 1024;
+
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    // Text mode: returns the whole body.
+    QByteArray get(const QString &url);
+    // File mode: the body goes into path. The file is created (an old one
+    // emptied) only once the reply's header has been read, each piece is
+    // written as it arrives, and what was written stays after a failure.
+    void getToFile(const QString &url, const QString &path);
+
+    // Ends the running request with an error; no effect on a later one.
+    void Abort();
+    bool busy() const { return m_request != nullptr; }
+
+    // Of the running or the last reply: Content-Length (0 without) and the
+    // body bytes received so far.
+    qint64 total() const { return m_total; }
+    qint64 received() const { return m_received; }
+
+signals:
+    void hostResolved();
+    void connected();
+    // After each piece of the body has been stored and counted.
+    void packet(qint64 total, qint64 received);
+
+private:
+    struct Request;
+    void run(const QString &url, const QString *filePath, QByteArray *text);
+
+    Request *m_request = nullptr;
+    qint64 m_total = 0;
+    qint64 m_received = 0;
+};
+
+} // namespace carnetix
