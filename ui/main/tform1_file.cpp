@@ -65,6 +65,7 @@ void TForm1::FormShow()
                       + QString::fromLatin1(WebAddress)
                       + QStringLiteral(" pentru ultimile noutati si multe alte chestii klumea.");
     LangIndex = 0;
+    detectTools();
     loadPhoneBook();
 }
 
@@ -148,7 +149,7 @@ void TForm1::appendEntries(std::vector<TPhoneEntry> &&entries)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    if (guarded([this] { FormClose(); })) {
+    if (saveGuarded(&TForm1::FormClose)) {
         event->accept();
         emit closed();
     } else {

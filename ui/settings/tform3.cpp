@@ -1,13 +1,175 @@
 #include "ui/settings/tform3.h"
 
+#include "ui/guard.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+
 namespace carnetix {
 
+namespace {
+
+constexpr int ClientWidth = 362;
+constexpr int ClientHeight = 295;
+
+template <class W>
+W *place(W *widget, const char *name, int x, int y, int w, int h)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, bool checked, int x,
+                    int y, int w, int h)
+{
+    auto *box = place(new QCheckBox(caption, parent), name, x, y, w, h);
+    box->setChecked(checked);
+    return box;
+}
+
+// Labels size themselves to their text.
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int x, int y)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int x, int y, int w, int h)
+{
+    auto *e = place(new QLineEdit(text, parent), name, x, y, w, h);
+    e->setCursorPosition(0);
+    return e;
+}
+
+QWidget *page(QTabWidget *pages, const char *name, const QString &caption)
+{
+    auto *p = new QWidget;
+    p->setObjectName(QString::fromLatin1(name));
+    pages->addTab(p, caption);
+    return p;
+}
+
+} // namespace
+
 TForm3::TForm3(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint
+                          | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Configurare program"));
     setModal(true);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(ClientWidth, ClientHeight);
+
+    Pages = place(new QTabWidget(this), "Pages", 0, 0, ClientWidth, 257);
+    buildGeneral();
+    buildInternet();
+    buildInterface();
+    Pages->setCurrentIndex(0);
+
+    Button1 = place(new QPushButton(QStringLiteral("Inchide"), this), "Button1", 280, 264, 75, 25);
+    connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    setTabOrder(Pages, Button1);
+}
+
+void TForm3::buildGeneral()
+{
+    Tab1 = page(Pages, "Tab1", QStringLiteral("Setari generale"));
+    CheckBox1 = checkBox(Tab1, "CheckBox1", QStringLiteral("Creeaza fisier de backup la inchidere"), true,
+                         16, 10, 209, 17);
+    GroupBox1 = place(new QGroupBox(QStringLiteral("Selectare limba"), Tab1), "GroupBox1", 8, 144, 337, 73);
+    Label1 = label(GroupBox1, "Label1", QStringLiteral("Locatie fisiere dictionar"), 8, 18);
+    Edit1 = edit(GroupBox1, "Edit1", QStringLiteral(".\\Lang"), 16, 40, 249, 21);
+    // Language files are always looked for beside the program: "Select"
+    // has nothing to do.
+    Button2 = place(new QPushButton(QStringLiteral("Select"), GroupBox1), "Button2", 270, 38, 59, 25);
+    Button2->setAutoDefault(false);
+
+    setTabOrder(CheckBox1, Edit1);
+    setTabOrder(Edit1, Button2);
+}
+
+void TForm3::buildInternet()
+{
+    Tab2 = page(Pages, "Tab2", QStringLiteral("Setari internet"));
+    // The bevel frames the proxy fields and lies under the check box that
+    // sits on its top edge.
+    Bevel1 = place(new QFrame(Tab2), "Bevel1", 8, 16, 337, 49);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    CheckBox2 = checkBox(Tab2, "CheckBox2", QStringLiteral("Foloseste proxy server pentru download"), false,
+                         16, 8, 209, 17);
+    CheckBox2->setAutoFillBackground(true);
+    Label3 = label(Tab2, "Label3", QStringLiteral("Adresa Proxy:"), 24, 34);
+    Edit2 = edit(Tab2, "Edit2", QString(), 104, 32, 137, 21);
+    Label4 = label(Tab2, "Label4", QStringLiteral("Port"), 256, 34);
+    Edit3 = edit(Tab2, "Edit3", QString(), 288, 32, 33, 21);
+    Label5 = label(Tab2, "Label5", QStringLiteral("HTTP Port: (def. 80)"), 16, 98);
+    Edit4 = edit(Tab2, "Edit4", QStringLiteral("80"), 120, 96, 33, 21);
+    Label2 = label(Tab2, "Label2", QStringLiteral("Timeout (sec.)"), 200, 98);
+    Edit5 = edit(Tab2, "Edit5", QStringLiteral("30"), 272, 96, 49, 21);
+    CheckBox7 = checkBox(Tab2, "CheckBox7",
+                         QStringLiteral("Verifica daca exista conexiune la internet la conectare"), true, 16,
+                         72, 313, 17);
+
+    setTabOrder(CheckBox2, Edit2);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Edit4);
+    setTabOrder(Edit4, Edit5);
+    setTabOrder(Edit5, CheckBox7);
+}
+
+void TForm3::buildInterface()
+{
+    TabSheet1 = page(Pages, "TabSheet1", QStringLiteral("Setari interfata"));
+    GroupBox2 = place(new QGroupBox(QStringLiteral("Lista principala"), TabSheet1), "GroupBox2", 8, 8, 337, 89);
+    CheckBox3 = checkBox(GroupBox2, "CheckBox3", QStringLiteral("Linii de demarcatie"), true, 8, 16, 121, 17);
+    CheckBox4 = checkBox(GroupBox2, "CheckBox4", QStringLiteral("Iconite"), true, 8, 40, 97, 17);
+    CheckBox5 = checkBox(GroupBox2, "CheckBox5", QStringLiteral("Selectare rand intreg"), true, 8, 64, 129, 17);
+    CheckBox6 = checkBox(GroupBox2, "CheckBox6", QStringLiteral("Hot track"), false, 144, 16, 97, 17);
+    // Siblings in one box: choosing one clears the other.
+    RadioButton1 = place(new QRadioButton(QStringLiteral("Vedere lista"), GroupBox2), "RadioButton1", 176, 40,
+                         113, 17);
+    RadioButton2 = place(new QRadioButton(QStringLiteral("Vedere iconite mari"), GroupBox2), "RadioButton2",
+                         176, 64, 121, 17);
+    RadioButton1->setChecked(true);
+
+    setTabOrder(CheckBox3, CheckBox4);
+    setTabOrder(CheckBox4, CheckBox5);
+    setTabOrder(CheckBox5, CheckBox6);
+    setTabOrder(CheckBox6, RadioButton1);
+    setTabOrder(RadioButton1, RadioButton2);
+}
+
+void TForm3::Button1Click()
+{
+    // No confirm or cancel: what was changed stays in the controls.
+    accept();
+}
+
+void TForm3::setVisible(bool visible)
+{
+    if (visible && !m_placed) {
+        // Centred on the screen the first time; afterwards where it was.
+        m_placed = true;
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(ClientWidth / 2, ClientHeight / 2));
+    }
+    QDialog::setVisible(visible);
 }
 
 } // namespace carnetix
