@@ -456,6 +456,8 @@ void TForm1::connectHandlers()
     connectGuarded(Ajutor1, &QAction::triggered, this, [this] { Ajutor1Click(); });
     connectGuarded(Errvox1, &QAction::triggered, this, [this] { Errvox1Click(); });
     connectGuarded(Inchide1, &QAction::triggered, this, [this] { Inchide1Click(); });
+    for (QAction *a : LangItems)
+        connectGuarded(a, &QAction::triggered, this, [this, a] { L11Click(a); });
 
     connect(ListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(pos)); });

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 class QAction;
@@ -68,6 +69,7 @@ public:
     void Inchide1Click();
     void ListView1Change();
     void ListView1SelectItem(int row);
+    void L11Click(QAction *sender);  // all 20 language items
     // Finding, filtering and ordering.
     void Edit1Change();
     void ListView1KeyPress(const QString &typed);
@@ -88,6 +90,7 @@ public:
     QString StatusSuffix;
     QString DeletePrompt;
     QString NotConnectedMsg;
+    QStringList LangFiles;  // full paths; entry N-1 belongs to language item N
 
     QString statusPanel(int panel) const;
     void setStatusPanel(int panel, const QString &text);
@@ -186,6 +189,8 @@ private:
     void connectHandlers();
     void loadPhoneBook();
     void detectTools();
+    void discoverLanguages();
+    void applyLanguage(const TextLines &lines);
     // Runs a saver in the guard; ticks skip while it or its error box runs.
     bool saveGuarded(void (TForm1::*saver)());
     PhoneBookState currentState() const;
@@ -208,6 +213,7 @@ private:
     Tabout *m_about = nullptr;
     TDownForm *m_down = nullptr;
     TForm3 *m_form3 = nullptr;
+    QAction *m_langChecked = nullptr;  // the item applied last
 
     bool m_shown = false;
     bool m_centreAfterShow = false;

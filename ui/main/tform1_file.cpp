@@ -66,6 +66,7 @@ void TForm1::FormShow()
                       + QStringLiteral(" pentru ultimile noutati si multe alte chestii klumea.");
     LangIndex = 0;
     detectTools();
+    discoverLanguages();
     loadPhoneBook();
 }
 
@@ -131,7 +132,7 @@ void TForm1::restoreLanguage(int value, std::string_view text)
                            + QStringLiteral("1");
     for (QAction *item : LangItems)
         if (item->objectName().compare(wanted, Qt::CaseInsensitive) == 0 && item->isVisible()) {
-            item->trigger();
+            L11Click(item);  // a failure is reported by the reader, which goes on
             return;
         }
     throw Fault(QStringLiteral("The saved language number %1 is not available").arg(value));
