@@ -17,7 +17,10 @@ constexpr int ClientHeight = 130;
 
 QFont tahoma(int pixels, bool bold = false, bool italic = false)
 {
+    // A font of like widths stands in where Tahoma is missing.
     QFont font(QStringLiteral("Tahoma"));
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                      QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
     font.setPixelSize(pixels);
     font.setBold(bold);
     font.setItalic(italic);

@@ -36,6 +36,16 @@ QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, b
     return box;
 }
 
+// A check box with nothing to its right may grow to show its whole caption
+// when the check mark or the font takes more room than the design's.
+void fitWidth(QCheckBox *box)
+{
+    constexpr int RightEdge = 345;  // the right edge of the page's group boxes
+    const int wanted = qMin(box->sizeHint().width(), RightEdge - box->x());
+    if (wanted > box->width())
+        box->resize(wanted, box->height());
+}
+
 // Labels size themselves to their text.
 QLabel *label(QWidget *parent, const char *name, const QString &caption, int x, int y)
 {
@@ -71,7 +81,12 @@ TForm3::TForm3(QWidget *parent)
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Configurare program"));
     setModal(true);
+    // Where the design's font is missing, one of the same widths keeps the
+    // captions inside the places made for them.
     QFont font(QStringLiteral("MS Sans Serif"));
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
     font.setPixelSize(11);
     setFont(font);
     setFixedSize(ClientWidth, ClientHeight);
@@ -81,6 +96,9 @@ TForm3::TForm3(QWidget *parent)
     buildInternet();
     buildInterface();
     Pages->setCurrentIndex(0);
+
+    for (QCheckBox *box : {CheckBox1, CheckBox2, CheckBox7})
+        fitWidth(box);
 
     Button1 = place(new QPushButton(QStringLiteral("Inchide"), this), "Button1", 280, 264, 75, 25);
     connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

@@ -1,0 +1,303 @@
+// "Acum", the autosave intervals, "Oprit" and the ticks of Timer2.
+#include "core/phonelist.h"
+#include "testsupport.h"
+#include "ui/edits.h"
+#include "ui/forms.h"
+#include "ui/main/tform1.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace carnetix;
+using namespace carnetix::test;
+
+namespace {
+
+// Every write beyond a few bytes fails while one of these lives, also for root.
+class WritesFail {
+public:
+    WritesFail()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = m_saved;
+        small.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~WritesFail()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    struct rlimit m_saved;
+    void (*m_oldHandler)(int);
+};
+
+} // namespace
+
+class TestAutosave : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<Forms> m_forms;
+
+    QString dataPath() const { return m_dir->filePath(QStringLiteral("zorbel.ini")); }
+    QString backupPath() const { return m_dir->filePath(QStringLiteral("zorbel.ini.bak")); }
+
+    TForm1 &open()
+    {
+        m_forms = std::make_unique<Forms>(m_dir->path());
+        m_forms->form1->show();
+        (void)QTest::qWaitForWindowExposed(m_forms->form1.get());
+        return *m_forms->form1;
+    }
+
+    static QStringList checkedItems(TForm1 &w)
+    {
+        QStringList names;
+        for (QAction *a : w.Lafiecare1->actions())
+            if (a->isChecked())
+                names << a->objectName();
+        return names;
+    }
+
+    static Book twoEntries()
+    {
+        Book book;
+        book.entries = {{"Ana", "021", "", "", "", ""}, {"Dan", "031", "", "", "", ""}};
+        return book;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+    }
+    void cleanup()
+    {
+        m_forms.reset();
+        m_dialogs.reset();
+        m_dir.reset();
+    }
+
+    void offAtEveryStart()
+    {
+        TForm1 &w = open();
+        QCOMPARE(checkedItems(w), QStringList{"Oprit1"});
+        QVERIFY(!w.Timer2->isActive());
+        QCOMPARE(w.Timer2->interval(), 60000);
+        w.N15min1->trigger();
+        QVERIFY(w.close());
+
+        TForm1 &again = open();
+        QCOMPARE(checkedItems(again), QStringList{"Oprit1"});
+        QVERIFY(!again.Timer2->isActive());
+    }
+
+    void intervalsFollowTheirTags_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("1 min.") << "N1min1" << 1;
+        QTest::newRow("2 min.") << "N2min1" << 2;
+        QTest::newRow("5 min.") << "N5min1" << 5;
+        QTest::newRow("10 min.") << "N10min1" << 10;
+        QTest::newRow("15 min.") << "N15min1" << 15;
+        QTest::newRow("30 min.") << "N30min1" << 30;
+    }
+
+    void intervalsFollowTheirTags()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, minutes);
+        TForm1 &w = open();
+        auto *action = w.findChild<QAction *>(item);
+        action->trigger();
+        QVERIFY(w.Timer2->isActive());
+        QCOMPARE(w.Timer2->interval(), minutes * 60000);
+        QCOMPARE(checkedItems(w), QStringList{item});
+        // The menu's own toggle does not undo the mark on a second choice.
+        action->trigger();
+        QCOMPARE(checkedItems(w), QStringList{item});
+        w.Oprit1->trigger();
+        w.Oprit1->trigger();
+        QCOMPARE(checkedItems(w), QStringList{"Oprit1"});
+        QVERIFY(!w.Timer2->isActive());
+        QCOMPARE(w.Timer2->interval(), minutes * 60000);  // kept while stopped
+    }
+
+    // One "minute" is a second here: long enough to tell a countdown that
+    // goes on from one that starts again.
+    void countdownRules()
+    {
+        TForm1 &w = open();
+        w.AutosaveMinute = 1000;
+
+        w.N5min1->trigger();
+        QCOMPARE(w.Timer2->interval(), 5000);
+        const int id = w.Timer2->timerId();
+        QTest::qWait(1000);
+        // The running interval again: its countdown goes on.
+        w.N5min1->trigger();
+        QVERIFY(w.Timer2->isActive());
+        QCOMPARE(w.Timer2->timerId(), id);
+        QVERIFY2(w.Timer2->remainingTime() <= 4600, qPrintable(QString::number(w.Timer2->remainingTime())));
+        QCOMPARE(checkedItems(w), QStringList{"N5min1"});
+
+        // Another interval: counted from this choice.
+        w.N10min1->trigger();
+        QCOMPARE(w.Timer2->interval(), 10000);
+        QVERIFY2(w.Timer2->remainingTime() > 5000, qPrintable(QString::number(w.Timer2->remainingTime())));
+        QCOMPARE(checkedItems(w), QStringList{"N10min1"});
+
+        w.Oprit1->trigger();
+        QVERIFY(!w.Timer2->isActive());
+        QCOMPARE(w.Timer2->interval(), 10000);
+
+        // "Oprit" then "1 min.": counted from the second choice.
+        w.N1min1->trigger();
+        QVERIFY(w.Timer2->isActive());
+        QCOMPARE(w.Timer2->interval(), 1000);
+        QVERIFY(w.Timer2->remainingTime() > 500);
+        QCOMPARE(checkedItems(w), QStringList{"N1min1"});
+
+        // After "Oprit" the same interval again still starts from the choice.
+        w.Oprit1->trigger();
+        QTest::qWait(300);
+        w.N1min1->trigger();
+        QVERIFY(w.Timer2->isActive());
+        QVERIFY(w.Timer2->remainingTime() > 800);
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    void ticksSaveUntilStopped()
+    {
+        writeAll(dataPath(), twoEntries().bytes());
+        TForm1 &w = open();
+        w.AutosaveMinute = 50;
+        QVERIFY(!QFileInfo::exists(backupPath()));
+        // While the user types in the filter box: the pane closes, the text stays.
+        w.Edit2->setText(QStringLiteral("a"));
+        QVERIFY(w.Panel5->isVisible());
+
+        w.N1min1->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(backupPath()), 5000);
+        QVERIFY(!w.Panel5->isVisible());
+        QCOMPARE(w.Edit2->text(), QStringLiteral("a"));
+        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
+
+        // Ticks go on: each writes the file again.
+        QFile::remove(dataPath());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dataPath()), 5000);
+        QFile::remove(dataPath());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dataPath()), 5000);
+
+        w.Oprit1->trigger();
+        QFile::remove(dataPath());
+        QTest::qWait(300);
+        QVERIFY(!QFileInfo::exists(dataPath()));
+        QVERIFY(w.isVisible());
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    void ctrlSWithTheFilterPaneOpen()
+    {
+        const Book old = twoEntries();
+        writeAll(dataPath(), old.bytes());
+        TForm1 &w = open();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.Edit2->setFocus();
+        QTest::keyClicks(w.Edit2, QStringLiteral("an"));
+        QVERIFY(w.Panel5->isVisible());
+        w.list()->removeEntry(1);
+
+        QTest::keyClick(w.Edit2, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!w.Panel5->isVisible());
+        QCOMPARE(readAll(backupPath()), old.bytes());
+        const QList<QByteArray> lines = fileLines(dataPath());
+        QCOMPARE(lines.size(), 31 + 7);
+        QCOMPARE(lines.at(30), QByteArray("1"));
+        QCOMPARE(lines.at(32), QByteArray("Ana"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.Edit2->text(), QStringLiteral("an"));
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    void aFailedSaveKeepsTheTimerRunning()
+    {
+        writeAll(dataPath(), twoEntries().bytes());
+        TForm1 &w = open();
+        w.AutosaveMinute = 50;
+        {
+            WritesFail failing;
+            w.N1min1->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->errors.size() >= 2, 5000);
+        }
+        QCOMPARE(m_dialogs->errors.first(), QStringLiteral("Cannot create file ") + dataPath() + ".");
+        QVERIFY(w.Timer2->isActive());
+        QCOMPARE(checkedItems(w), QStringList{"N1min1"});
+        QVERIFY(w.isVisible());
+        // Once writing works again, the next tick saves.
+        QFile::remove(backupPath());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(backupPath()), 5000);
+        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
+    }
+
+    // While the error box of a failed "Acum" or closing save is open, the
+    // ticks that come do not open a second box; afterwards they try again.
+    void noSecondErrorBoxWhileTheFirstIsOpen_data()
+    {
+        QTest::addColumn<bool>("closing");
+        QTest::newRow("Acum") << false;
+        QTest::newRow("closing") << true;
+    }
+
+    void noSecondErrorBoxWhileTheFirstIsOpen()
+    {
+        QFETCH(bool, closing);
+        TForm1 &w = open();
+        w.AutosaveMinute = 30;
+        w.N1min1->trigger();
+        int ticksDuringBox = 0;
+        QStringList errorsDuringBox;
+        bool first = true;
+        m_dialogs->onError = [&] {
+            if (!std::exchange(first, false))
+                return;
+            QSignalSpy ticks(w.Timer2, &QTimer::timeout);
+            QTest::qWait(400);
+            ticksDuringBox = ticks.count();
+            errorsDuringBox = m_dialogs->errors;
+        };
+        {
+            WritesFail failing;
+            if (closing)
+                QVERIFY(!w.close());
+            else
+                w.Acum1->trigger();
+            QVERIFY(ticksDuringBox > 0);
+            QCOMPARE(errorsDuringBox.size(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->errors.size() >= 2, 5000);
+        }
+        w.Oprit1->trigger();
+        QVERIFY(w.isVisible());
+    }
+};
+
+QTEST_MAIN(TestAutosave)
+#include "tst_autosave.moc"

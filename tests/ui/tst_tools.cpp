@@ -1,0 +1,203 @@
+// The help viewer and the bug-report tool of the Help menu: found at
+// start-up, started on a click, both relative to the current directory.
+#include "testsupport.h"
+#include "ui/forms.h"
+#include "ui/main/tform1.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace carnetix;
+using namespace carnetix::test;
+
+class TestTools : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;    // the program folder
+    std::unique_ptr<QTemporaryDir> m_other;  // somewhere else
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<Forms> m_forms;
+    QString m_startDir;
+
+    TForm1 &open()
+    {
+        m_forms = std::make_unique<Forms>(m_dir->path());
+        m_forms->form1->show();
+        (void)QTest::qWaitForWindowExposed(m_forms->form1.get());
+        return *m_forms->form1;
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes, bool executable)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        writeAll(path, bytes);
+        QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
+        if (executable)
+            p |= QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        QFile::setPermissions(path, p);
+    }
+
+    // A tool that, after a pause, writes its argument count and its current
+    // directory into marker.
+    static void writeTool(const QString &path, const QString &marker, int pauseSeconds = 0)
+    {
+        writeFile(path,
+                  "#!/bin/sh\nsleep " + QByteArray::number(pauseSeconds) + "\necho \"$# $PWD\" > '"
+                      + marker.toUtf8() + ".part'\nmv '" + marker.toUtf8() + ".part' '" + marker.toUtf8()
+                      + "'\n",
+                  true);
+    }
+
+    // What the Help menu shows, separators as "-".
+    static QStringList helpItems(TForm1 &w)
+    {
+        QStringList shown;
+        for (QAction *a : w.Help1->actions())
+            if (a->isVisible())
+                shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return shown;
+    }
+
+private slots:
+    void initTestCase() { m_startDir = QDir::currentPath(); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_other = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+        QDir::setCurrent(m_dir->path());
+    }
+    void cleanup()
+    {
+        m_forms.reset();
+        m_dialogs.reset();
+        QDir::setCurrent(m_startDir);
+        m_other.reset();
+        m_dir.reset();
+    }
+
+    void foundAtStartUp_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("menu");
+        const QStringList neither = {"Despre", "-", "Actualizare..."};
+        QTest::newRow("neither") << QStringList{} << neither;
+        QTest::newRow("help viewer") << QStringList{"Help/VantroHelp.exe"}
+                                     << QStringList{"Ajutor", "Despre", "-", "Actualizare..."};
+        QTest::newRow("bug-report tool") << QStringList{"errvox/Errvox.exe"}
+                                         << QStringList{"Despre", "-", "Actualizare...", "Errvox..."};
+        QTest::newRow("both, other letter case")
+            << QStringList{"HELP/vantrohelp.EXE", "ErrVox/ERRVOX.exe"}
+            << QStringList{"Ajutor", "Despre", "-", "Actualizare...", "Errvox..."};
+        QTest::newRow("tools elsewhere") << QStringList{"VantroHelp.exe", "Errvox.exe", "Lang/Help/VantroHelp.exe"}
+                                         << neither;
+        QTest::newRow("folders in place of the files")
+            << QStringList{"Help/VantroHelp.exe/x", "errvox/Errvox.exe/x"} << neither;
+    }
+
+    void foundAtStartUp()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, menu);
+        for (const QString &f : files)
+            writeFile(m_dir->filePath(f), "tool", true);
+        TForm1 &w = open();
+        QCOMPARE(helpItems(w), menu);
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    void anotherCurrentDirectoryAtStartUpHidesBoth()
+    {
+        writeFile(m_dir->filePath("Help/VantroHelp.exe"), "tool", true);
+        writeFile(m_dir->filePath("Errvox/Errvox.exe"), "tool", true);
+        QDir::setCurrent(m_other->path());
+        TForm1 &w = open();
+        QVERIFY(!w.Ajutor1->isVisible());
+        QVERIFY(!w.Errvox1->isVisible());
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    void aClickStartsTheToolDetached_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("help viewer") << "Help/VantroHelp.exe" << "Ajutor1";
+        QTest::newRow("bug-report tool") << "errvox/Errvox.exe" << "Errvox1";
+    }
+
+    void aClickStartsTheToolDetached()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, item);
+        const QString marker = m_other->filePath("ran");
+        // It takes a while before it writes: the program must not wait for it.
+        writeTool(m_dir->filePath(file), marker, 2);
+        TForm1 &w = open();
+        auto *action = w.findChild<QAction *>(item);
+        QVERIFY(action->isVisible());
+        QDir::setCurrent(m_dir->path());
+        action->trigger();
+        QVERIFY(!QFileInfo::exists(marker));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 15000);
+        // No arguments; it runs in the current directory of the program.
+        QCOMPARE(readAll(marker).trimmed(), "0 " + QDir(m_dir->path()).canonicalPath().toUtf8());
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    // The start path is taken relative to the current directory of the
+    // moment of the click, whatever it was at start-up.
+    void aClickFollowsTheCurrentDirectory()
+    {
+        writeTool(m_dir->filePath("Help/VantroHelp.exe"), m_dir->filePath("first"));
+        writeTool(m_other->filePath("help/vantrohelp.exe"), m_dir->filePath("second"));
+        TForm1 &w = open();
+        QVERIFY(w.Ajutor1->isVisible());
+        QDir::setCurrent(m_other->path());
+        w.Ajutor1->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_dir->filePath("second")), 15000);
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("first")));
+
+        // A directory without the tool: nothing happens, nothing is said.
+        QTemporaryDir empty;
+        QDir::setCurrent(empty.path());
+        w.Ajutor1->trigger();
+        QTest::qWait(300);
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("first")));
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QVERIFY(m_dialogs->warnings.isEmpty());
+    }
+
+    void aToolThatCannotRunFailsSilently_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("no run permission") << QByteArray("#!/bin/sh\ntouch ran\n") << false;
+        QTest::newRow("not a program") << QByteArray("\x7f\x45LF garbage\x01\x02", 14) << true;
+    }
+
+    void aToolThatCannotRunFailsSilently()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, executable);
+        writeFile(m_dir->filePath("Help/VantroHelp.exe"), contents, executable);
+        writeFile(m_dir->filePath("Errvox/Errvox.exe"), contents, executable);
+        TForm1 &w = open();
+        QDir::setCurrent(m_dir->path());
+        w.Ajutor1->trigger();
+        w.Errvox1->trigger();
+        QTest::qWait(300);
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("ran")));
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QVERIFY(m_dialogs->warnings.isEmpty());
+        QVERIFY(w.isVisible());
+    }
+};
+
+QTEST_MAIN(TestTools)
+#include "tst_tools.moc"
