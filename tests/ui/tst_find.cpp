@@ -1,0 +1,328 @@
+// Finding, filtering and ordering in the main window.
+#include "core/filterlist.h"
+#include "core/phonelist.h"
+#include "testsupport.h"
+#include "ui/edits.h"
+#include "ui/forms.h"
+#include "ui/icons.h"
+#include "ui/main/listview.h"
+#include "ui/main/panesplitter.h"
+#include "ui/main/tform1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace carnetix;
+using namespace carnetix::test;
+
+namespace {
+
+QStringList names(const PhoneList &list)
+{
+    QStringList out;
+    for (int r = 0; r < list.count(); ++r)
+        out << QString::fromLatin1(list.field(r, FieldName));
+    return out;
+}
+
+Book bookOf(const QList<QList<QByteArray>> &entries)
+{
+    Book book;
+    for (QList<QByteArray> e : entries) {
+        while (e.size() < 6)
+            e << QByteArray();
+        book.entries << e;
+    }
+    return book;
+}
+
+} // namespace
+
+class TestFind : public QObject {
+    Q_OBJECT
+
+private:
+    TForm1 &open(const Book &book)
+    {
+        writeAll(m_dir->filePath(QStringLiteral("zorbel.ini")), book.bytes());
+        m_forms = std::make_unique<Forms>(m_dir->path());
+        m_forms->form1->show();
+        (void)QTest::qWaitForWindowActive(m_forms->form1.get());
+        return *m_forms->form1;
+    }
+    // Centre of a row's name cell, in the list's viewport.
+    static QPoint rowPoint(TForm1 &w, int row)
+    {
+        return w.ListView1->visualRect(w.list()->index(row, 0)).center();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<Forms> m_forms;
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+    }
+    void cleanup()
+    {
+        m_forms.reset();
+        m_dialogs.reset();
+        m_dir.reset();
+    }
+
+    void searchBoxFindsByPrefix_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("an") << "an" << 0;
+        QTest::newRow("AND") << "AND" << 1;
+        QTest::newRow("bog") << "bog" << 2;
+        QTest::newRow("no match keeps the selection") << "x" << 2;
+        QTest::newRow("empty selects the first row") << "" << 0;
+        QTest::newRow("accented capital folds") << QString::fromLatin1("\xE1rp") << 3;  // "árp" finds "Árpád"
+    }
+
+    void searchBoxFindsByPrefix()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selected);
+        TForm1 &w = open(bookOf({{"Ana"}, {"andrei"}, {"Bogdan"}, {"\xC1rp\xE1" "d"}}));
+        w.list()->selectRow(2);
+        w.Edit1->setText(QStringLiteral("zz"));
+        w.Edit1->setText(text);
+        QCOMPARE(w.list()->selectedRow(), selected);
+    }
+
+    void searchScrollsTheMatchIntoView()
+    {
+        Book book;
+        for (int i = 0; i < 500; ++i)
+            book.entries << QList<QByteArray>{"name" + QByteArray::number(1000 + i), "", "", "", "", ""};
+        TForm1 &w = open(book);
+        w.Edit1->setText(QStringLiteral("name1450"));
+        QCOMPARE(w.list()->selectedRow(), 450);
+        const QRect cell = w.ListView1->visualRect(w.list()->index(450, 0));
+        QVERIFY(w.ListView1->viewport()->rect().contains(cell));
+    }
+
+    void typeAheadGoesToTheSearchBox()
+    {
+        TForm1 &w = open(bookOf({{"Ana"}, {"andrei"}, {"Bogdan"}}));
+        w.ListView1->setFocus();
+        QTest::keyClick(w.ListView1, Qt::Key_B);
+        QCOMPARE(w.Edit1->text(), QStringLiteral("b"));
+        QCOMPARE(w.list()->selectedRow(), 2);
+        QCOMPARE(QApplication::focusWidget(), w.Edit1);
+        QCOMPARE(w.Edit1->cursorPosition(), 1);
+        QVERIFY(!w.Edit1->hasSelectedText());
+        QTest::keyClick(w.Edit1, Qt::Key_O);  // typing simply goes on
+        QCOMPARE(w.Edit1->text(), QStringLiteral("bo"));
+
+        // Control characters are not copied; Backspace and Enter stay with the list.
+        w.ListView1->setFocus();
+        QTest::keyClick(w.ListView1, Qt::Key_Backspace);
+        QCOMPARE(w.Edit1->text(), QStringLiteral("bo"));
+        QTest::keyClick(w.ListView1, Qt::Key_Space);
+        QCOMPARE(w.Edit1->text(), QStringLiteral("bo "));
+    }
+
+    void statusBarDescribesTheSelection()
+    {
+        TForm1 &w = open(bookOf({{"A", "1", "a@m", "071", "Str", "n"}, {"B", "", "", "072", "", "nb"}}));
+        QCOMPARE(w.statusPanel(0), QStringLiteral("2 numere in baza de date"));
+        QCOMPARE(w.statusPanel(1), QStringLiteral("A - 1 - a@m - 071 - Str - n"));
+        w.list()->selectRow(1);
+        QCOMPARE(w.statusPanel(1), QStringLiteral("B - 072 - nb"));
+        QCOMPARE(w.list()->image(0), int(Icon::RowBook));
+        QCOMPARE(w.list()->image(1), int(Icon::MarkedBook));
+        QCOMPARE(w.MarkedIndex, 1);
+    }
+
+    // The marker is a position: when no row stands there any more, the newly
+    // selected row is still marked.
+    void markerAfterTheMarkedRowWentAway()
+    {
+        TForm1 &w = open(bookOf({{"A"}, {"B"}, {"C"}}));
+        w.list()->selectRow(2);
+        w.list()->removeEntry(2);
+        w.list()->removeEntry(1);
+        w.list()->selectRow(0);
+        QCOMPARE(w.list()->image(0), int(Icon::MarkedBook));
+        QCOMPARE(w.MarkedIndex, 0);
+    }
+
+    void filterPaneListsNamesContainingTheText()
+    {
+        TForm1 &w = open(bookOf({{"Simion", "3"}, {"I\xF3n", "4"}, {"IONESCU", "2"}, {"Ion", "1"}, {"Dan", "5"},
+                                 {"\xBA" "tefan"}, {"\xAA" "tefan"}}));
+        QVERIFY(!w.Panel5->isVisible());
+        w.Edit2->setText(QStringLiteral("ion"));
+        QVERIFY(w.Panel5->isVisible());
+        QVERIFY(w.Splitter2->isVisible());
+        const FilterList &pane = *w.filterList();
+        QStringList rows;
+        for (int r = 0; r < pane.rowCount(); ++r)
+            rows << QString::fromLatin1(pane.name(r)) + "/" + QString::fromLatin1(pane.phone(r));
+        QCOMPARE(rows, (QStringList{"Ion/1", "IONESCU/2", "Simion/3"}));
+
+        // Only A..Z fold: ş does not find Ş.
+        w.Edit2->setText(QString::fromLatin1("\xBA"));  // typed text is decoded from the code page
+        w.Edit2->setText(QStringLiteral("ş"));
+        QCOMPARE(pane.rowCount(), 1);
+        QCOMPARE(QByteArray::fromStdString(pane.name(0)), QByteArray("\xBA" "tefan"));
+
+        // Later changes of the list do not touch the pane; emptying hides it.
+        w.list()->removeEntry(0);
+        QCOMPARE(pane.rowCount(), 1);
+        w.Edit2->clear();
+        QVERIFY(!w.Panel5->isVisible());
+        QCOMPARE(pane.rowCount(), 1);
+    }
+
+    void selectingInThePaneSelectsTheFirstMatch()
+    {
+        TForm1 &w = open(bookOf({{"Ana"}, {"Dan"}, {"Ion", "1"}, {"Bogdan"}, {"ION", "2"}}));
+        w.Edit2->setText(QStringLiteral("o"));
+        const FilterList &pane = *w.filterList();
+        const auto paneRow = [&](const char *name) {
+            for (int r = 0; r < pane.rowCount(); ++r)
+                if (pane.name(r) == name)
+                    return r;
+            return -1;
+        };
+        w.ListView3->setCurrentIndex(pane.index(paneRow("ION"), 0));
+        QCOMPARE(w.list()->selectedRow(), 2);  // the first "Ion", whatever the case
+        w.ListView3->setCurrentIndex(pane.index(paneRow("Bogdan"), 0));
+        QCOMPARE(w.list()->selectedRow(), 3);
+
+        // A deleted entry's row leads nowhere.
+        w.list()->removeEntry(3);
+        w.list()->selectRow(0);
+        w.ListView3->clearSelection();
+        w.ListView3->setCurrentIndex(pane.index(paneRow("Bogdan"), 0));
+        QCOMPARE(w.list()->selectedRow(), 0);
+    }
+
+    void typeAheadFromThePane()
+    {
+        TForm1 &w = open(bookOf({{"Ion"}, {"Dan"}}));
+        w.Edit2->setText(QStringLiteral("o"));
+        w.ListView3->setFocus();
+        QTest::keyClick(w.ListView3, Qt::Key_N);
+        QCOMPARE(w.Edit2->text(), QStringLiteral("on"));
+        QCOMPARE(QApplication::focusWidget(), w.Edit2);
+        QCOMPARE(w.filterList()->rowCount(), 1);
+    }
+
+    void paneContextMenuCloses()
+    {
+        TForm1 &w = open(bookOf({{"Ion"}}));
+        w.Edit2->setText(QStringLiteral("o"));
+        QCOMPARE(w.Inchide1->text(), QStringLiteral("Inchide"));
+        w.Inchide1->trigger();
+        QVERIFY(w.Edit2->text().isEmpty());
+        QVERIFY(!w.Panel5->isVisible());
+    }
+
+    void headerClickSortsByItsField()
+    {
+        TForm1 &w = open(bookOf({{"c", "2"}, {"a", "3"}, {"b", "1"}}));
+        QHeaderView *header = w.ListView1->header();
+        header->moveSection(1, 0);  // "Telefon" now stands first; it still sorts by phone
+        const int x = header->sectionViewportPosition(1) + 5;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        QCOMPARE(names(*w.list()), (QStringList{"b", "c", "a"}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        QCOMPARE(names(*w.list()), (QStringList{"b", "c", "a"}));
+        QVERIFY(w.Farasortare1->isChecked());
+
+        // "Dupa nume" keeps the phone order and keeps it while names change.
+        w.Dupanume1->trigger();
+        QVERIFY(w.Dupanume1->isChecked());
+        QVERIFY(!w.Farasortare1->isChecked());
+        QCOMPARE(names(*w.list()), (QStringList{"b", "c", "a"}));
+        w.list()->setName(0, "zz");
+        QCOMPARE(names(*w.list()), (QStringList{"zz", "c", "a"}));
+    }
+
+    void sortingTravelsWithSelectionAndImages()
+    {
+        TForm1 &w = open(bookOf({{"c"}, {"A_b"}, {"abc"}, {"ABC"}, {"Ab"}}));
+        w.list()->selectRow(1);  // "A_b"
+        w.Dupanume1->trigger();
+        QCOMPARE(names(*w.list()), (QStringList{"Ab", "abc", "ABC", "A_b", "c"}));
+        QCOMPARE(w.list()->selectedRow(), 3);
+        QCOMPARE(w.list()->image(3), int(Icon::MarkedBook));
+
+        w.Farasortare1->trigger();
+        w.list()->setName(0, "zzz");  // no re-sort now
+        QCOMPARE(names(*w.list()).first(), QStringLiteral("zzz"));
+    }
+
+    // Real mouse drags: press on a row, move, release over another.
+    void dragAndDrop_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("B onto D") << 1 << 3 << QStringList{"A", "C", "D", "B"};
+        QTest::newRow("D onto B") << 3 << 1 << QStringList{"A", "D", "B", "C"};
+        QTest::newRow("B onto B") << 1 << 1 << QStringList{"A", "B", "C", "D"};
+    }
+
+    void dragAndDrop()
+    {
+        QFETCH(int, source);
+        QFETCH(int, target);
+        QFETCH(QStringList, after);
+        TForm1 &w = open(bookOf({{"A"}, {"B"}, {"C"}, {"D"}}));
+        QWidget *vp = w.ListView1->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, source));
+        QCOMPARE(w.list()->selectedRow(), source);
+        QTest::mouseMove(vp, rowPoint(w, source) + QPoint(0, 3));
+        QTest::mouseMove(vp, rowPoint(w, source) + QPoint(0, 12));
+        QTest::mouseMove(vp, rowPoint(w, target));
+        QVERIFY(w.ListView1->isDragging());
+        QCOMPARE(w.ListView1->shownDropTarget(), target);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, rowPoint(w, target));
+        QCOMPARE(names(*w.list()), after);
+        QCOMPARE(w.list()->selectedRow(), target);
+        QCOMPARE(w.statusPanel(0), QStringLiteral("4 numere in baza de date"));
+    }
+
+    void dropOnTheEmptyPartUsesTheLastRowPassed()
+    {
+        TForm1 &w = open(bookOf({{"A"}, {"B"}, {"C"}}));
+        QWidget *vp = w.ListView1->viewport();
+        const QPoint below(rowPoint(w, 2).x(), vp->height() - 3);
+        QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, 0));
+        QTest::mouseMove(vp, rowPoint(w, 1));
+        QTest::mouseMove(vp, rowPoint(w, 2));
+        QTest::mouseMove(vp, below);
+        QCOMPARE(w.ListView1->shownDropTarget(), 2);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, below);
+        QCOMPARE(names(*w.list()), (QStringList{"B", "C", "A"}));
+    }
+
+    void dropOutsideTheListChangesNothing()
+    {
+        TForm1 &w = open(bookOf({{"A"}, {"B"}, {"C"}}));
+        QWidget *vp = w.ListView1->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, 0));
+        QTest::mouseMove(vp, rowPoint(w, 2));
+        QTest::mouseMove(vp, QPoint(vp->width() + 40, 10));  // over the window's other parts
+        QCOMPARE(w.ListView1->shownDropTarget(), -1);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(vp->width() + 40, 10));
+        QCOMPARE(names(*w.list()), (QStringList{"A", "B", "C"}));
+    }
+};
+
+QTEST_MAIN(TestFind)
+#include "tst_find.moc"

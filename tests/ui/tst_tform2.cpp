@@ -1,0 +1,334 @@
+// The entry dialog and the add, edit and delete commands of the main window.
+#include "core/phonelist.h"
+#include "testsupport.h"
+#include "ui/add/tform2.h"
+#include "ui/edits.h"
+#include "ui/forms.h"
+#include "ui/main/listview.h"
+#include "ui/main/tform1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace carnetix;
+using namespace carnetix::test;
+
+namespace {
+
+// Runs the steps once the next modal dialog is up and has the keyboard. A
+// dialog the steps left open (a failed check) is closed, so no test hangs.
+void whenModal(std::function<void(QWidget *)> steps)
+{
+    QTimer::singleShot(10, [steps] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isActiveWindow()) {
+            whenModal(steps);  // not up yet
+            return;
+        }
+        steps(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+QStringList names(const PhoneList &list)
+{
+    QStringList out;
+    for (int r = 0; r < list.count(); ++r)
+        out << QString::fromLatin1(list.field(r, FieldName));
+    return out;
+}
+
+} // namespace
+
+class TestTForm2 : public QObject {
+    Q_OBJECT
+
+private:
+    TForm1 &open(const Book &book = {})
+    {
+        if (!book.entries.isEmpty())
+            writeAll(m_dir->filePath(QStringLiteral("zorbel.ini")), book.bytes());
+        m_forms = std::make_unique<Forms>(m_dir->path());
+        m_forms->form1->show();
+        (void)QTest::qWaitForWindowActive(m_forms->form1.get());
+        return *m_forms->form1;
+    }
+    static Book xyz()
+    {
+        Book book;
+        book.entries = {{"X", "1", "x@m", "071", "Str X", "nx"},
+                        {"Y", "2", "y@m", "072", "Str Y", "ny"},
+                        {"Z", "3", "z@m", "073", "Str Z", "nz"}};
+        return book;
+    }
+    TForm2 &dialog() { return *m_forms->form2; }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<Forms> m_forms;
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+    }
+    void cleanup()
+    {
+        m_forms.reset();
+        m_dialogs.reset();
+        m_dir.reset();
+    }
+
+    void dialogLayout()
+    {
+        open();
+        TForm2 &d = dialog();
+        QCOMPARE(d.size(), QSize(363, 181));
+        QCOMPARE(d.Edit7->geometry(), QRect(224, 40, 129, 21));
+        QCOMPARE(d.Edit6->maxLength(), 2);
+        QCOMPARE(d.ComboBox2->lineEdit()->maxLength(), 4);
+        QVERIFY(!d.ComboBox1->isEditable());
+        QCOMPARE(d.ComboBox1->count(), 13);
+        QCOMPARE(d.ComboBox1->itemText(0), QString());
+        QCOMPARE(d.ComboBox1->itemText(3), QStringLiteral("Martie [03]"));
+        QCOMPARE(d.ComboBox1->itemText(12), QStringLiteral("Decembrie [12]"));
+        QCOMPARE(d.ComboBox2->count(), 11);
+        QCOMPARE(d.ComboBox2->itemText(10), QStringLiteral("1990"));
+        QCOMPARE(d.Label9->text(), QStringLiteral("E-mail"));
+        QCOMPARE(d.SpeedButton2->text(), QStringLiteral("Data"));
+        QVERIFY(d.SpeedButton1->isDefault());
+        // Tab order: name, phone, e-mail, mobile, address, note, day, month, year, Ok, Cancel.
+        QWidget *expected[] = {d.Edit2, d.Edit7, d.Edit3, d.Edit4, d.Edit5, d.Edit6, d.ComboBox1, d.ComboBox2,
+                               d.SpeedButton1, d.Button1};
+        QWidget *w = d.Edit1;
+        for (QWidget *next : expected) {
+            w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QComboBox *>(w->parentWidget()))
+                w = w->nextInFocusChain();
+            QCOMPARE(w, next);
+        }
+    }
+
+    // The real dialog, through the keyboard: Ins opens it, Enter confirms.
+    void addByKeyboard()
+    {
+        TForm1 &w = open(xyz());
+        w.list()->selectRow(1);
+        dialog().Edit6->setText(QStringLiteral("9"));  // left from an earlier use
+        QString caption;
+        whenModal([&](QWidget *modal) {
+            caption = modal->windowTitle();
+            QVERIFY(dialog().Edit6->text().isEmpty());
+            QCOMPARE(dialog().ComboBox1->currentIndex(), 0);
+            QVERIFY(dialog().ComboBox2->currentText().isEmpty());
+            QCOMPARE(QApplication::focusWidget(), dialog().Edit1);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("N"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("021"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("n@m"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QTest::keyClick(w.ListView1, Qt::Key_Insert);
+        QCOMPARE(caption, QStringLiteral("Adauga un nume nou"));
+        QVERIFY(!dialog().isVisible());
+        QCOMPARE(names(*w.list()), (QStringList{"X", "N", "Y", "Z"}));
+        QCOMPARE(w.list()->entry(1).fields, (std::array<std::string, 6>{"N", "021", "n@m", "", "", ""}));
+        QCOMPARE(w.list()->selectedRow(), 1);
+        QCOMPARE(w.statusPanel(0), QStringLiteral("4 numere in baza de date"));
+    }
+
+    void escapeCancels()
+    {
+        TForm1 &w = open(xyz());
+        whenModal([](QWidget *) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("lost"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        w.SpeedButton1Click();
+        QCOMPARE(names(*w.list()), (QStringList{"X", "Y", "Z"}));
+    }
+
+    void editShowsTheRowAndKeepsTheDateComposer()
+    {
+        TForm1 &w = open(xyz());
+        w.list()->selectRow(2);
+        dialog().Edit6->setText(QStringLiteral("7"));
+        dialog().ComboBox1->setCurrentIndex(3);
+        dialog().ComboBox2->setEditText(QStringLiteral("1985"));
+        QStringList seen;
+        whenModal([&](QWidget *modal) {
+            TForm2 &d = dialog();
+            seen << modal->windowTitle() << d.Edit1->text() << d.Edit2->text() << d.Edit7->text()
+                 << d.Edit3->text() << d.Edit4->text() << d.Edit5->text() << d.Edit6->text()
+                 << d.ComboBox1->currentText() << d.ComboBox2->currentText();
+            QVERIFY(d.Edit1->hasSelectedText());  // focus from the program selects all
+            d.Edit2->setText(QStringLiteral("33"));
+            d.SpeedButton1->click();
+        });
+        QTest::keyClick(w.ListView1, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(seen, (QStringList{"Editeaza Z", "Z", "3", "z@m", "073", "Str Z", "nz", "7", "Martie [03]",
+                                    "1985"}));
+        QCOMPARE(w.list()->field(2, FieldPhone), std::string("33"));
+        QCOMPARE(w.list()->field(2, FieldEmail), std::string("z@m"));
+    }
+
+    void editWithoutSelectionDoesNothing()
+    {
+        TForm1 &w = open(xyz());
+        w.list()->clearSelection();
+        w.SpeedButton3Click();  // would block in exec() if it opened the dialog
+        QVERIFY(!dialog().isVisible());
+    }
+
+    // Every byte of every field survives an edit confirmed unchanged.
+    void unchangedOkKeepsEveryByte()
+    {
+        Book book;
+        QByteArray all;
+        for (int b = 0x20; b < 0x100; ++b)
+            all += char(b);
+        book.entries = {{"  " + all.mid(0x60), all.mid(0, 0x60), " ", "", "\x81\x83\x88\x90\x98", "x  "}};
+        TForm1 &w = open(book);
+        const TPhoneEntry before = w.list()->entry(0);
+        whenModal([](QWidget *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+        w.ListView1->setFocus();
+        QTest::keyClick(w.ListView1, Qt::Key_Return);  // Enter in the list edits
+        QCOMPARE(w.list()->entry(0), before);
+    }
+
+    void dataComposesTheNote_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("all chosen") << "7" << 3 << "1985" << "7 - Martie [03] - 1985";
+        QTest::newRow("nothing chosen") << "" << 0 << "" << " -  - ";
+        QTest::newRow("no validation") << "99" << 12 << "abcd" << "99 - Decembrie [12] - abcd";
+    }
+
+    void dataComposesTheNote()
+    {
+        QFETCH(QString, day);
+        QFETCH(int, month);
+        QFETCH(QString, year);
+        QFETCH(QString, note);
+        TForm1 &w = open(xyz());
+        w.list()->selectRow(0);
+        whenModal([&](QWidget *) {
+            dialog().Edit6->setText(day);
+            dialog().ComboBox1->setCurrentIndex(month);
+            dialog().ComboBox2->setEditText(year);
+            dialog().SpeedButton2->click();
+            QCOMPARE(dialog().Edit5->text(), note);
+            dialog().Button1->click();  // Cancel: the entry keeps its note
+        });
+        w.SpeedButton3Click();
+        QCOMPARE(w.list()->field(0, FieldNote), std::string("nx"));
+    }
+
+    // Del in the search box asks about the selected entry; the real box
+    // answers Yes on Enter and No on Esc.
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("Enter is Yes") << int(Qt::Key_Return) << QStringList{"X", "Z"};
+        QTest::newRow("Esc is No") << int(Qt::Key_Escape) << QStringList{"X", "Y", "Z"};
+    }
+
+    void deleteAsksFirst()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, after);
+        m_dialogs.reset();  // the real message box
+        TForm1 &w = open(xyz());
+        w.list()->selectRow(1);
+        w.Edit1->setFocus();
+        w.Edit1->setText(QStringLiteral("Y"));
+        w.Edit1->setCursorPosition(0);
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        whenModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            text = box->text();
+            icon = box->icon();
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        QTest::keyClick(w.Edit1, Qt::Key_Delete);
+        QCOMPARE(text, QStringLiteral("Chiar vrei sa stergi inregistrarea \"Y\" ?"));
+        QCOMPARE(icon, QMessageBox::Question);
+        QCOMPARE(w.Edit1->text(), QStringLiteral("Y"));  // no character deleted
+        QCOMPARE(names(*w.list()), after);
+        QCOMPARE(w.list()->selectedRow(), 1);
+    }
+
+    void deleteFirstRowLeavesNoSelection()
+    {
+        TForm1 &w = open(xyz());
+        w.list()->selectRow(0);
+        w.Sterge2->trigger();
+        QCOMPARE(m_dialogs->questions.size(), 1);
+        QCOMPARE(names(*w.list()), (QStringList{"Y", "Z"}));
+        QCOMPARE(w.list()->selectedRow(), -1);
+        QCOMPARE(w.statusPanel(0), QStringLiteral("2 numere in baza de date"));
+    }
+
+    void dialogIsCentredFirstThenStaysWhereLeft()
+    {
+        TForm1 &w = open();
+        w.move(300, 200);
+        QRect first;
+        whenModal([&](QWidget *modal) {
+            first = modal->frameGeometry();
+            modal->move(20, 30);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        w.SpeedButton1Click();
+        const QRect owner = w.frameGeometry();
+        // Centred, give or take the rounding of the halves and the frame.
+        QVERIFY2(qAbs(first.center().x() - owner.center().x()) <= 3, qPrintable(QString::number(first.center().x())));
+        QVERIFY2(qAbs(first.center().y() - owner.center().y()) <= 3, qPrintable(QString::number(first.center().y())));
+        QPoint second;
+        whenModal([&](QWidget *modal) {
+            second = modal->pos();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        w.SpeedButton1Click();
+        QCOMPARE(second, QPoint(20, 30));
+    }
+
+    void editBoxesSelectOnKeyboardFocusOnly()
+    {
+        TForm1 &w = open(xyz());
+        w.list()->selectRow(0);
+        bool byTab = false;
+        bool byClick = true;
+        whenModal([&](QWidget *) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            byTab = dialog().Edit2->hasSelectedText() && dialog().Edit2->selectedText() == "1";
+            QTest::mouseClick(dialog().Edit4, Qt::LeftButton, {}, QPoint(5, 5));
+            byClick = dialog().Edit4->hasSelectedText();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        w.SpeedButton3Click();
+        QVERIFY(byTab);
+        QVERIFY(!byClick);
+    }
+};
+
+QTEST_MAIN(TestTForm2)
+#include "tst_tform2.moc"
