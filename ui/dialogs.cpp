@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace carnetix {
@@ -38,6 +39,27 @@ void Dialogs::warning(const QString &text)
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(ApplicationTitle), text,
                     QMessageBox::Ok, activeParent());
     box.exec();
+}
+
+QString Dialogs::saveFileName(const QString &title, const QString &filters,
+                              const QString &folder, const QString &fileName)
+{
+    // "Archive|*.zip;*.rar|AllFiles|*.*" becomes Qt's "Archive (*.zip *.rar)".
+    const QStringList parts = filters.split(QLatin1Char('|'));
+    QStringList nameFilters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        nameFilters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
+                + QLatin1Char(')');
+    QFileDialog dialog(activeParent(), title, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(nameFilters);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 Dialogs &Dialogs::current()

@@ -20,6 +20,11 @@ public:
     // Question icon, Yes and No, Yes the default, Esc answers No.
     virtual bool question(const QString &text);
     virtual void warning(const QString &text);
+    // A file dialog for choosing where to save: starts in folder with fileName
+    // filled in; filters as "Name|pattern;pattern|Name|pattern". No prompt
+    // before an existing file. Returns the full path, empty when cancelled.
+    virtual QString saveFileName(const QString &title, const QString &filters,
+                                 const QString &folder, const QString &fileName);
 
     static Dialogs &current();
     // Tests install their own; nullptr brings back the real boxes.

@@ -59,11 +59,15 @@ public:
     {
         return QStringLiteral("http://") + hostPort() + path;
     }
+    // Lets a held script go on; a release that comes before the hold is kept
+    // for it.
     void release()
     {
         if (m_held) {
             m_held = false;
             QTimer::singleShot(0, this, [this] { play(); });
+        } else {
+            ++m_releases;
         }
     }
     bool held() const { return m_held; }
@@ -106,6 +110,10 @@ private:
                 QTimer::singleShot(step.ms, this, [this] { play(); });
                 return;
             case Step::Hold:
+                if (m_releases > 0) {
+                    --m_releases;
+                    break;
+                }
                 m_held = true;
                 return;
             case Step::Close:
@@ -123,6 +131,7 @@ private:
     QList<Step> m_pending;
     std::optional<qsizetype> m_step;
     bool m_held = false;
+    int m_releases = 0;
 };
 
 } // namespace carnetix::test

@@ -29,12 +29,25 @@ public:
         return answer;
     }
     void warning(const QString &text) override { warnings << text; }
+    // The save dialog: remembers what it offered and answers saveAnswer
+    // (empty: cancelled), or shows the real dialog when realSaveDialog is set.
+    QString saveFileName(const QString &title, const QString &filters, const QString &folder,
+                         const QString &fileName) override
+    {
+        saveRequests << QStringList{title, filters, folder, fileName};
+        if (realSaveDialog)
+            return Dialogs::saveFileName(title, filters, folder, fileName);
+        return saveAnswer;
+    }
 
     QStringList errors;
     QStringList questions;
     QStringList warnings;
     bool answer = true;
     std::function<void()> onError;
+    QList<QStringList> saveRequests;  // title, filters, folder, file name
+    QString saveAnswer;
+    bool realSaveDialog = false;
 };
 
 inline QByteArray readAll(const QString &path)

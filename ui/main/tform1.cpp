@@ -134,6 +134,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     buildMenus();
     buildUpdatePanel();
     connectHandlers();
+    setupUpdate();
 
     move(DesignLeft, DesignTop);
     resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/phonebookfile.h"
+#include "core/textlines.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -29,6 +30,8 @@ class TForm2;
 class Tabout;
 class TDownForm;
 class TForm3;
+class TInternetDetect;
+class HttpClient;
 
 // The maker's web address: end of the window caption and in messages.
 inline constexpr char WebAddress[] = "www.vantro.ro";
@@ -70,6 +73,14 @@ public:
     void ListView1Change();
     void ListView1SelectItem(int row);
     void L11Click(QAction *sender);  // all 20 language items
+    // Update check.
+    void Update1Click();
+    void Button1Click(QObject *sender);  // Button1 and Button2 of the update panel
+    void Label3MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Label3MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void Label3MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void HTTPHostResolved();
+    void HTTPConnect();
     // Finding, filtering and ordering.
     void Edit1Change();
     void ListView1KeyPress(const QString &typed);
@@ -91,6 +102,12 @@ public:
     QString DeletePrompt;
     QString NotConnectedMsg;
     QStringList LangFiles;  // full paths; entry N-1 belongs to language item N
+    TInternetDetect *NetDetect = nullptr;
+    HttpClient *HTTP = nullptr;
+    TextLines UpdateInfo;  // lines of the last update file received
+    // Host (and optional ":port") of the update server.
+    QString updateHost() const { return m_updateHost; }
+    void setUpdateHost(const QString &host) { m_updateHost = host; }
 
     QString statusPanel(int panel) const;
     void setStatusPanel(int panel, const QString &text);
@@ -187,6 +204,8 @@ private:
     void buildMenus();
     void buildUpdatePanel();
     void connectHandlers();
+    void setupUpdate();
+    QSize clientSize() const;
     void loadPhoneBook();
     void detectTools();
     void discoverLanguages();
@@ -214,6 +233,9 @@ private:
     TDownForm *m_down = nullptr;
     TForm3 *m_form3 = nullptr;
     QAction *m_langChecked = nullptr;  // the item applied last
+    QString m_updateHost;
+    bool m_dragging = false;  // the update panel follows the mouse
+    QPoint m_grab;
 
     bool m_shown = false;
     bool m_centreAfterShow = false;

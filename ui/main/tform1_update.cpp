@@ -1,0 +1,186 @@
+// The update check: the floating update panel, its buttons and its drag.
+#include "ui/main/tform1.h"
+
+#include "net/httpclient.h"
+#include "net/internetdetect.h"
+#include "net/updatefile.h"
+#include "ui/dialogs.h"
+#include "ui/dn/tdownform.h"
+#include "ui/guard.h"
+#include "ui/settings/tform3.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace carnetix {
+
+namespace {
+
+constexpr int PanelWidth = 201;
+constexpr int PanelHeight = 121;
+
+// Hands the title strip's mouse events to the drag handlers. The events are
+// taken, so the strip keeps the mouse while a button is held.
+class TitleStripDrag : public QObject {
+public:
+    TitleStripDrag(TForm1 *form, QObject *parent) : QObject(parent), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            const QPoint p = e->position().toPoint();
+            guarded([&] { m_form->Label3MouseDown(e->button(), e->modifiers(), p.x(), p.y()); });
+            return true;
+        }
+        case QEvent::MouseMove: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            const QPoint p = e->position().toPoint();
+            guarded([&] { m_form->Label3MouseMove(e->modifiers(), p.x(), p.y()); });
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto *e = static_cast<QMouseEvent *>(event);
+            const QPoint p = e->position().toPoint();
+            guarded([&] { m_form->Label3MouseUp(e->button(), e->modifiers(), p.x(), p.y()); });
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    TForm1 *m_form;
+};
+
+} // namespace
+
+void TForm1::setupUpdate()
+{
+    m_updateHost = defaultUpdateHost();
+
+    NetDetect = new TInternetDetect(this);
+    NetDetect->setObjectName(QStringLiteral("NetDetect"));
+    NetDetect->setCheckInterval(0);  // stored only; it still checks every second
+
+    HTTP = new HttpClient(this);
+    HTTP->setObjectName(QStringLiteral("HTTP"));
+    connectGuarded(HTTP, &HttpClient::hostResolved, this, [this] { HTTPHostResolved(); });
+    connectGuarded(HTTP, &HttpClient::connected, this, [this] { HTTPConnect(); });
+
+    connectGuarded(Update1, &QAction::triggered, this, [this] { Update1Click(); });
+    connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+    connectGuarded(Button2, &QPushButton::clicked, this, [this] { Button1Click(Button2); });
+    Label3->installEventFilter(new TitleStripDrag(this, Label3));
+}
+
+QSize TForm1::clientSize() const
+{
+    // Below the menu bar: the central area and the status bar.
+    return {width(), height() - centralWidget()->y()};
+}
+
+void TForm1::Update1Click()
+{
+    // The client serves one request at a time; the running check goes on.
+    if (HTTP->busy())
+        return;
+    if (!NetDetect->Connected() && m_form3 && m_form3->CheckBox7->isChecked()) {
+        Dialogs::current().warning(NotConnectedMsg);
+        return;
+    }
+    Button1->setText(QStringLiteral("Cancel"));
+    Label4->setText(QStringLiteral("Connecting to host..."));
+    const QSize client = clientSize();
+    Panel6->move((client.width() - PanelWidth) / 2, (client.height() - PanelHeight) / 2);
+    Panel6->show();
+    Panel6->raise();
+
+    QByteArray body;
+    try {
+        body = HTTP->get(updateUrl(m_updateHost));
+    } catch (const Fault &) {
+        // Shown on the panel only; the last good update file is kept.
+        Label4->setText(QStringLiteral("ERROR! Host not found. Retry"));
+        Button1->setText(QStringLiteral("Close"));
+        return;
+    }
+    UpdateInfo = TextLines::fromBytes(std::string(body.constData(), std::size_t(body.size())));
+    Label4->setText(QStringLiteral("Version recieved!"));
+    Label5->show();
+    Label6->show();
+    Button2->show();
+    const std::string line1(UpdateInfo.at(1));
+    Label6->setText(QStringLiteral("Latest version is ") + versionText(line1));
+    if (isNewerVersion(line1)) {
+        Button1->setText(QStringLiteral("Download"));
+    } else {
+        Button1->setText(QStringLiteral("Ok. Close"));
+        Label6->setText(QStringLiteral("You have the latest version [1.2] There are no updates"));
+    }
+}
+
+void TForm1::Button1Click(QObject *sender)
+{
+    if (sender == Button1) {
+        if (Button1->text() == QLatin1String("Cancel"))
+            HTTP->Abort();
+        if (Button1->text() == QLatin1String("Download") && m_down)
+            m_down->open(UpdateInfo);
+    }
+    Panel6->hide();
+    Label5->hide();
+    Label6->hide();
+    Button2->hide();
+}
+
+void TForm1::HTTPHostResolved()
+{
+    Label4->setText(QStringLiteral("Host resolved..."));
+}
+
+void TForm1::HTTPConnect()
+{
+    Label4->setText(QStringLiteral("Connected..."));
+}
+
+void TForm1::Label3MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+{
+    m_dragging = button == Qt::LeftButton;
+    m_grab = QPoint(x, y);
+}
+
+void TForm1::Label3MouseMove(Qt::KeyboardModifiers, int x, int y)
+{
+    if (!m_dragging)
+        return;
+    // Bounds are tested before the step and the step is taken whole, so the
+    // panel can pass a bound by up to one step.
+    int left = Panel6->x();
+    int top = Panel6->y();
+    const QSize client = clientSize();
+    if (x > m_grab.x() && left < client.width() - PanelWidth)
+        left += x - m_grab.x();
+    if (x < m_grab.x() && left > 1)
+        left -= m_grab.x() - x;
+    if (y > m_grab.y() && top < client.height() - PanelHeight)
+        top += y - m_grab.y();
+    if (y < m_grab.y() && top > 1)
+        top -= m_grab.y() - y;
+    Panel6->move(left, top);
+}
+
+void TForm1::Label3MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+{
+    m_dragging = false;
+}
+
+} // namespace carnetix
