@@ -1,0 +1,324 @@
+// The download window: the location dialog, the download into the chosen
+// file with its progress, Cancel and the close box, and its opening from the
+// update panel; against a scripted loopback server.
+#include "../net/testserver.h"
+#include "core/textlines.h"
+#include "net/httpclient.h"
+#include "net/internetdetect.h"
+#include "testsupport.h"
+#include "ui/dn/tdownform.h"
+#include "ui/forms.h"
+#include "ui/main/tform1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace carnetix;
+using namespace carnetix::test;
+using S = TestServer;
+
+namespace {
+
+TextLines lines(const QByteArray &text)
+{
+    return TextLines::fromBytes(std::string(text.constData(), std::size_t(text.size())));
+}
+
+QByteArray body800()
+{
+    QByteArray body;
+    for (int i = 0; i < 800; ++i)
+        body += char(i * 7);
+    return body;
+}
+
+struct Connected : RemoteAccess {
+    std::optional<QList<RemoteAccessConnection>> activeConnections() override
+    {
+        return QList<RemoteAccessConnection>{{QStringLiteral("ppp0"), 1}};
+    }
+    std::optional<QString> ipv4Address(const RemoteAccessConnection &) override
+    {
+        return QStringLiteral("10.0.0.5");
+    }
+};
+
+} // namespace
+
+class TestTDownForm : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TDownForm> m_form;
+
+    QString target() const { return m_dir->filePath(QStringLiteral("saved.zip")); }
+    TextLines info(const QByteArray &line3 = "c13.zip") const
+    {
+        return lines("Carnetix\r\n13\r\n" + m_server->url().toLatin1() + "\r\n" + line3 + "\r\n");
+    }
+    // Serves the 800-byte body in pieces of 300, 300 and 200, each after the
+    // previous one has been shown.
+    void serve800()
+    {
+        const QByteArray body = body800();
+        m_server->script = {S::send("HTTP/1.0 200 OK\r\nContent-Length: 800\r\n\r\n" + body.left(300)),
+                            S::hold(), S::send(body.mid(300, 300)), S::hold(), S::send(body.mid(600)),
+                            S::close()};
+    }
+    QStringList texts() const
+    {
+        return {m_form->Label2->text(), m_form->Label3->text(), m_form->Gauge1->text()};
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+        m_server = std::make_unique<TestServer>();
+        m_form = std::make_unique<TDownForm>();
+        m_dialogs->saveAnswer = target();
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_server.reset();
+        m_dialogs.reset();
+        m_dir.reset();
+    }
+
+    void atStart()
+    {
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Downloading..."));
+        QCOMPARE(m_form->size(), QSize(361, 129));
+        QVERIFY(m_form->windowFlags() & Qt::Tool);
+        QVERIFY(m_form->isHidden());
+        QCOMPARE(m_form->Label1->text(), QStringLiteral("Downloading the latest version of Carnetix..."));
+        QCOMPARE(m_form->Label2->text(), QStringLiteral("Total Size:"));
+        QCOMPARE(m_form->Label3->text(), QStringLiteral("Downloaded:"));
+        QCOMPARE(m_form->Button1->text(), QStringLiteral("Cancel"));
+        QCOMPARE(m_form->Gauge1->geometry(), QRect(16, 32, 329, 20));
+        QCOMPARE(m_form->Gauge1->text(), QStringLiteral("0%"));
+    }
+
+    void fullDownload()
+    {
+        serve800();
+        QList<QStringList> seen;
+        connect(m_form->HTTP, &HttpClient::packet, this, [&] {
+            seen << texts();
+            m_server->release();
+        });
+        m_form->open(info());
+        QCOMPARE(seen, QList<QStringList>({
+            {"Total size: 800 bytes", "Downloaded: 300 bytes,  37 %", "37%"},
+            {"Total size: 800 bytes", "Downloaded: 600 bytes,  75 %", "75%"},
+            {"Total size: 800 bytes", "Downloaded: 800 bytes,  100 %", "100%"},
+        }));
+        QCOMPARE(m_form->Gauge1->maximum(), 800);
+        QCOMPARE(m_form->Gauge1->value(), 800);
+        QCOMPARE(readAll(target()), body800());
+        QVERIFY(m_form->isVisible());  // left in view with the last counts
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QCOMPARE(m_dialogs->saveRequests.size(), 1);
+        QCOMPARE(m_dialogs->saveRequests[0],
+                 QStringList({"Select download location", "Archive|*.zip;*.rar;*.cab|AllFiles|*.*",
+                              QDir::currentPath(), "c13.zip"}));
+        QVERIFY2(m_server->requests.value(0).startsWith("GET /file.zip HTTP/1.0\r\n"),
+                 m_server->requests.value(0).constData());
+
+        // "Cancel" after the end aborts nothing, only hides.
+        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        QVERIFY(m_form->isHidden());
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    void withoutLength()
+    {
+        m_server->script = {S::send("HTTP/1.0 200 OK\r\n\r\nabc"), S::pause(20), S::send("def"), S::close()};
+        m_form->open(info());
+        QCOMPARE(m_form->Label2->text(), QStringLiteral("Total size: unknown"));
+        QCOMPARE(m_form->Label3->text(), QStringLiteral("Downloaded: 6 bytes"));
+        QCOMPARE(m_form->Gauge1->maximum(), 0);  // a busy bar
+        QCOMPARE(readAll(target()), QByteArray("abcdef"));
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    // Cancel hides at once and reports the abort; the file keeps what came.
+    void cancelDuringTransfer()
+    {
+        m_server->script = {S::send("HTTP/1.0 200 OK\r\nContent-Length: 800\r\n\r\n" + body800().left(300)),
+                            S::hold()};
+        bool hiddenAtOnce = false;
+        connect(m_form->HTTP, &HttpClient::packet, this, [&] {
+            QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+            hiddenAtOnce = m_form->isHidden();
+        });
+        m_form->open(info());
+        QVERIFY(hiddenAtOnce);
+        QVERIFY(m_form->isHidden());
+        QCOMPARE(m_dialogs->errors, QStringList{"Transfer aborted by the user."});
+        QCOMPARE(readAll(target()), body800().left(300));
+        QCOMPARE(m_form->Label3->text(), QStringLiteral("Downloaded: 300 bytes,  37 %"));
+    }
+
+    // The close box hides the window; the download goes on to its end.
+    void closeBoxDoesNotAbort()
+    {
+        serve800();
+        connect(m_form->HTTP, &HttpClient::packet, this, [&] {
+            m_form->close();
+            m_server->release();
+        });
+        m_form->open(info());
+        QVERIFY(m_form->isHidden());
+        QCOMPARE(readAll(target()), body800());
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    // A failure before the reply leaves the chosen file as it was.
+    void unreachableKeepsFile()
+    {
+        writeAll(target(), "the old archive");
+        const TextLines unreachable = lines("x\r\n13\r\nhttp://127.0.0.1:" + QByteArray::number(S::closedPort())
+                                            + "/c.zip\r\nc.zip\r\n");
+        m_form->open(unreachable);
+        QCOMPARE(m_dialogs->errors.size(), 1);
+        QVERIFY2(m_dialogs->errors[0].startsWith(QLatin1String("Connection refused")), qPrintable(m_dialogs->errors[0]));
+        QCOMPARE(readAll(target()), QByteArray("the old archive"));
+        QVERIFY(m_form->isVisible());
+    }
+
+    void dialogCancelled()
+    {
+        m_dialogs->saveAnswer.clear();
+        m_form->open(info());
+        QVERIFY(m_form->isHidden());
+        QCOMPARE(m_dialogs->saveRequests.size(), 1);
+        QTest::qWait(50);
+        QVERIFY(m_server->requests.isEmpty());
+        QVERIFY(!QFileInfo::exists(target()));
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    void tooFewLines_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("three") << QByteArray("x\r\n13\r\nhttp://h/c.zip\r\n") << "List index out of bounds (3)";
+        QTest::newRow("two") << QByteArray("x\r\n13\r\n") << "List index out of bounds (2)";
+        QTest::newRow("none") << QByteArray() << "List index out of bounds (2)";
+    }
+    void tooFewLines()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        m_form->open(lines(text));
+        QCOMPARE(m_dialogs->errors, QStringList{error});
+        QVERIFY(m_dialogs->saveRequests.isEmpty());
+        QVERIFY(m_form->isVisible());
+    }
+
+    // Only a name is offered, never a path the update file chose.
+    void offeredName_data()
+    {
+        QTest::addColumn<QByteArray>("line3");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("up the tree") << QByteArray("../../x.zip") << "x.zip";
+        QTest::newRow("drive") << QByteArray("C:\\x.zip") << "x.zip";
+        QTest::newRow("dot dot") << QByteArray("..") << "";
+        QTest::newRow("empty") << QByteArray("") << "";
+    }
+    void offeredName()
+    {
+        QFETCH(QByteArray, line3);
+        QFETCH(QString, offered);
+        m_dialogs->saveAnswer.clear();
+        m_form->open(info(line3));
+        QCOMPARE(m_dialogs->saveRequests.value(0).value(3), offered);
+    }
+
+    // The real dialog: its title, filters and offered name; the labels of the
+    // last download stay until OK; typing a name saves there.
+    void realDialogSecondShow()
+    {
+        serve800();
+        connect(m_form->HTTP, &HttpClient::packet, this, [&] { m_server->release(); });
+        m_form->open(info());
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+
+        serve800();
+        m_dialogs->realSaveDialog = true;
+        const QString second = m_dir->filePath(QStringLiteral("second.zip"));
+        QStringList seen;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            seen << dialog->windowTitle() << dialog->nameFilters().join(QLatin1Char(';'))
+                 << texts().join(QLatin1Char('|')) << QString::number(m_form->isVisible());
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            seen << name->text();
+            name->setText(second);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        m_form->open(info());
+        QCOMPARE(seen, QStringList({"Select download location", "Archive (*.zip *.rar *.cab);AllFiles (*.*)",
+                                    "Total size: 800 bytes|Downloaded: 800 bytes,  100 %|100%", "1",
+                                    "c13.zip"}));
+        QCOMPARE(readAll(second), body800());
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    // From the update panel: "Download" returns when the download has ended;
+    // a second "Download" meanwhile only raises the window.
+    void fromUpdatePanel()
+    {
+        Forms forms(m_dir->path());
+        TForm1 &w = *forms.form1;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.NetDetect->setRemoteAccess(std::make_unique<Connected>());
+        w.NetDetect->CheckConnection(w.NetDetect->timer());
+        TestServer updates;
+        updates.script = {S::send(S::reply("Carnetix\r\n13\r\n" + m_server->url().toLatin1() + "\r\nc13.zip\r\n")),
+                          S::close()};
+        w.setUpdateHost(updates.hostPort());
+        w.Update1->trigger();
+        QCOMPARE(w.Button1->text(), QStringLiteral("Download"));
+
+        serve800();
+        QStringList during;
+        int packets = 0;
+        connect(forms.down->HTTP, &HttpClient::packet, this, [&] {
+            if (++packets == 1) {
+                during << QString::number(w.Panel6->isVisible()) << w.Button1->text();
+                QTest::mouseClick(w.Button1, Qt::LeftButton);  // second "Download"
+                during << QString::number(w.Panel6->isVisible());
+            }
+            m_server->release();
+        });
+        QTest::mouseClick(w.Button1, Qt::LeftButton);
+        QCOMPARE(during, QStringList({"1", "Download", "0"}));
+        QCOMPARE(m_server->requests.size(), 1);
+        QCOMPARE(readAll(target()), body800());
+        QVERIFY(w.Panel6->isHidden());
+        QVERIFY(forms.down->isVisible());
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTDownForm)
+#include "tst_tdownform.moc"
