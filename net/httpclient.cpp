@@ -184,6 +184,9 @@ void HttpClient::run(const QString &urlText, const QString *filePath, QByteArray
     socket.connectToHost(host, static_cast<quint16>(port));
     if (!request.finished)
         request.loop.exec();
+    // The loop also ends when the application quits: the request is given up.
+    if (!request.finished)
+        request.aborted = true;
     cleanup();
 
     if (request.aborted)

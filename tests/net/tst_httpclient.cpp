@@ -408,6 +408,20 @@ private slots:
             QVERIFY(e.message().startsWith(QLatin1String("Cannot create file ")));
         }
     }
+
+    // The program ending while a request waits gives the request up.
+    // Last: the quit stays in force for every later loop of this thread.
+    void applicationQuits()
+    {
+        TestServer server;
+        HttpClient http;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(server.requests.size() == 1, 10000);
+            QCoreApplication::exit(0);
+        });
+        QCOMPARE(kindOf([&] { http.get(server.url()); }), int(HttpError::Aborted));
+        QVERIFY(!http.busy());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHttpClient)
