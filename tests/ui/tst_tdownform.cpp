@@ -200,6 +200,32 @@ private slots:
         QVERIFY(m_form->isVisible());
     }
 
+    // Failures of the request itself: the error box with the client's text.
+    void requestFailures_data()
+    {
+        QTest::addColumn<QByteArray>("line2");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty URL") << QByteArray() << "saved.zip" << "Bad URL ''";
+        QTest::newRow("not http") << QByteArray("ftp://h/c.zip") << "saved.zip" << "Bad URL 'ftp://h/c.zip'";
+        QTest::newRow("file not created") << QByteArray("SERVER") << "no/such/dir/c.zip"
+                                          << "Cannot create file %1.";
+    }
+    void requestFailures()
+    {
+        QFETCH(QByteArray, line2);
+        QFETCH(QString, file);
+        QFETCH(QString, error);
+        if (line2 == "SERVER")
+            line2 = m_server->url().toLatin1();
+        m_server->script = {S::send(S::reply("data")), S::close()};
+        m_dialogs->saveAnswer = m_dir->filePath(file);
+        m_form->open(lines("x\r\n13\r\n" + line2 + "\r\nc.zip\r\n"));
+        QCOMPARE(m_dialogs->errors, QStringList{error.arg(m_dialogs->saveAnswer)});
+        QVERIFY(!QFileInfo::exists(m_dialogs->saveAnswer));
+        QVERIFY(m_form->isVisible());
+    }
+
     void dialogCancelled()
     {
         m_dialogs->saveAnswer.clear();
