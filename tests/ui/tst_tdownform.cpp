@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -224,6 +226,20 @@ private slots:
         QCOMPARE(m_dialogs->errors, QStringList{error.arg(m_dialogs->saveAnswer)});
         QVERIFY(!QFileInfo::exists(m_dialogs->saveAnswer));
         QVERIFY(m_form->isVisible());
+    }
+
+    // Centred on the screen the first time, then where it was left.
+    void placement()
+    {
+        m_dialogs->saveAnswer.clear();
+        m_form->open(info());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(m_form->pos(), screen.center() - QPoint(361 / 2, 129 / 2));
+        m_form->show();
+        m_form->move(40, 50);
+        m_form->hide();
+        m_form->open(info());
+        QCOMPARE(m_form->pos(), QPoint(40, 50));
     }
 
     void dialogCancelled()
