@@ -175,7 +175,7 @@ QVariant FilterList::data(const QModelIndex &index, int role) const
         return {};
     const Row &row = m_rows[std::size_t(index.row())];
     if (role == Qt::DisplayRole)
-        return decodeText(index.column() == 0 ? row.name : row.phone);
+        return decodeText(index.column() == 0 ? nameOf(row) : phoneOf(row));
     if (role == Qt::DecorationRole && index.column() == 0)
         return m_image;
     return {};
@@ -203,66 +203,158 @@ QString FilterList::heading(int column) const
     return m_headings[std::size_t(column)];
 }
 
+std::string_view FilterList::nameOf(const Row &row) const
+{
+    return std::string_view(m_text.data() + row.offset, row.nameSize);
+}
+
+std::string_view FilterList::phoneOf(const Row &row) const
+{
+    return std::string_view(m_text.data() + row.offset + row.nameSize, row.phoneSize);
+}
+
+namespace {
+
+// The order of localeCompare as one byte string per name, compared byte by
+// byte: the base-letter weights, 0, the accent weights, 0, the case weights,
+// 0, the bytes themselves. Weights are 1 or more, so a 0 ends a level the way
+// the shorter text comes first there. Only 16 bytes of it are held at a time.
+struct CollationKey {
+    std::uint64_t high;
+    std::uint64_t low;
+    std::size_t offset;  // of the name in the text buffer; also the list order
+    std::uint32_t nameSize;
+    std::uint32_t phoneSize;
+
+    std::size_t size() const { return 4 * std::size_t(nameSize) + 3; }
+};
+
+unsigned char collationByte(const CollationTables &t, std::string_view name, std::size_t at)
+{
+    const std::size_t n = name.size();
+    const std::size_t level = at / (n + 1);
+    const std::size_t i = at % (n + 1);
+    if (level > 3 || i == n)
+        return 0;
+    const auto c = static_cast<unsigned char>(name[i]);
+    switch (level) {
+    case 0: return t.primary[c];
+    case 1: return t.secondary[c];
+    case 2: return t.tertiary[c];
+    default: return c;
+    }
+}
+
+void setWindow(const CollationTables &t, CollationKey &key, std::string_view name, std::size_t from)
+{
+    std::uint64_t bits[2] = {0, 0};
+    if (from == 0 && name.size() >= 16) {
+        // The usual case, and the only one for most names: base letters only.
+        for (std::size_t i = 0; i < 16; ++i)
+            bits[i / 8] = (bits[i / 8] << 8) | t.primary[static_cast<unsigned char>(name[i])];
+    } else {
+        for (std::size_t i = 0; i < 16; ++i)
+            bits[i / 8] = (bits[i / 8] << 8) | collationByte(t, name, from + i);
+    }
+    key.high = bits[0];
+    key.low = bits[1];
+}
+
+// Sorts by the keys' window, then by list order; each run that is equal in
+// its window and goes on past it sorts again by the next window. Names equal
+// in every byte keep the list order, as a stable sort would.
+void sortKeys(const CollationTables &t, std::vector<CollationKey> &keys, const char *text)
+{
+    struct Run {
+        std::size_t first;
+        std::size_t last;
+        std::size_t offset;
+    };
+    std::vector<Run> work{{0, keys.size(), 0}};
+    while (!work.empty()) {
+        const Run run = work.back();
+        work.pop_back();
+        const std::size_t end = run.offset + 16;
+        // A key that ends inside the window is padded with zero bytes; its
+        // length there tells it from one that holds those zeros.
+        const auto same = [end](const CollationKey &a, const CollationKey &b) {
+            return a.high == b.high && a.low == b.low
+                   && std::min(a.size(), end) == std::min(b.size(), end);
+        };
+        const auto less = [end](const CollationKey &a, const CollationKey &b) {
+            if (a.high != b.high)
+                return a.high < b.high;
+            if (a.low != b.low)
+                return a.low < b.low;
+            const std::size_t x = std::min(a.size(), end);
+            const std::size_t y = std::min(b.size(), end);
+            if (x != y)
+                return x < y;
+            return a.offset < b.offset;
+        };
+        const auto begin = keys.begin();
+        std::sort(begin + std::ptrdiff_t(run.first), begin + std::ptrdiff_t(run.last), less);
+        for (std::size_t i = run.first; i < run.last;) {
+            std::size_t j = i + 1;
+            while (j < run.last && same(keys[i], keys[j]))
+                ++j;
+            if (j - i > 1 && keys[i].size() > end) {
+                for (std::size_t k = i; k < j; ++k)
+                    setWindow(t, keys[k], std::string_view(text + keys[k].offset, keys[k].nameSize), end);
+                work.push_back({i, j, end});
+            }
+            i = j;
+        }
+    }
+}
+
+} // namespace
+
 void FilterList::rebuild(const PhoneList &list, std::string_view text)
 {
     beginResetModel();
     m_rows.clear();
+    m_text.clear();
     std::string lowered(text);
     for (char &c : lowered)
         c = static_cast<char>(lowerAscii(c));
+
+    // The matches, copied in list order; their keys point into the copies.
+    const CollationTables &t = tables();
+    std::vector<CollationKey> keys;
     const int count = list.count();
     for (int r = 0; r < count; ++r) {
         const TPhoneEntry &e = list.entry(r);
-        if (containsLowered(e.fields[FieldName], lowered))
-            m_rows.push_back({e.fields[FieldName], e.fields[FieldPhone]});
+        const std::string &name = e.fields[FieldName];
+        if (!containsLowered(name, lowered))
+            continue;
+        const std::string &phone = e.fields[FieldPhone];
+        CollationKey key{0, 0, m_text.size(), std::uint32_t(name.size()), std::uint32_t(phone.size())};
+        setWindow(t, key, name, 0);
+        keys.push_back(key);
+        m_text += name;
+        m_text += phone;
     }
 
-    // One stable sort at the end gives the order of sorting after every row.
-    // Keys hold the base-letter weights of the first 16 bytes, which settle
-    // most comparisons without touching the names.
-    const CollationTables &t = tables();
-    const auto primaryBits = [&t](std::string_view name, std::size_t from) {
-        std::uint64_t bits = 0;
-        for (std::size_t i = from; i < from + 8; ++i)
-            bits = (bits << 8) | (i < name.size() ? t.primary[static_cast<unsigned char>(name[i])] : 0);
-        return bits;
-    };
-    struct Key {
-        std::uint64_t high;
-        std::uint64_t low;
-        int row;
-    };
-    std::vector<Key> keys;
-    keys.reserve(m_rows.size());
-    for (std::size_t i = 0; i < m_rows.size(); ++i)
-        keys.push_back({primaryBits(m_rows[i].name, 0), primaryBits(m_rows[i].name, 8), int(i)});
-    std::stable_sort(keys.begin(), keys.end(), [this](const Key &a, const Key &b) {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
-        return localeCompare(m_rows[std::size_t(a.row)].name, m_rows[std::size_t(b.row)].name) < 0;
-    });
-    std::vector<Row> sorted;
-    sorted.reserve(m_rows.size());
-    for (const Key &key : keys)
-        sorted.push_back(std::move(m_rows[std::size_t(key.row)]));
-    m_rows.swap(sorted);
+    sortKeys(t, keys, m_text.data());
+    m_rows.reserve(keys.size());
+    for (const CollationKey &key : keys)
+        m_rows.push_back({key.offset, key.nameSize, key.phoneSize});
     endResetModel();
 }
 
-const std::string &FilterList::name(int row) const
+std::string FilterList::name(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw ListIndexError(row);
-    return m_rows[std::size_t(row)].name;
+    return std::string(nameOf(m_rows[std::size_t(row)]));
 }
 
-const std::string &FilterList::phone(int row) const
+std::string FilterList::phone(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw ListIndexError(row);
-    return m_rows[std::size_t(row)].phone;
+    return std::string(phoneOf(m_rows[std::size_t(row)]));
 }
 
 } // namespace carnetix

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,15 +35,22 @@ public:
     // locale order of the names (case-sensitive).
     void rebuild(const PhoneList &list, std::string_view text);
 
-    const std::string &name(int row) const;
-    const std::string &phone(int row) const;
+    std::string name(int row) const;
+    std::string phone(int row) const;
 
 private:
+    // Name and phone of a row lie one after the other in m_text: a million
+    // rows cost one buffer instead of a string each.
     struct Row {
-        std::string name;
-        std::string phone;
+        std::size_t offset;
+        std::uint32_t nameSize;
+        std::uint32_t phoneSize;
     };
+    std::string_view nameOf(const Row &row) const;
+    std::string_view phoneOf(const Row &row) const;
+
     std::vector<Row> m_rows;
+    std::string m_text;
     std::array<QString, 2> m_headings;
     QVariant m_image;
 };

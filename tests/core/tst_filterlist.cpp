@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <random>
 
 using namespace carnetix;
 
@@ -39,6 +40,7 @@ private slots:
     void rebuild();
     void equalNamesKeepListOrder();
     void longNamesInLocaleOrder();
+    void manyNamesInLocaleOrder();
     void modelForTheView();
 };
 
@@ -202,6 +204,45 @@ void TestFilterList::longNamesInLocaleOrder()
     for (std::size_t i : expected)
         order << QByteArray::number(qulonglong(i));
     QCOMPARE(phones, order);
+}
+
+void TestFilterList::manyNamesInLocaleOrder()
+{
+    // Random names from a few letters, accents, cases, signs and zero bytes,
+    // many sharing long beginnings and some repeated: the pane's order must be
+    // a stable sort by localeCompare, also past the first bytes of a name.
+    const std::string pieces[] = {"a", "A", "\xE1", "\xC1", "b", "s", "\xBA", "\xAA", " ", "-",
+                                  "1", std::string(1, '\0'), "Popescu Ion Vasile "};
+    std::mt19937 random(7);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) {
+        std::string name = i % 7 ? "Popescu Ion Vasile" : "";
+        for (std::size_t k = random() % 12; k > 0; --k)
+            name += pieces[random() % std::size(pieces)];
+        names.push_back(name);
+        if (i % 50 == 0)
+            names.push_back(name);
+    }
+    PhoneList list;
+    std::vector<TPhoneEntry> entries;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        entries.push_back(TPhoneEntry{{names[i], std::to_string(i), "", "", "", ""}});
+    list.appendEntries(std::move(entries));
+    FilterList filter;
+    filter.rebuild(list, "");
+
+    std::vector<std::size_t> expected(names.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+        return localeCompare(names[a], names[b]) < 0;
+    });
+    QCOMPARE(filter.rowCount(), int(names.size()));
+    for (int r = 0; r < filter.rowCount(); ++r) {
+        const std::size_t at = expected[std::size_t(r)];
+        QCOMPARE(filter.phone(r), std::to_string(at));
+        QCOMPARE(filter.name(r), names[at]);
+    }
 }
 
 void TestFilterList::modelForTheView()
