@@ -218,16 +218,13 @@ namespace {
 // The order of localeCompare as one byte string per name, compared byte by
 // byte: the base-letter weights, 0, the accent weights, 0, the case weights,
 // 0, the bytes themselves. Weights are 1 or more, so a 0 ends a level the way
-// the shorter text comes first there. Only 16 bytes of it are held at a time.
-struct CollationKey {
-    std::uint64_t high;
-    std::uint64_t low;
-    std::size_t offset;  // of the name in the text buffer; also the list order
-    std::uint32_t nameSize;
-    std::uint32_t phoneSize;
-
-    std::size_t size() const { return 4 * std::size_t(nameSize) + 3; }
-};
+// the shorter text comes first there. Only 16 bytes of it are held at a time,
+// in the high and low fields of a key.
+template <typename Key>
+std::size_t keySize(const Key &key)
+{
+    return 4 * std::size_t(key.nameSize) + 3;
+}
 
 unsigned char collationByte(const CollationTables &t, std::string_view name, std::size_t at)
 {
@@ -245,7 +242,8 @@ unsigned char collationByte(const CollationTables &t, std::string_view name, std
     }
 }
 
-void setWindow(const CollationTables &t, CollationKey &key, std::string_view name, std::size_t from)
+template <typename Key>
+void setWindow(const CollationTables &t, Key &key, std::string_view name, std::size_t from)
 {
     std::uint64_t bits[2] = {0, 0};
     if (from == 0 && name.size() >= 16) {
@@ -263,7 +261,8 @@ void setWindow(const CollationTables &t, CollationKey &key, std::string_view nam
 // Sorts by the keys' window, then by list order; each run that is equal in
 // its window and goes on past it sorts again by the next window. Names equal
 // in every byte keep the list order, as a stable sort would.
-void sortKeys(const CollationTables &t, std::vector<CollationKey> &keys, const char *text)
+template <typename Key>
+void sortKeys(const CollationTables &t, std::vector<Key> &keys, const char *text)
 {
     struct Run {
         std::size_t first;
@@ -277,17 +276,17 @@ void sortKeys(const CollationTables &t, std::vector<CollationKey> &keys, const c
         const std::size_t end = run.offset + 16;
         // A key that ends inside the window is padded with zero bytes; its
         // length there tells it from one that holds those zeros.
-        const auto same = [end](const CollationKey &a, const CollationKey &b) {
+        const auto same = [end](const Key &a, const Key &b) {
             return a.high == b.high && a.low == b.low
-                   && std::min(a.size(), end) == std::min(b.size(), end);
+                   && std::min(keySize(a), end) == std::min(keySize(b), end);
         };
-        const auto less = [end](const CollationKey &a, const CollationKey &b) {
+        const auto less = [end](const Key &a, const Key &b) {
             if (a.high != b.high)
                 return a.high < b.high;
             if (a.low != b.low)
                 return a.low < b.low;
-            const std::size_t x = std::min(a.size(), end);
-            const std::size_t y = std::min(b.size(), end);
+            const std::size_t x = std::min(keySize(a), end);
+            const std::size_t y = std::min(keySize(b), end);
             if (x != y)
                 return x < y;
             return a.offset < b.offset;
@@ -298,7 +297,7 @@ void sortKeys(const CollationTables &t, std::vector<CollationKey> &keys, const c
             std::size_t j = i + 1;
             while (j < run.last && same(keys[i], keys[j]))
                 ++j;
-            if (j - i > 1 && keys[i].size() > end) {
+            if (j - i > 1 && keySize(keys[i]) > end) {
                 for (std::size_t k = i; k < j; ++k)
                     setWindow(t, keys[k], std::string_view(text + keys[k].offset, keys[k].nameSize), end);
                 work.push_back({i, j, end});
@@ -319,9 +318,8 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
     for (char &c : lowered)
         c = static_cast<char>(lowerAscii(c));
 
-    // The matches, copied in list order; their keys point into the copies.
+    // The matches, copied in list order, then sorted in place.
     const CollationTables &t = tables();
-    std::vector<CollationKey> keys;
     const int count = list.count();
     for (int r = 0; r < count; ++r) {
         const TPhoneEntry &e = list.entry(r);
@@ -329,17 +327,13 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
         if (!containsLowered(name, lowered))
             continue;
         const std::string &phone = e.fields[FieldPhone];
-        CollationKey key{0, 0, m_text.size(), std::uint32_t(name.size()), std::uint32_t(phone.size())};
-        setWindow(t, key, name, 0);
-        keys.push_back(key);
+        Row row{0, 0, m_text.size(), std::uint32_t(name.size()), std::uint32_t(phone.size())};
+        setWindow(t, row, name, 0);
+        m_rows.push_back(row);
         m_text += name;
         m_text += phone;
     }
-
-    sortKeys(t, keys, m_text.data());
-    m_rows.reserve(keys.size());
-    for (const CollationKey &key : keys)
-        m_rows.push_back({key.offset, key.nameSize, key.phoneSize});
+    sortKeys(t, m_rows, m_text.data());
     endResetModel();
 }
 
