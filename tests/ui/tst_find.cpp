@@ -1,7 +1,7 @@
 // Finding, filtering and ordering in the main window.
 #include "core/filterlist.h"
 #include "core/phonelist.h"
-#include "testsupport.h"
+#include "windowtest.h"
 #include "ui/edits.h"
 #include "ui/forms.h"
 #include "ui/icons.h"
@@ -42,17 +42,14 @@ Book bookOf(const QList<QList<QByteArray>> &entries)
 
 } // namespace
 
-class TestFind : public QObject {
+class TestFind : public WindowTest {
     Q_OBJECT
 
 private:
     TForm1 &open(const Book &book)
     {
-        writeAll(m_dir->filePath(QStringLiteral("zorbel.ini")), book.bytes());
-        m_forms = std::make_unique<Forms>(m_dir->path());
-        m_forms->form1->show();
-        (void)QTest::qWaitForWindowActive(m_forms->form1.get());
-        return *m_forms->form1;
+        writeBook(book);
+        return WindowTest::open();
     }
     // Centre of a row's name cell, in the list's viewport.
     static QPoint rowPoint(TForm1 &w, int row)
@@ -60,23 +57,7 @@ private:
         return w.ListView1->visualRect(w.list()->index(row, 0)).center();
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<Forms> m_forms;
-
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dialogs.reset();
-        m_dir.reset();
-    }
-
     void searchBoxFindsByPrefix_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,6 +1,6 @@
 // The main window: start-up, loading, saving, closing and its frame.
 #include "core/phonelist.h"
-#include "testsupport.h"
+#include "windowtest.h"
 #include "ui/forms.h"
 #include "ui/icons.h"
 #include "ui/edits.h"
@@ -31,20 +31,11 @@
 using namespace carnetix;
 using namespace carnetix::test;
 
-class TestTForm1 : public QObject {
+class TestTForm1 : public WindowTest {
     Q_OBJECT
 
 private:
-    QString dataPath() const { return m_dir->filePath(QStringLiteral("zorbel.ini")); }
-    QString backupPath() const { return m_dir->filePath(QStringLiteral("zorbel.ini.bak")); }
-    TForm1 &open()
-    {
-        m_forms = std::make_unique<Forms>(m_dir->path());
-        m_forms->form1->show();
-        (void)QTest::qWaitForWindowExposed(m_forms->form1.get());
-        QCoreApplication::processEvents();
-        return *m_forms->form1;
-    }
+    QString backupPath() const { return programPath(QStringLiteral("zorbel.ini.bak")); }
     static Book threeEntries()
     {
         Book book;
@@ -54,32 +45,7 @@ private:
         return book;
     }
 
-    // Cancels the modal dialog that the next command opens.
-    static void closeModalSoon()
-    {
-        QTimer::singleShot(0, [] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-    }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<Forms> m_forms;
-
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dialogs.reset();
-        m_dir.reset();
-    }
-
     void firstStartCentresAndWritesAnEmptyBook()
     {
         TForm1 &w = open();
@@ -317,8 +283,10 @@ private slots:
         QSignalSpy edt(w.Editeaza1, &QAction::triggered);
         QSignalSpy save(w.Acum1, &QAction::triggered);
         QTest::keyClick(edit, Qt::Key_Delete);
-        closeModalSoon();
+        whenModal([](QWidget *) {});
         QTest::keyClick(edit, Qt::Key_Insert);
+        w.activateWindow();  // the offscreen platform gives the focus back to no window
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         QTest::keyClick(edit, Qt::Key_E, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(del.count(), 1);

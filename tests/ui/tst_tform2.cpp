@@ -1,6 +1,6 @@
 // The entry dialog and the add, edit and delete commands of the main window.
 #include "core/phonelist.h"
-#include "testsupport.h"
+#include "windowtest.h"
 #include "ui/add/tform2.h"
 #include "ui/edits.h"
 #include "ui/forms.h"
@@ -24,22 +24,6 @@ using namespace carnetix::test;
 
 namespace {
 
-// Runs the steps once the next modal dialog is up and has the keyboard. A
-// dialog the steps left open (a failed check) is closed, so no test hangs.
-void whenModal(std::function<void(QWidget *)> steps)
-{
-    QTimer::singleShot(10, [steps] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isActiveWindow()) {
-            whenModal(steps);  // not up yet
-            return;
-        }
-        steps(modal);
-        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
-            dialog->reject();
-    });
-}
-
 QStringList names(const PhoneList &list)
 {
     QStringList out;
@@ -50,18 +34,15 @@ QStringList names(const PhoneList &list)
 
 } // namespace
 
-class TestTForm2 : public QObject {
+class TestTForm2 : public WindowTest {
     Q_OBJECT
 
 private:
     TForm1 &open(const Book &book = {})
     {
         if (!book.entries.isEmpty())
-            writeAll(m_dir->filePath(QStringLiteral("zorbel.ini")), book.bytes());
-        m_forms = std::make_unique<Forms>(m_dir->path());
-        m_forms->form1->show();
-        (void)QTest::qWaitForWindowActive(m_forms->form1.get());
-        return *m_forms->form1;
+            writeBook(book);
+        return WindowTest::open();
     }
     static Book xyz()
     {
@@ -73,23 +54,7 @@ private:
     }
     TForm2 &dialog() { return *m_forms->form2; }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<Forms> m_forms;
-
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dialogs.reset();
-        m_dir.reset();
-    }
-
     void dialogLayout()
     {
         open();

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "testsupport.h"
+#include "ui/forms.h"
+#include "ui/main/tform1.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace carnetix::test {
+
+// Each test runs the program's five windows in a program folder of its own,
+// with the message boxes answered by RecordingDialogs.
+class WindowTest : public QObject {
+    Q_OBJECT
+
+protected:
+    QString programPath(const QString &name) const { return m_dir->filePath(name); }
+    QString dataPath() const { return programPath(QStringLiteral("zorbel.ini")); }
+    void writeBook(const Book &book) const { writeAll(dataPath(), book.bytes()); }
+
+    // Creates the windows and shows the main window, as the program does.
+    TForm1 &open()
+    {
+        m_forms = std::make_unique<Forms>(m_dir->path());
+        m_forms->form1->show();
+        (void)QTest::qWaitForWindowActive(m_forms->form1.get());
+        QCoreApplication::processEvents();
+        return *m_forms->form1;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<Forms> m_forms;
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+    }
+    void cleanup()
+    {
+        m_forms.reset();
+        m_dialogs.reset();
+        m_dir.reset();
+    }
+};
+
+// Runs the steps once the next modal dialog is up and has the keyboard. A
+// dialog the steps left open (a failed check) is closed, so no test hangs.
+inline void whenModal(std::function<void(QWidget *)> steps)
+{
+    QTimer::singleShot(10, [steps] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isActiveWindow()) {
+            whenModal(steps);  // not up yet
+            return;
+        }
+        steps(modal);
+        if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+} // namespace carnetix::test
