@@ -1,6 +1,6 @@
 // "Acum", the autosave intervals, "Oprit" and the ticks of Timer2.
 #include "core/phonelist.h"
-#include "testsupport.h"
+#include "windowtest.h"
 #include "ui/edits.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
@@ -46,24 +46,11 @@ private:
 
 } // namespace
 
-class TestAutosave : public QObject {
+class TestAutosave : public WindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<Forms> m_forms;
-
-    QString dataPath() const { return m_dir->filePath(QStringLiteral("zorbel.ini")); }
     QString backupPath() const { return m_dir->filePath(QStringLiteral("zorbel.ini.bak")); }
-
-    TForm1 &open()
-    {
-        m_forms = std::make_unique<Forms>(m_dir->path());
-        m_forms->form1->show();
-        (void)QTest::qWaitForWindowExposed(m_forms->form1.get());
-        return *m_forms->form1;
-    }
 
     static QStringList checkedItems(TForm1 &w)
     {
@@ -82,18 +69,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dialogs.reset();
-        m_dir.reset();
-    }
-
     void offAtEveryStart()
     {
         TForm1 &w = open();

@@ -1,5 +1,5 @@
 // The about box and the "Despre" command that opens it.
-#include "testsupport.h"
+#include "windowtest.h"
 #include "ui/ab/tabout.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
@@ -17,22 +17,10 @@
 using namespace carnetix;
 using namespace carnetix::test;
 
-class TestTabout : public QObject {
+class TestTabout : public WindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<Forms> m_forms;
-
-    TForm1 &open()
-    {
-        m_forms = std::make_unique<Forms>(m_dir->path());
-        m_forms->form1->show();
-        (void)QTest::qWaitForWindowExposed(m_forms->form1.get());
-        return *m_forms->form1;
-    }
-
     // Runs check on the modal window that the next command opens, then
     // presses its "Okey".
     static void onModal(std::function<void(QWidget *)> check)
@@ -49,18 +37,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dialogs.reset();
-        m_dir.reset();
-    }
-
     void labelsAndButton_data()
     {
         QTest::addColumn<QString>("name");

@@ -1,5 +1,5 @@
 // The settings dialog and the three "Setari" items that open it.
-#include "testsupport.h"
+#include "windowtest.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
 #include "ui/settings/tform3.h"
@@ -39,22 +39,10 @@ QString textOf(QWidget *w)
 
 } // namespace
 
-class TestTForm3 : public QObject {
+class TestTForm3 : public WindowTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<Forms> m_forms;
-
-    TForm1 &open()
-    {
-        m_forms = std::make_unique<Forms>(m_dir->path());
-        m_forms->form1->show();
-        (void)QTest::qWaitForWindowExposed(m_forms->form1.get());
-        return *m_forms->form1;
-    }
-
     // Opens the dialog through a menu item, runs inside on the real modal
     // window, then presses "Inchide".
     void openWith(QAction *item, const std::function<void(TForm3 *)> &inside)
@@ -74,18 +62,6 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dialogs.reset();
-        m_dir.reset();
-    }
-
     void window()
     {
         TForm3 f;
