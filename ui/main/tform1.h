@@ -50,15 +50,29 @@ public:
     // over once created.
     void setForms(TForm2 *form2, Tabout *about, TDownForm *down, TForm3 *form3);
 
-    // Handlers.
+    // Handlers: start-up, saving and closing.
     void FormShow();
     void FormClose();
     void Exit1Click();
+    void Acum1Click();
+    void Timer1Timer();
+    // The add, delete and edit commands.
     void SpeedButton1Click();  // add
     void SpeedButton2Click();  // delete
     void SpeedButton3Click();  // edit
-    void Acum1Click();
-    void Timer1Timer();
+    // Finding, filtering and ordering; the status bar and the marker.
+    void ListView1Change();
+    void ListView1SelectItem(int row);
+    void Edit1Change();
+    void ListView1KeyPress(const QString &typed);
+    void Edit2Change();
+    void ListView3SelectItem(int row);
+    void ListView3KeyPress(const QString &typed);
+    void Inchide1Click();
+    void Dupanume1Click();
+    void Farasortare1Click();
+    void ListView1ColumnClick(int field);
+    void ListView1DragDrop(int target);
     // Autosave, the settings and about dialogs, the external tools.
     void N1min1Click(QAction *sender);  // the six intervals, told apart by tag
     void Oprit1Click();
@@ -69,9 +83,7 @@ public:
     void Errvox1Click();
     // Milliseconds in one autosave minute; tests make it short.
     int AutosaveMinute = 60000;
-    void Inchide1Click();
-    void ListView1Change();
-    void ListView1SelectItem(int row);
+    // Languages.
     void L11Click(QAction *sender);  // all 20 language items
     // Update check.
     void Update1Click();
@@ -81,16 +93,6 @@ public:
     void Label3MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void HTTPHostResolved();
     void HTTPConnect();
-    // Finding, filtering and ordering.
-    void Edit1Change();
-    void ListView1KeyPress(const QString &typed);
-    void Edit2Change();
-    void ListView3SelectItem(int row);
-    void ListView3KeyPress(const QString &typed);
-    void Dupanume1Click();
-    void Farasortare1Click();
-    void ListView1ColumnClick(int field);
-    void ListView1DragDrop(int target);
 
     // Main-window state.
     PhoneList *list() const { return m_list; }
