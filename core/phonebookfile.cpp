@@ -96,6 +96,8 @@ void readPhoneBook(const TextLines &lines, PhoneBookTarget &target)
     }
     // Called also for no entries, so the target always hears where the list ends.
     target.appendEntries(std::move(entries));
+    if (count <= 0 && lines.size() > std::size_t(BookLine::FirstEntry))
+        target.entriesLeftUnread();
 }
 
 std::string phoneBookText(const PhoneBookState &state, const PhoneList &list)

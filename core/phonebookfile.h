@@ -60,6 +60,9 @@ public:
     // entries (then with those read so far, the begun one included), and with
     // none when the count is 0 or negative.
     virtual void appendEntries(std::vector<TPhoneEntry> &&entries) = 0;
+    // The count is 0 or negative, yet lines follow it: entries the writer
+    // would have counted, which the list does not hold. After appendEntries.
+    virtual void entriesLeftUnread() {}
 };
 
 // Applies the lines of a phone book to the target. Throws the fault that

@@ -133,6 +133,7 @@ public:
         log << QString("entries %1").arg(read.size());
         entries = std::move(read);
     }
+    void entriesLeftUnread() override { log << "entries left unread"; }
 };
 
 // Fills a list and a state the way the main window does.
@@ -398,8 +399,15 @@ void TestPhoneBookFile::noEntries()
     lines[30] = count;
     RecordingTarget target;
     readPhoneBook(TextLines::fromBytes(joined(lines).toStdString()), target);
-    QCOMPARE(target.log.last(), QString("entries 0"));
+    // The entries after the count are not read, and the target hears of them.
+    QCOMPARE(target.log.mid(target.log.size() - 2), (QStringList{"entries 0", "entries left unread"}));
     QVERIFY(target.entries.empty());
+
+    // Nothing after the count: nothing left unread.
+    lines.resize(BookLine::FirstEntry);
+    RecordingTarget bare;
+    readPhoneBook(TextLines::fromBytes(joined(lines).toStdString()), bare);
+    QCOMPARE(bare.log.last(), QString("entries 0"));
 }
 
 void TestPhoneBookFile::paths_data()

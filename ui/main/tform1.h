@@ -201,6 +201,7 @@ private:
     void restoreLanguage(int value, std::string_view text) override;
     void reportFault(const Fault &fault) override;
     void appendEntries(std::vector<TPhoneEntry> &&entries) override;
+    void entriesLeftUnread() override { m_keepAsidePending = true; }
 
     void buildControls();
     void buildMenus();

@@ -1,0 +1,137 @@
+// Saves killed at random moments: the phone book and its backup are always
+// one whole save, never a mix or a cut file.
+#include "core/phonebookfile.h"
+#include "core/phonelist.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace carnetix;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll();
+}
+
+std::vector<TPhoneEntry> entries(int count, const std::string &tag)
+{
+    std::vector<TPhoneEntry> out(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        out[std::size_t(i)] = TPhoneEntry{{tag + " name " + n, "021 " + n, tag + n + "@mail.ro", "07" + n,
+                                           "Street " + n + " of " + tag, std::string(1500, tag[0])}};
+    }
+    return out;
+}
+
+} // namespace
+
+class TestSaveKill : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedSavesLeaveWholeFiles();
+};
+
+void TestSaveKill::killedSavesLeaveWholeFiles()
+{
+    // In memory where there is such a place: a disk's flushes would make the
+    // kills land mostly while the child waits for the disk, not while it writes.
+    QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/carnetix-XXXXXX")
+                                                               : QDir::tempPath() + QStringLiteral("/carnetix-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const PhoneBookFile file(dir.path());
+    PhoneList listA, listB;
+    listA.appendEntries(entries(700, "old"));
+    listB.appendEntries(entries(699, "new"));
+    PhoneBookState stateA, stateB;
+    stateB.left = 17;
+    const std::string a = phoneBookText(stateA, listA);
+    const std::string b = phoneBookText(stateB, listB);
+    const QByteArray textA(a.data(), qsizetype(a.size()));
+    const QByteArray textB(b.data(), qsizetype(b.size()));
+
+    QElapsedTimer clock;
+    clock.start();
+    file.save(stateA, listA);
+    file.save(stateA, listA);
+    // Kills land anywhere within about two saves (backup copy and write).
+    const qint64 window = qMax<qint64>(2000, clock.nsecsElapsed() / 1000);
+
+    const quint32 seed = QRandomGenerator::global()->generate();
+    QRandomGenerator rng(seed);
+    int sawA = 0, sawB = 0, leftovers = 0, iterations = 0;
+    clock.restart();
+    for (; iterations < 300 && clock.elapsed() < 20000; ++iterations) {
+        int ready[2];
+        QCOMPARE(pipe(ready), 0);
+        const pid_t pid = fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            try {
+                file.save(stateB, listB);
+                const char one = 1;
+                (void)!::write(ready[1], &one, 1);
+                for (;;) {
+                    file.save(stateA, listA);
+                    file.save(stateB, listB);
+                }
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        ::close(ready[1]);
+        char got = 0;
+        const bool started = ::read(ready[0], &got, 1) == 1;
+        ::close(ready[0]);
+        usleep(useconds_t(rng.bounded(int(window))));
+        kill(pid, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(pid, &status, 0), pid);
+        QVERIFY2(started && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                 "the saving child stopped by itself");
+
+        const QByteArray now = readFile(file.dataPath());
+        QVERIFY2(now == textA || now == textB,
+                 qPrintable(QStringLiteral("seed %1, run %2: zorbel.ini holds %3 bytes, neither save")
+                                .arg(seed).arg(iterations).arg(now.size())));
+        const QByteArray backup = readFile(file.backupPath());
+        QVERIFY2(backup == textA || backup == textB,
+                 qPrintable(QStringLiteral("seed %1, run %2: the backup holds %3 bytes, neither save")
+                                .arg(seed).arg(iterations).arg(backup.size())));
+        (now == textA ? sawA : sawB)++;
+
+        // A killed save leaves its temporary file; nothing else may appear.
+        const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : names) {
+            if (name == QLatin1String("zorbel.ini") || name == QLatin1String("zorbel.ini.bak"))
+                continue;
+            QVERIFY2(name.startsWith(QLatin1String("zorbel.ini.")), qPrintable(name));
+            QVERIFY(QFile::remove(dir.filePath(name)));
+            ++leftovers;
+        }
+    }
+    qInfo("%d kills in %lld ms (seed %u, within %lld us): old file %d times, new file %d times, %d killed mid-write",
+          iterations, clock.elapsed(), seed, window, sawA, sawB, leftovers);
+    QVERIFY(iterations >= 100);
+    // Both outcomes were seen, so kills landed at different moments.
+    QVERIFY(sawA > 0);
+    QVERIFY(sawB > 0);
+}
+
+QTEST_APPLESS_MAIN(TestSaveKill)
+#include "tst_savekill.moc"

@@ -1,0 +1,168 @@
+// Phone books the program did not write, and saves that fail, through the
+// real main window: a clear message, no crash, nothing that was stored lost.
+#include "core/phonelist.h"
+#include "testsupport.h"
+#include "ui/forms.h"
+#include "ui/main/tform1.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace carnetix;
+using namespace carnetix::test;
+
+class TestBadBook : public QObject {
+    Q_OBJECT
+
+    QString dataPath() const { return m_dir->filePath(QStringLiteral("zorbel.ini")); }
+    QString keptPath() const { return dataPath() + QStringLiteral(".unread"); }
+    TForm1 &open()
+    {
+        m_forms = std::make_unique<Forms>(m_dir->path());
+        m_forms->form1->show();
+        (void)QTest::qWaitForWindowExposed(m_forms->form1.get());
+        QCoreApplication::processEvents();
+        return *m_forms->form1;
+    }
+    static Book threeEntries()
+    {
+        Book book;
+        book.entries = {{"Ana", "021", "ana@x.ro", "0722", "Str. 1", "nota"},
+                        {"Bogdan", "022", "", "", "", ""},
+                        {"Cezar", "023", "", "0744", "", ""}};
+        return book;
+    }
+    static QByteArray withCount(const QByteArray &count)
+    {
+        QByteArray bytes = threeEntries().bytes();
+        bytes.replace("[Num entry]\r\n3\r\n", "[Num entry]\r\n" + count + "\r\n");
+        return bytes;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<Forms> m_forms;
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+    }
+    void cleanup()
+    {
+        m_forms.reset();
+        m_dialogs.reset();
+        m_dir.reset();
+    }
+
+    // The window opens with what could be read; the file goes aside whole
+    // before the first save replaces it.
+    void badFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("0 bytes") << QByteArray() << "List index out of bounds (1)" << 0;
+        QTest::newRow("only NULs") << QByteArray(64 * 1024, '\0') << "List index out of bounds (1)" << 0;
+        QTest::newRow("10 MB of one line") << QByteArray(10 * 1024 * 1024, 'z') << "List index out of bounds (1)"
+                                           << 0;
+        QTest::newRow("count 2147483647, 3 entries") << withCount("2147483647") << "List index out of bounds (53)"
+                                                     << 3;
+        QTest::newRow("count above 32 bits") << withCount("2147483648")
+                                             << "'2147483648' is not a valid integer value." << 0;
+        QTest::newRow("negative count, 3 entries") << withCount("-3") << QString() << 0;
+    }
+    void badFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(int, rows);
+        writeAll(dataPath(), bytes);
+
+        TForm1 &w = open();
+        QCOMPARE(m_dialogs->errors, message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.list()->count(), rows);
+
+        QVERIFY(w.close());
+        QCOMPARE(readAll(keptPath()), bytes);
+        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * rows);
+    }
+
+    // A folder named like the phone book: reported, then moved aside whole.
+    void folderInPlace()
+    {
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("zorbel.ini/inside")));
+        writeAll(dataPath() + QStringLiteral("/inside/note.txt"), "mine");
+        TForm1 &w = open();
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + dataPath() + '.'});
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.list()->count(), 0);
+        w.list()->appendEntries({TPhoneEntry{{"New", "1", "", "", "", ""}}});
+
+        QVERIFY(w.close());
+        QCOMPARE(readAll(keptPath() + QStringLiteral("/inside/note.txt")), QByteArray("mine"));
+        QCOMPARE(fileLines(dataPath()).size(), 31 + 7);
+    }
+
+    void unreadableFile()
+    {
+        const QByteArray bytes = threeEntries().bytes();
+        writeAll(dataPath(), bytes);
+        QVERIFY(QFile::setPermissions(dataPath(), QFileDevice::WriteOwner));
+        if (::access(qPrintable(dataPath()), R_OK) == 0)
+            QSKIP("running with rights that read a file without read permission (root)");
+        TForm1 &w = open();
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + dataPath() + '.'});
+        QCOMPARE(w.list()->count(), 0);
+        // What cannot be read cannot be copied: it is moved aside instead.
+        QVERIFY(w.close());
+        QVERIFY(QFile::setPermissions(keptPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readAll(keptPath()), bytes);
+        QCOMPARE(fileLines(dataPath()).size(), 31);
+    }
+
+    // "Save now" that fails half-way (a file size limit, which binds root
+    // too): the error box, the window and its list stay, the file on disk is
+    // the old one; once the cause is gone the same list is saved.
+    void failedSaveNowKeepsTheList()
+    {
+        const QByteArray old = threeEntries().bytes();
+        writeAll(dataPath(), old);
+        TForm1 &w = open();
+        w.list()->removeEntry(0);
+
+        struct rlimit saved;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 100;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        w.Acum1->trigger();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot create file ") + dataPath() + '.'});
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.list()->count(), 2);
+        QCOMPARE(readAll(dataPath()), old);
+
+        w.Acum1->trigger();
+        QCOMPARE(m_dialogs->errors.size(), 1);
+        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
+        QCOMPARE(fileLines(dataPath()).at(32), QByteArray("Bogdan"));
+        QCOMPARE(readAll(dataPath() + QStringLiteral(".bak")), old);
+    }
+};
+
+QTEST_MAIN(TestBadBook)
+#include "tst_badbook.moc"
