@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -262,6 +263,7 @@ private slots:
         QTest::addColumn<int>("stop");  // -1: applied in full
         QTest::newRow("complete") << 50 << -1;
         QTest::newRow("longer") << 80 << -1;
+        QTest::newRow("10 000 lines") << 10000 << -1;
         QTest::newRow("49 lines") << 49 << 49;
         QTest::newRow("45 lines") << 45 << 45;
         QTest::newRow("42 lines") << 42 << 42;
@@ -372,6 +374,67 @@ private slots:
         QCOMPARE(w.LangIndex, chosenBefore ? 1 : 0);
         QCOMPARE(checkedLanguageItem(w), chosenBefore ? w.LangItems[0] : nullptr);
         QVERIFY(!w.LangItems[1]->isChecked());
+    }
+
+    // Without read permission: like a file that is gone (root reads it anyway).
+    void noReadPermission()
+    {
+        addLanguage(QStringLiteral("a.tlg"), table(50, "a"));
+        Forms &forms = open();
+        TForm1 &w = *forms.form1;
+        QVERIFY(QFile::setPermissions(langPath(QStringLiteral("a.tlg")), QFileDevice::WriteOwner));
+        QFile probe(langPath(QStringLiteral("a.tlg")));
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("running with rights that read a file without read permission (root)");
+        const QStringList before = snapshot(forms);
+        w.LangItems[0]->trigger();
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + w.LangFiles[0] + '.'});
+        QCOMPARE(snapshot(forms), before);
+        QCOMPARE(w.LangIndex, 0);
+    }
+
+    // Binary garbage is applied as far as it has lines; the windows take a
+    // good file afterwards.
+    void garbageFile_data()
+    {
+        QTest::addColumn<bool>("nuls");
+        QTest::newRow("with NULs") << true;
+        QTest::newRow("without NULs") << false;
+    }
+    void garbageFile()
+    {
+        QFETCH(bool, nuls);
+        QByteArray garbage(256 * 1024, Qt::Uninitialized);
+        QRandomGenerator rng(nuls ? 7 : 8);
+        for (char &c : garbage) {
+            c = char(rng.bounded(256));
+            if (!nuls && c == 0)
+                c = 1;
+        }
+        addLanguage(QStringLiteral("a.tlg"), table(50, "a"));
+        addLanguage(QStringLiteral("b.tlg"), garbage);
+        writeAll(dataPath(), entries(7).bytes());
+        Forms &forms = open();
+        TForm1 &w = *forms.form1;
+        w.LangItems[0]->trigger();
+        const QStringList good = snapshot(forms);
+
+        w.LangItems[1]->trigger();
+        // A NUL early on ends the text within the first lines.
+        if (nuls) {
+            QCOMPARE(m_dialogs->errors.size(), 1);
+            QVERIFY2(m_dialogs->errors[0].startsWith(QLatin1String("List index out of bounds (")),
+                     qPrintable(m_dialogs->errors[0]));
+        } else {
+            QVERIFY(m_dialogs->errors.isEmpty());
+            QVERIFY(snapshot(forms) != good);
+        }
+        QCOMPARE(w.LangIndex, 2);
+        QCOMPARE(w.list()->count(), 7);
+
+        w.LangItems[0]->trigger();
+        QCOMPARE(snapshot(forms), good);
+        QCOMPARE(w.LangIndex, 1);
     }
 
     void headingsFollowThePlaceOnScreen()
