@@ -1,0 +1,313 @@
+// Update servers that misbehave, seen from the update panel and the download
+// window: each ends in its usual state, timers keep ticking meanwhile, and
+// Cancel ends any request that has not.
+#include "../net/testserver.h"
+#include "core/textlines.h"
+#include "net/httpclient.h"
+#include "net/internetdetect.h"
+#include "testsupport.h"
+#include "ui/dn/tdownform.h"
+#include "ui/forms.h"
+#include "ui/main/tform1.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace carnetix;
+using namespace carnetix::test;
+using S = TestServer;
+using Script = QList<S::Step>;
+
+namespace {
+
+struct Connected : RemoteAccess {
+    std::optional<QList<RemoteAccessConnection>> activeConnections() override
+    {
+        return QList<RemoteAccessConnection>{{QStringLiteral("ppp0"), 1}};
+    }
+    std::optional<QString> ipv4Address(const RemoteAccessConnection &) override
+    {
+        return QStringLiteral("10.0.0.5");
+    }
+};
+
+const QByteArray UpdateBody = "Carnetix\r\n13\r\nhttp://127.0.0.1/c13.zip\r\nc13.zip\r\n";
+
+// A header that never ends: lines of 1 KiB, a short pause between them.
+Script endlessHeader(int lines)
+{
+    Script s{S::send("HTTP/1.0 200 OK\r\n")};
+    for (int i = 0; i < lines; ++i)
+        s << S::send("X-Pad-" + QByteArray::number(i) + ": " + QByteArray(1024, 'h') + "\r\n") << S::pause(1);
+    return s;
+}
+
+// A body without a length that never ends, in pieces of 64 KiB.
+Script endlessBody(int pieces)
+{
+    Script s{S::send("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n")};
+    for (int i = 0; i < pieces; ++i)
+        s << S::send(QByteArray(64 * 1024, 'b')) << S::pause(1);
+    return s;
+}
+
+// The body one byte at a time (a short pause standing for the second).
+Script bytewise(const QByteArray &head, const QByteArray &body)
+{
+    Script s{S::send(head)};
+    for (char c : body)
+        s << S::pause(8) << S::send(QByteArray(1, c));
+    return s;
+}
+
+QByteArray withLength(const QByteArray &length)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Length: " + length + "\r\n\r\n";
+}
+
+// Counts the ticks of a fast timer while it lives.
+struct Ticks {
+    Ticks()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
+        timer.start();
+        clock.start();
+    }
+    // Over the time so far, ticks at a tenth of the rate at least.
+    bool kept() const { return count >= clock.elapsed() / 50; }
+    QTimer timer;
+    QElapsedTimer clock;
+    int count = 0;
+};
+
+// Presses the button as soon as the server's script waits at its hold.
+void pressWhenHeld(TestServer &server, QPushButton *button, bool &hiddenAtOnce, QWidget *window)
+{
+    auto *poll = new QTimer(&server);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [&server, button, &hiddenAtOnce, window, poll] {
+        if (!server.held())
+            return;
+        poll->deleteLater();
+        QTest::qWait(30);  // the last piece arrives
+        QTest::mouseClick(button, Qt::LeftButton);
+        hiddenAtOnce = window->isHidden();
+    });
+    poll->start();
+}
+
+} // namespace
+
+class TestBadServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<Forms> m_forms;
+
+    TForm1 &w() { return *m_forms->form1; }
+    TDownForm &down() { return *m_forms->down; }
+    QString target() const { return m_dir->filePath(QStringLiteral("saved.zip")); }
+    TextLines info() const
+    {
+        const QByteArray text = "Carnetix\r\n13\r\n" + m_server->url().toLatin1() + "\r\nc13.zip\r\n";
+        return TextLines::fromBytes(std::string(text.constData(), std::size_t(text.size())));
+    }
+    // A good check first, so that a failed one is seen to keep its result.
+    void goodCheck()
+    {
+        m_server->script = {S::send(S::reply(UpdateBody)), S::close()};
+        w().Update1->trigger();
+        QCOMPARE(w().Button1->text(), QStringLiteral("Download"));
+        QTest::mouseClick(w().Button2, Qt::LeftButton);
+        QVERIFY(w().Panel6->isHidden());
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_dialogs = std::make_unique<RecordingDialogs>();
+        m_server = std::make_unique<TestServer>();
+        m_forms = std::make_unique<Forms>(m_dir->path());
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        w().setUpdateHost(m_server->hostPort());
+        w().NetDetect->setRemoteAccess(std::make_unique<Connected>());
+        w().NetDetect->CheckConnection(w().NetDetect->timer());
+        QVERIFY(w().NetDetect->Connected());
+        m_dialogs->saveAnswer = target();
+    }
+    void cleanup()
+    {
+        m_forms.reset();
+        m_server.reset();
+        m_dialogs.reset();
+        m_dir.reset();
+    }
+
+    // The update panel: a reply that cannot be used reads as a failed check
+    // (no box, the last update file kept); a bad length is no length.
+    void updateReplies_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<bool>("received");
+        QTest::newRow("endless header") << endlessHeader(100) << false;
+        QTest::newRow("endless body") << endlessBody(20) << false;
+        QTest::newRow("cut in the header")
+            << Script{S::send("HTTP/1.0 200 OK\r\nContent-Le"), S::pause(20), S::close()} << false;
+        QTest::newRow("cut in the body")
+            << Script{S::send(withLength("48") + UpdateBody.left(20)), S::pause(20), S::reset()} << false;
+        QTest::newRow("length larger than the body")
+            << Script{S::send(withLength("1000") + UpdateBody), S::pause(20), S::close()} << false;
+        QTest::newRow("length -5") << Script{S::send(withLength("-5") + UpdateBody), S::pause(20), S::close()}
+                                   << true;
+        QTest::newRow("length abc") << Script{S::send(withLength("abc") + UpdateBody), S::pause(20), S::close()}
+                                    << true;
+        Script slow = bytewise(withLength(QByteArray::number(UpdateBody.size())), UpdateBody);
+        slow << S::close();
+        QTest::newRow("one byte at a time") << slow << true;
+    }
+    void updateReplies()
+    {
+        QFETCH(Script, script);
+        QFETCH(bool, received);
+        goodCheck();
+        const std::string before(w().UpdateInfo.at(2));
+        m_server->script = script;
+        Ticks ticks;
+        w().Update1->trigger();
+        QVERIFY2(ticks.kept(), qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks.count).arg(ticks.clock.elapsed())));
+        QVERIFY(!w().HTTP->busy());
+        QVERIFY(w().Panel6->isVisible());
+        QVERIFY(m_dialogs->errors.isEmpty());
+        if (received) {
+            QCOMPARE(w().Label4->text(), QStringLiteral("Version recieved!"));
+            QCOMPARE(w().Button1->text(), QStringLiteral("Download"));
+        } else {
+            QCOMPARE(w().Label4->text(), QStringLiteral("ERROR! Host not found. Retry"));
+            QCOMPARE(w().Button1->text(), QStringLiteral("Close"));
+            QCOMPARE(std::string(w().UpdateInfo.at(2)), before);
+        }
+        QTest::mouseClick(received ? w().Button2 : w().Button1, Qt::LeftButton);
+        QVERIFY(w().Panel6->isHidden());
+    }
+
+    // Cancel while the server is still sending, whatever it sends.
+    void cancelUpdate_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::newRow("endless header") << (endlessHeader(20) << S::hold());
+        QTest::newRow("endless body") << (endlessBody(8) << S::hold());
+        QTest::newRow("length larger than the body") << Script{S::send(withLength("1000") + UpdateBody), S::hold()};
+        QTest::newRow("one byte at a time") << (bytewise(withLength("48"), UpdateBody.left(12)) << S::hold());
+    }
+    void cancelUpdate()
+    {
+        QFETCH(Script, script);
+        m_server->script = script;
+        bool hiddenAtOnce = false;
+        pressWhenHeld(*m_server, w().Button1, hiddenAtOnce, w().Panel6);
+        Ticks ticks;
+        w().Update1->trigger();
+        QVERIFY(hiddenAtOnce);
+        QVERIFY(ticks.kept());
+        QVERIFY(!w().HTTP->busy());
+        QVERIFY(m_dialogs->errors.isEmpty());
+        // The next check is not disturbed.
+        goodCheck();
+    }
+
+    // The download window: failures show the client's text and leave the
+    // window in view with what came; a bad length is an unknown size.
+    void downloads_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QByteArray>("file");   // "old": the file as it was
+        QTest::addColumn<QString>("label3");
+        QTest::newRow("endless header") << endlessHeader(100) << "The reply's header is too large." << QByteArray("old")
+                                        << QString();  // cleared as the download starts
+        QTest::newRow("cut in the body")
+            << Script{S::send(withLength("800") + QByteArray(300, 'd')), S::pause(20), S::reset()}
+            << "The connection to 127.0.0.1 broke after 300 of 800 bytes." << QByteArray(300, 'd')
+            << "Downloaded: 300 bytes,  37 %";
+        QTest::newRow("length larger than the body")
+            << Script{S::send(withLength("800") + QByteArray(600, 'd')), S::pause(20), S::close()}
+            << "The connection to 127.0.0.1 broke after 600 of 800 bytes." << QByteArray(600, 'd')
+            << "Downloaded: 600 bytes,  75 %";
+        QTest::newRow("length -5") << Script{S::send(withLength("-5") + "abcdef"), S::pause(20), S::close()}
+                                   << QString() << QByteArray("abcdef") << "Downloaded: 6 bytes";
+        QTest::newRow("length abc") << Script{S::send(withLength("abc") + "abcdef"), S::pause(20), S::close()}
+                                    << QString() << QByteArray("abcdef") << "Downloaded: 6 bytes";
+        Script slow = bytewise(withLength("20"), "0123456789abcdefghij");
+        slow << S::close();
+        QTest::newRow("one byte at a time") << slow << QString() << QByteArray("0123456789abcdefghij")
+                                            << "Downloaded: 20 bytes,  100 %";
+    }
+    void downloads()
+    {
+        QFETCH(Script, script);
+        QFETCH(QString, error);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, label3);
+        writeAll(target(), "old");
+        m_server->script = script;
+        Ticks ticks;
+        down().open(info());
+        QVERIFY(ticks.kept());
+        QVERIFY(!down().HTTP->busy());
+        QCOMPARE(m_dialogs->errors, error.isEmpty() ? QStringList() : QStringList{error});
+        QVERIFY(down().isVisible());
+        QCOMPARE(down().Label3->text(), label3);
+        QCOMPARE(readAll(target()), file);
+        // "Cancel" then aborts nothing and hides the window.
+        QTest::mouseClick(down().Button1, Qt::LeftButton);
+        QVERIFY(down().isHidden());
+        QCOMPARE(m_dialogs->errors.size(), error.isEmpty() ? 0 : 1);
+    }
+
+    // Cancel hides the window at once and reports the abort, whatever the
+    // server sends; a file has no size limit, so an endless body runs until then.
+    void cancelDownload_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<qint64>("received");
+        QTest::newRow("endless header") << (endlessHeader(20) << S::hold()) << qint64(-1);
+        QTest::newRow("endless body") << (endlessBody(40) << S::hold()) << qint64(40 * 64 * 1024);
+        QTest::newRow("length larger than the body")
+            << Script{S::send(withLength("1000") + QByteArray(10, 'd')), S::hold()} << qint64(10);
+        QTest::newRow("one byte at a time") << (bytewise(withLength("48"), "0123456789") << S::hold()) << qint64(10);
+    }
+    void cancelDownload()
+    {
+        QFETCH(Script, script);
+        QFETCH(qint64, received);
+        writeAll(target(), "old");
+        m_server->script = script;
+        bool hiddenAtOnce = false;
+        pressWhenHeld(*m_server, down().Button1, hiddenAtOnce, &down());
+        Ticks ticks;
+        down().open(info());
+        QVERIFY(hiddenAtOnce);
+        QVERIFY(ticks.kept());
+        QVERIFY(!down().HTTP->busy());
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Transfer aborted by the user.")});
+        if (received < 0)
+            QCOMPARE(readAll(target()), QByteArray("old"));
+        else
+            QCOMPARE(QFileInfo(target()).size(), received);
+    }
+};
+
+QTEST_MAIN(TestBadServer)
+#include "tst_badserver.moc"
