@@ -1,5 +1,6 @@
 // Times the phone book operations that grow with the number of entries.
 // Usage: carnetix_bench [entries ...]   (default 10000 100000 1000000)
+// With CARNETIX_BENCH_CPU=1 the figures are CPU time, steadier on a busy machine.
 
 #include "core/filterlist.h"
 #include "core/phonebookfile.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -90,11 +92,31 @@ Figures run(int count, const QString &folder)
     loaded.setAutoSort(true);
     f.ms["setName, auto sort on"] = millisecondsOf([&] { loaded.setName(count / 3, "Mihail"); });
 
+    // A busy machine makes single timings jump: the best of a few runs.
+    const auto best = [](int runs, const std::function<void()> &work) {
+        double least = 1e300;
+        for (int i = 0; i < runs; ++i)
+            least = std::min(least, millisecondsOf(work));
+        return least;
+    };
+    double byPhone = 1e300;
+    double byName = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        byPhone = std::min(byPhone, millisecondsOf([&] { loaded.sortByField(FieldPhone); }));
+        byName = std::min(byName, millisecondsOf([&] { loaded.sortByField(FieldName); }));
+    }
+    f.ms["sort by phone, best of 3"] = byPhone;
+    f.ms["sort by name, best of 3"] = byName;
+
+    // Names out of order, as in a phone book sorted by another column.
+    loaded.sortByField(FieldPhone);
     FilterList filter;
     f.ms["filter rebuild \"a\""] = millisecondsOf([&] { filter.rebuild(loaded, "a"); });
     f.filterOne = filter.rowCount();
     f.ms["filter rebuild \"escu ion\""] = millisecondsOf([&] { filter.rebuild(loaded, "escu ion"); });
     f.filterLong = filter.rowCount();
+    f.ms["filter rebuild \"a\", best of 3"] = best(3, [&] { filter.rebuild(loaded, "a"); });
+    f.ms["filter rebuild \"an\", best of 3"] = best(3, [&] { filter.rebuild(loaded, "an"); });
     return f;
 }
 

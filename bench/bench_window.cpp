@@ -2,6 +2,7 @@
 // opening it, a keystroke in the search and filter boxes, a header click and
 // a drop. Runs the real window on the offscreen platform.
 // Usage: carnetix_bench_window [entries ...]   (default 10000 100000 1000000)
+// With CARNETIX_BENCH_CPU=1 the figures are CPU time, steadier on a busy machine.
 
 #include "benchdata.h"
 #include "core/phonebookfile.h"

@@ -1,6 +1,8 @@
 #include "benchdata.h"
 
+#include <QtGlobal>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -8,8 +10,32 @@ namespace carnetix::bench {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// On a busy machine wall time mostly measures the others; with
+// CARNETIX_BENCH_CPU=1 set, the process's CPU time is timed instead.
+bool timingCpu()
+{
+    static const bool cpu = qEnvironmentVariableIntValue("CARNETIX_BENCH_CPU") != 0;
+    return cpu;
+}
+
+double cpuMilliseconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+} // namespace
+
 double millisecondsOf(const std::function<void()> &work)
 {
+    if (timingCpu()) {
+        const double start = cpuMilliseconds();
+        work();
+        return cpuMilliseconds() - start;
+    }
     const auto start = Clock::now();
     work();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

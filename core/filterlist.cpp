@@ -275,18 +275,19 @@ void sortKeys(const CollationTables &t, std::vector<Key> &keys, const char *text
         work.pop_back();
         const std::size_t end = run.offset + 16;
         // A key that ends inside the window is padded with zero bytes; its
-        // length there tells it from one that holds those zeros.
+        // length there tells it from one that holds those zeros, and one
+        // more byte tells a key that ends with the window from one that goes on.
         const auto same = [end](const Key &a, const Key &b) {
             return a.high == b.high && a.low == b.low
-                   && std::min(keySize(a), end) == std::min(keySize(b), end);
+                   && std::min(keySize(a), end + 1) == std::min(keySize(b), end + 1);
         };
         const auto less = [end](const Key &a, const Key &b) {
             if (a.high != b.high)
                 return a.high < b.high;
             if (a.low != b.low)
                 return a.low < b.low;
-            const std::size_t x = std::min(keySize(a), end);
-            const std::size_t y = std::min(keySize(b), end);
+            const std::size_t x = std::min(keySize(a), end + 1);
+            const std::size_t y = std::min(keySize(b), end + 1);
             if (x != y)
                 return x < y;
             return a.offset < b.offset;

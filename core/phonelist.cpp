@@ -5,6 +5,8 @@
 #include "core/errors.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <iterator>
 #include <ranges>
@@ -356,20 +358,37 @@ int PhoneList::findExact(std::string_view text) const
 
 namespace {
 
-// 16 bytes of a text from some offset, as CompareText sees them, in two
+// 24 bytes of a text from some offset, as CompareText sees them, in three
 // numbers: most comparisons end there without touching the text itself.
+constexpr std::size_t windowBytes = 24;
+
 struct SortKey {
-    std::uint64_t high;
-    std::uint64_t low;
-    std::string_view text;
+    std::uint64_t window[3];
+    const char *text;
+    std::uint32_t size;
     int row;
 };
 
-std::uint64_t prefixBits(std::string_view text, std::size_t from)
+std::uint64_t prefixBits(const SortKey &key, std::size_t from)
 {
+    if (from + 8 <= key.size) {
+        // Eight whole bytes: 'a'..'z' turned to upper case all at once.
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        constexpr std::uint64_t highBits = 0x8080808080808080;
+        std::uint64_t x;
+        std::memcpy(&x, key.text + from, 8);
+        const std::uint64_t low7 = x & ~highBits;
+        const std::uint64_t atLeastA = low7 + (0x80 - 'a') * ones;
+        const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ones;
+        const std::uint64_t lower = atLeastA & ~aboveZ & ~x & highBits;
+        x -= lower >> 2;
+        if constexpr (std::endian::native == std::endian::little)
+            x = __builtin_bswap64(x);
+        return x;
+    }
     std::uint64_t bits = 0;
     for (std::size_t i = from; i < from + 8; ++i) {
-        unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+        unsigned char c = i < key.size ? static_cast<unsigned char>(key.text[i]) : 0;
         if (c >= 'a' && c <= 'z')
             c = static_cast<unsigned char>(c - ('a' - 'A'));
         bits = (bits << 8) | c;
@@ -379,13 +398,14 @@ std::uint64_t prefixBits(std::string_view text, std::size_t from)
 
 void setWindow(SortKey &key, std::size_t offset)
 {
-    key.high = prefixBits(key.text, offset);
-    key.low = prefixBits(key.text, offset + 8);
+    for (std::size_t w = 0; w < 3; ++w)
+        key.window[w] = prefixBits(key, offset + 8 * w);
 }
 
-// A stable sort by CompareText, 16 bytes at a time: the keys sort by their
-// window, then each run that is equal there and goes on past it sorts by the
-// next window. Texts that share long beginnings stay cheap to sort.
+// A stable sort by CompareText, 24 bytes at a time: the keys sort by their
+// window and then by row, so equal texts keep their order; each run that is
+// equal in the window and goes on past it sorts again by the next window.
+// Texts that share long beginnings stay cheap to sort.
 void sortKeys(std::vector<SortKey> &keys)
 {
     struct Run {
@@ -397,23 +417,34 @@ void sortKeys(std::vector<SortKey> &keys)
     while (!work.empty()) {
         const Run run = work.back();
         work.pop_back();
-        const std::size_t end = run.offset + 16;
+        const std::size_t end = run.offset + windowBytes;
         // Zero bytes pad a text that ends inside the window, so the length
-        // within the window tells such a text from one with zero bytes.
+        // within the window tells such a text from one with zero bytes; one
+        // more byte of length tells a text that ends with the window from
+        // one that goes on.
+        const auto same = [end](const SortKey &a, const SortKey &b) {
+            return a.window[0] == b.window[0] && a.window[1] == b.window[1]
+                   && a.window[2] == b.window[2]
+                   && std::min<std::size_t>(a.size, end + 1) == std::min<std::size_t>(b.size, end + 1);
+        };
         const auto less = [end](const SortKey &a, const SortKey &b) {
-            if (a.high != b.high)
-                return a.high < b.high;
-            if (a.low != b.low)
-                return a.low < b.low;
-            return std::min(a.text.size(), end) < std::min(b.text.size(), end);
+            for (std::size_t w = 0; w < 3; ++w) {
+                if (a.window[w] != b.window[w])
+                    return a.window[w] < b.window[w];
+            }
+            const std::size_t x = std::min<std::size_t>(a.size, end + 1);
+            const std::size_t y = std::min<std::size_t>(b.size, end + 1);
+            if (x != y)
+                return x < y;
+            return a.row < b.row;
         };
         const auto begin = keys.begin();
-        std::stable_sort(begin + std::ptrdiff_t(run.first), begin + std::ptrdiff_t(run.last), less);
+        std::sort(begin + std::ptrdiff_t(run.first), begin + std::ptrdiff_t(run.last), less);
         for (std::size_t i = run.first; i < run.last;) {
             std::size_t j = i + 1;
-            while (j < run.last && !less(keys[i], keys[j]))
+            while (j < run.last && same(keys[i], keys[j]))
                 ++j;
-            if (j - i > 1 && keys[i].text.size() >= end) {
+            if (j - i > 1 && keys[i].size > end) {
                 for (std::size_t k = i; k < j; ++k)
                     setWindow(keys[k], end);
                 work.push_back({i, j, end});
@@ -442,8 +473,15 @@ void PhoneList::sortByField(int field)
         return;
 
     std::vector<SortKey> keys(n);
+    constexpr std::size_t ahead = 16;
     for (std::size_t r = 0; r < n; ++r) {
-        keys[r].text = key(r);
+        // The texts lie all over the heap once the rows have been sorted by
+        // another field: ask for them early.
+        if (r + ahead < n)
+            __builtin_prefetch(m_rows[r + ahead].fields[std::size_t(field)].data());
+        const std::string &text = m_rows[r].fields[std::size_t(field)];
+        keys[r].text = text.data();
+        keys[r].size = std::uint32_t(std::min<std::size_t>(text.size(), UINT32_MAX));
         keys[r].row = int(r);
         setWindow(keys[r], 0);
     }

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
+#include <random>
 
 using namespace carnetix;
 
@@ -73,6 +74,7 @@ private slots:
     void setNameSortsBySortColumn();
     void setNameMatchesFullSort();
     void sortMatchesCompareText();
+    void sortMatchesCompareTextOnManyTexts();
     void sortIsStable_data();
     void sortIsStable();
     void sortMovesPersistentIndexes();
@@ -355,6 +357,39 @@ void TestPhoneList::sortMatchesCompareText()
     for (std::size_t i : expected)
         order << QByteArray::number(qulonglong(i));
     QCOMPARE(column(list, FieldPhone), order);
+}
+
+void TestPhoneList::sortMatchesCompareTextOnManyTexts()
+{
+    // Random texts of bytes at the edges of 'a'..'z' and 'A'..'Z', high bytes
+    // whose low seven bits are letters, NUL, long shared beginnings, repeats.
+    const std::string pieces[] = {"a", "z", "A", "Z", "`", "{", "@", "[", "\xE1", "\xFA", "\xC1",
+                                  "\xDA", "_", std::string(1, '\0'), "Popescu Ion Vasile "};
+    std::mt19937 random(11);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = i % 5 ? "popescu ion vasile 0123" : "";
+        for (std::size_t k = random() % 14; k > 0; --k)
+            text += pieces[random() % std::size(pieces)];
+        texts.push_back(text);
+        if (i % 40 == 0)
+            texts.push_back(text);
+    }
+    PhoneList list;
+    std::vector<TPhoneEntry> entries;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        entries.push_back(entry(texts[i], std::to_string(i)));
+    list.appendEntries(std::move(entries));
+    list.sortByField(FieldName);
+
+    std::vector<std::size_t> expected(texts.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+        return CompareText(texts[a], texts[b]) < 0;
+    });
+    for (int r = 0; r < list.count(); ++r)
+        QCOMPARE(list.field(r, FieldPhone), std::to_string(expected[std::size_t(r)]));
 }
 
 void TestPhoneList::sortIsStable_data()
