@@ -6,6 +6,7 @@
 #include "core/filterlist.h"
 #include "core/phonelist.h"
 #include "lang/languagefiles.h"
+#include "lang/languageorder.h"
 #include "ui/ab/tabout.h"
 #include "ui/add/tform2.h"
 #include "ui/edits.h"
@@ -94,11 +95,13 @@ void TForm1::L11Click(QAction *sender)
     applyLanguage(lines);
 }
 
-// Lines are taken one by one in this order: a short file stops at the first
-// line it lacks, and what came before it stays applied.
+// Lines are taken one by one in LanguageReadOrder: a short file stops at the
+// first line it lacks, and what came before it stays applied.
 void TForm1::applyLanguage(const TextLines &lines)
 {
-    const auto text = [&lines](int line) { return decodeText(lines.at(std::size_t(line))); };
+    // The reader holds the order; each line named here must be its next one.
+    LanguageReader reader(lines);
+    const auto text = [&reader](int line) { return reader.take(line); };
     namespace L = TextLine;
 
     setWindowTitle(captionFor(text(L::Caption)));
@@ -197,6 +200,7 @@ void TForm1::applyLanguage(const TextLines &lines)
     Sortare1->setTitle(text(L::SortMenu));
     Dupanume1->setText(text(L::ByName));
     Farasortare1->setText(text(L::NoSort));
+    reader.finish();
 
     ListView1Change();
 }

@@ -1,0 +1,50 @@
+// The update file as the update check reads it: the body as text lines, line 1
+// the published version, line 3 the name offered for saving the download.
+#include "core/errors.h"
+#include "core/numbers.h"
+#include "core/textlines.h"
+#include "net/updatefile.h"
+
+#include <QCoreApplication>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+using namespace carnetix;
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const TextLines info = TextLines::fromBytes(std::string(reinterpret_cast<const char *>(data), size));
+    try {
+        const std::string line1(info.at(1));
+        const QString shown = versionText(line1);
+        if (shown.size() > 3 || (line1.empty() != shown.isEmpty()))
+            std::abort();
+        bool newer = false;
+        bool converted = true;
+        try {
+            newer = isNewerVersion(line1);
+        } catch (const ConvertError &) {
+            converted = false;
+        }
+        const std::optional<std::int32_t> version = parseInteger(line1);
+        if (converted != version.has_value() || (version && newer != (*version > OwnVersion)))
+            std::abort();
+
+        (void)std::string(info.at(2));
+        const QString name = offeredFileName(info.at(3));
+        // Never a path: no separator, no way up.
+        if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+            || name == QLatin1String(".") || name == QLatin1String(".."))
+            std::abort();
+    } catch (const ListIndexError &) {
+        // A short file: the reader reports the missing line.
+    }
+    return 0;
+}
