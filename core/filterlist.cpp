@@ -218,8 +218,9 @@ namespace {
 // The order of localeCompare as one byte string per name, compared byte by
 // byte: the base-letter weights, 0, the accent weights, 0, the case weights,
 // 0, the bytes themselves. Weights are 1 or more, so a 0 ends a level the way
-// the shorter text comes first there. Only 16 bytes of it are held at a time,
-// in the high and low fields of a key.
+// the shorter text comes first there. Only 24 bytes of it are held at a time,
+// in the window of a key.
+constexpr std::size_t windowBytes = 24;
 template <typename Key>
 std::size_t keySize(const Key &key)
 {
@@ -245,17 +246,17 @@ unsigned char collationByte(const CollationTables &t, std::string_view name, std
 template <typename Key>
 void setWindow(const CollationTables &t, Key &key, std::string_view name, std::size_t from)
 {
-    std::uint64_t bits[2] = {0, 0};
-    if (from == 0 && name.size() >= 16) {
+    std::uint64_t bits[3] = {0, 0, 0};
+    if (from == 0 && name.size() >= windowBytes) {
         // The usual case, and the only one for most names: base letters only.
-        for (std::size_t i = 0; i < 16; ++i)
+        for (std::size_t i = 0; i < windowBytes; ++i)
             bits[i / 8] = (bits[i / 8] << 8) | t.primary[static_cast<unsigned char>(name[i])];
     } else {
-        for (std::size_t i = 0; i < 16; ++i)
+        for (std::size_t i = 0; i < windowBytes; ++i)
             bits[i / 8] = (bits[i / 8] << 8) | collationByte(t, name, from + i);
     }
-    key.high = bits[0];
-    key.low = bits[1];
+    for (std::size_t w = 0; w < 3; ++w)
+        key.window[w] = bits[w];
 }
 
 // Sorts by the keys' window, then by list order; each run that is equal in
@@ -273,19 +274,19 @@ void sortKeys(const CollationTables &t, std::vector<Key> &keys, const char *text
     while (!work.empty()) {
         const Run run = work.back();
         work.pop_back();
-        const std::size_t end = run.offset + 16;
+        const std::size_t end = run.offset + windowBytes;
         // A key that ends inside the window is padded with zero bytes; its
         // length there tells it from one that holds those zeros, and one
         // more byte tells a key that ends with the window from one that goes on.
         const auto same = [end](const Key &a, const Key &b) {
-            return a.high == b.high && a.low == b.low
+            return a.window[0] == b.window[0] && a.window[1] == b.window[1] && a.window[2] == b.window[2]
                    && std::min(keySize(a), end + 1) == std::min(keySize(b), end + 1);
         };
         const auto less = [end](const Key &a, const Key &b) {
-            if (a.high != b.high)
-                return a.high < b.high;
-            if (a.low != b.low)
-                return a.low < b.low;
+            for (std::size_t w = 0; w < 3; ++w) {
+                if (a.window[w] != b.window[w])
+                    return a.window[w] < b.window[w];
+            }
             const std::size_t x = std::min(keySize(a), end + 1);
             const std::size_t y = std::min(keySize(b), end + 1);
             if (x != y)
@@ -322,13 +323,21 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
     // The matches, copied in list order, then sorted in place.
     const CollationTables &t = tables();
     const int count = list.count();
+    // Room for the case where every entry matches, so the rows never grow
+    // by copying; pages no match touches cost nothing.
+    m_rows.reserve(std::size_t(count));
+    constexpr int ahead = 16;
     for (int r = 0; r < count; ++r) {
+        // Once the list has been sorted the names lie all over the heap: ask
+        // for them early.
+        if (r + ahead < count)
+            __builtin_prefetch(list.entry(r + ahead).fields[FieldName].data());
         const TPhoneEntry &e = list.entry(r);
         const std::string &name = e.fields[FieldName];
         if (!containsLowered(name, lowered))
             continue;
         const std::string &phone = e.fields[FieldPhone];
-        Row row{0, 0, m_text.size(), std::uint32_t(name.size()), std::uint32_t(phone.size())};
+        Row row{{0, 0, 0}, m_text.size(), std::uint32_t(name.size()), std::uint32_t(phone.size())};
         setWindow(t, row, name, 0);
         m_rows.push_back(row);
         m_text += name;

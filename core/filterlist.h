@@ -41,11 +41,10 @@ public:
 private:
     // Name and phone of a row lie one after the other in m_text: a million
     // rows cost one buffer instead of a string each.
-    // The row also carries 16 bytes of its name's sort key, so the sort
+    // The row also carries 24 bytes of its name's sort key, so the sort
     // moves the rows themselves and needs no second vector.
     struct Row {
-        std::uint64_t high;
-        std::uint64_t low;
+        std::uint64_t window[3];
         std::size_t offset;  // in list order, as the rows are copied
         std::uint32_t nameSize;
         std::uint32_t phoneSize;
