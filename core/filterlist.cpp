@@ -169,6 +169,18 @@ int FilterList::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : 2;
 }
 
+QModelIndex FilterList::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || std::size_t(row) >= m_rows.size() || column < 0 || column >= 2)
+        return {};
+    return createIndex(row, column);
+}
+
+bool FilterList::hasChildren(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_rows.empty();
+}
+
 QVariant FilterList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= 2)

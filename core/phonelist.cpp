@@ -28,6 +28,18 @@ int PhoneList::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : FieldCount;
 }
 
+QModelIndex PhoneList::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= count() || column < 0 || column >= FieldCount)
+        return {};
+    return createIndex(row, column);
+}
+
+bool PhoneList::hasChildren(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_rows.empty();
+}
+
 QVariant PhoneList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= count() || index.column() >= FieldCount)
