@@ -376,19 +376,18 @@ constexpr std::size_t windowBytes = 24;
 
 struct SortKey {
     std::uint64_t window[3];
-    const char *text;
     std::uint32_t size;
     int row;
 };
 
-std::uint64_t prefixBits(const SortKey &key, std::size_t from)
+std::uint64_t prefixBits(const SortKey &key, const char *text, std::size_t from)
 {
     if (from + 8 <= key.size) {
         // Eight whole bytes: 'a'..'z' turned to upper case all at once.
         constexpr std::uint64_t ones = 0x0101010101010101;
         constexpr std::uint64_t highBits = 0x8080808080808080;
         std::uint64_t x;
-        std::memcpy(&x, key.text + from, 8);
+        std::memcpy(&x, text + from, 8);
         const std::uint64_t low7 = x & ~highBits;
         const std::uint64_t atLeastA = low7 + (0x80 - 'a') * ones;
         const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ones;
@@ -400,7 +399,7 @@ std::uint64_t prefixBits(const SortKey &key, std::size_t from)
     }
     std::uint64_t bits = 0;
     for (std::size_t i = from; i < from + 8; ++i) {
-        unsigned char c = i < key.size ? static_cast<unsigned char>(key.text[i]) : 0;
+        unsigned char c = i < key.size ? static_cast<unsigned char>(text[i]) : 0;
         if (c >= 'a' && c <= 'z')
             c = static_cast<unsigned char>(c - ('a' - 'A'));
         bits = (bits << 8) | c;
@@ -408,17 +407,19 @@ std::uint64_t prefixBits(const SortKey &key, std::size_t from)
     return bits;
 }
 
-void setWindow(SortKey &key, std::size_t offset)
+void setWindow(SortKey &key, const char *text, std::size_t offset)
 {
     for (std::size_t w = 0; w < 3; ++w)
-        key.window[w] = prefixBits(key, offset + 8 * w);
+        key.window[w] = prefixBits(key, text, offset + 8 * w);
 }
 
 // A stable sort by CompareText, 24 bytes at a time: the keys sort by their
 // window and then by row, so equal texts keep their order; each run that is
 // equal in the window and goes on past it sorts again by the next window.
 // Texts that share long beginnings stay cheap to sort.
-void sortKeys(std::vector<SortKey> &keys)
+// text(row) gives the text of a row.
+template <typename Text>
+void sortKeys(std::vector<SortKey> &keys, const Text &text)
 {
     struct Run {
         std::size_t first;
@@ -458,7 +459,7 @@ void sortKeys(std::vector<SortKey> &keys)
                 ++j;
             if (j - i > 1 && keys[i].size > end) {
                 for (std::size_t k = i; k < j; ++k)
-                    setWindow(keys[k], end);
+                    setWindow(keys[k], text(keys[k].row), end);
                 work.push_back({i, j, end});
             }
             i = j;
@@ -492,12 +493,11 @@ void PhoneList::sortByField(int field)
         if (r + ahead < n)
             __builtin_prefetch(m_rows[r + ahead].fields[std::size_t(field)].data());
         const std::string &text = m_rows[r].fields[std::size_t(field)];
-        keys[r].text = text.data();
         keys[r].size = std::uint32_t(std::min<std::size_t>(text.size(), UINT32_MAX));
         keys[r].row = int(r);
-        setWindow(keys[r], 0);
+        setWindow(keys[r], text.data(), 0);
     }
-    sortKeys(keys);
+    sortKeys(keys, [&](int row) { return m_rows[std::size_t(row)].fields[std::size_t(field)].data(); });
     std::vector<int> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = keys[i].row;
