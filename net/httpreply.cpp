@@ -71,7 +71,10 @@ QByteArray HttpReplyParser::feed(QByteArrayView data)
         }
     }
     if (end < 0) {
-        if (m_header.size() > MaxHeaderSize)
+        // A last CR may begin the empty line after a header of exactly the
+        // limit; it counts once the next byte shows what it is.
+        const qsizetype headerSoFar = m_header.size() - (m_header.endsWith('\r') ? 1 : 0);
+        if (headerSoFar > MaxHeaderSize)
             throw HttpError(HttpError::TooLarge, QStringLiteral("The reply's header is too large"));
         return {};
     }

@@ -120,6 +120,43 @@ private slots:
         QVERIFY(fed <= HttpReplyParser::MaxHeaderSize);
     }
 
+    // A header of exactly the limit is accepted and one byte more is refused,
+    // wherever the reply is cut; a cut just after the CR of the empty line
+    // once refused the header at the limit.
+    void headerLimit_data()
+    {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<int>("extra");  // header bytes beyond the limit
+        QTest::newRow("crlf at the limit") << QByteArray("\r\n") << 0;
+        QTest::newRow("crlf one over") << QByteArray("\r\n") << 1;
+        QTest::newRow("lf at the limit") << QByteArray("\n") << 0;
+        QTest::newRow("lf one over") << QByteArray("\n") << 1;
+    }
+    void headerLimit()
+    {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(int, extra);
+        const QByteArray status = "HTTP/1.0 200 OK" + lineEnd;
+        const QByteArray filler(HttpReplyParser::MaxHeaderSize + extra - status.size() - 3 - lineEnd.size(), 'a');
+        const QByteArray header = status + "X: " + filler + lineEnd;
+        QCOMPARE(header.size(), HttpReplyParser::MaxHeaderSize + extra);
+        const QByteArray reply = header + lineEnd + "body";
+        for (qsizetype cut = header.size() - 1; cut <= header.size() + 3; ++cut) {
+            HttpReplyParser parser;
+            QByteArray got;
+            try {
+                got += parser.feed(QByteArrayView(reply).first(cut));
+                got += parser.feed(QByteArrayView(reply).sliced(cut));
+                QVERIFY2(extra == 0, qPrintable(QStringLiteral("accepted, cut at %1").arg(cut)));
+                QCOMPARE(got, QByteArray("body"));
+                QCOMPARE(parser.status(), 200);
+            } catch (const HttpError &e) {
+                QVERIFY2(extra > 0, qPrintable(QStringLiteral("refused, cut at %1").arg(cut)));
+                QCOMPARE(e.kind(), HttpError::TooLarge);
+            }
+        }
+    }
+
     // ---- the client ----
 
     void normal()
