@@ -1,7 +1,7 @@
 // Phone books the program did not write, and saves that fail, through the
 // real main window: a clear message, no crash, nothing that was stored lost.
 #include "core/phonelist.h"
-#include "testsupport.h"
+#include "windowtest.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
 
@@ -19,19 +19,10 @@
 using namespace carnetix;
 using namespace carnetix::test;
 
-class TestBadBook : public QObject {
+class TestBadBook : public WindowTest {
     Q_OBJECT
 
-    QString dataPath() const { return m_dir->filePath(QStringLiteral("zorbel.ini")); }
     QString keptPath() const { return dataPath() + QStringLiteral(".unread"); }
-    TForm1 &open()
-    {
-        m_forms = std::make_unique<Forms>(m_dir->path());
-        m_forms->form1->show();
-        (void)QTest::qWaitForWindowExposed(m_forms->form1.get());
-        QCoreApplication::processEvents();
-        return *m_forms->form1;
-    }
     static Book threeEntries()
     {
         Book book;
@@ -47,23 +38,7 @@ class TestBadBook : public QObject {
         return bytes;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<Forms> m_forms;
-
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dialogs.reset();
-        m_dir.reset();
-    }
-
     // The window opens with what could be read; the file goes aside whole
     // before the first save replaces it.
     void badFiles_data()
