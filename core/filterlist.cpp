@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/errors.h"
 #include "core/phonelist.h"
+#include "core/windowsort.h"
 
 #include <algorithm>
 #include <array>
@@ -232,7 +233,6 @@ namespace {
 // 0, the bytes themselves. Weights are 1 or more, so a 0 ends a level the way
 // the shorter text comes first there. Only 24 bytes of it are held at a time,
 // in the window of a key.
-constexpr std::size_t windowBytes = 24;
 template <typename Key>
 std::size_t keySize(const Key &key)
 {
@@ -259,66 +259,16 @@ template <typename Key>
 void setWindow(const CollationTables &t, Key &key, std::string_view name, std::size_t from)
 {
     std::uint64_t bits[3] = {0, 0, 0};
-    if (from == 0 && name.size() >= windowBytes) {
+    if (from == 0 && name.size() >= WindowBytes) {
         // The usual case, and the only one for most names: base letters only.
-        for (std::size_t i = 0; i < windowBytes; ++i)
+        for (std::size_t i = 0; i < WindowBytes; ++i)
             bits[i / 8] = (bits[i / 8] << 8) | t.primary[static_cast<unsigned char>(name[i])];
     } else {
-        for (std::size_t i = 0; i < windowBytes; ++i)
+        for (std::size_t i = 0; i < WindowBytes; ++i)
             bits[i / 8] = (bits[i / 8] << 8) | collationByte(t, name, from + i);
     }
     for (std::size_t w = 0; w < 3; ++w)
         key.window[w] = bits[w];
-}
-
-// Sorts by the keys' window, then by list order; each run that is equal in
-// its window and goes on past it sorts again by the next window. Names equal
-// in every byte keep the list order, as a stable sort would.
-template <typename Key>
-void sortKeys(const CollationTables &t, std::vector<Key> &keys, const char *text)
-{
-    struct Run {
-        std::size_t first;
-        std::size_t last;
-        std::size_t offset;
-    };
-    std::vector<Run> work{{0, keys.size(), 0}};
-    while (!work.empty()) {
-        const Run run = work.back();
-        work.pop_back();
-        const std::size_t end = run.offset + windowBytes;
-        // A key that ends inside the window is padded with zero bytes; its
-        // length there tells it from one that holds those zeros, and one
-        // more byte tells a key that ends with the window from one that goes on.
-        const auto same = [end](const Key &a, const Key &b) {
-            return a.window[0] == b.window[0] && a.window[1] == b.window[1] && a.window[2] == b.window[2]
-                   && std::min(keySize(a), end + 1) == std::min(keySize(b), end + 1);
-        };
-        const auto less = [end](const Key &a, const Key &b) {
-            for (std::size_t w = 0; w < 3; ++w) {
-                if (a.window[w] != b.window[w])
-                    return a.window[w] < b.window[w];
-            }
-            const std::size_t x = std::min(keySize(a), end + 1);
-            const std::size_t y = std::min(keySize(b), end + 1);
-            if (x != y)
-                return x < y;
-            return a.offset < b.offset;
-        };
-        const auto begin = keys.begin();
-        std::sort(begin + std::ptrdiff_t(run.first), begin + std::ptrdiff_t(run.last), less);
-        for (std::size_t i = run.first; i < run.last;) {
-            std::size_t j = i + 1;
-            while (j < run.last && same(keys[i], keys[j]))
-                ++j;
-            if (j - i > 1 && keySize(keys[i]) > end) {
-                for (std::size_t k = i; k < j; ++k)
-                    setWindow(t, keys[k], std::string_view(text + keys[k].offset, keys[k].nameSize), end);
-                work.push_back({i, j, end});
-            }
-            i = j;
-        }
-    }
 }
 
 } // namespace
@@ -355,7 +305,14 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
         m_text += name;
         m_text += phone;
     }
-    sortKeys(t, m_rows, m_text.data());
+    // Names equal in every byte keep the list order, as a stable sort would.
+    const char *texts = m_text.data();
+    windowSort(
+        m_rows, [](const auto &row) { return keySize(row); },
+        [](const auto &a, const auto &b) { return a.offset < b.offset; },
+        [&t, texts](auto &row, std::size_t from) {
+            setWindow(t, row, std::string_view(texts + row.offset, row.nameSize), from);
+        });
     endResetModel();
 }
 

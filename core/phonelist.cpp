@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/comparetext.h"
 #include "core/errors.h"
+#include "core/windowsort.h"
 
 #include <algorithm>
 #include <bit>
@@ -372,7 +373,6 @@ namespace {
 
 // 24 bytes of a text from some offset, as CompareText sees them, in three
 // numbers: most comparisons end there without touching the text itself.
-constexpr std::size_t windowBytes = 24;
 
 struct SortKey {
     std::uint64_t window[3];
@@ -413,60 +413,6 @@ void setWindow(SortKey &key, const char *text, std::size_t offset)
         key.window[w] = prefixBits(key, text, offset + 8 * w);
 }
 
-// A stable sort by CompareText, 24 bytes at a time: the keys sort by their
-// window and then by row, so equal texts keep their order; each run that is
-// equal in the window and goes on past it sorts again by the next window.
-// Texts that share long beginnings stay cheap to sort.
-// text(row) gives the text of a row.
-template <typename Text>
-void sortKeys(std::vector<SortKey> &keys, const Text &text)
-{
-    struct Run {
-        std::size_t first;
-        std::size_t last;
-        std::size_t offset;
-    };
-    std::vector<Run> work{{0, keys.size(), 0}};
-    while (!work.empty()) {
-        const Run run = work.back();
-        work.pop_back();
-        const std::size_t end = run.offset + windowBytes;
-        // Zero bytes pad a text that ends inside the window, so the length
-        // within the window tells such a text from one with zero bytes; one
-        // more byte of length tells a text that ends with the window from
-        // one that goes on.
-        const auto same = [end](const SortKey &a, const SortKey &b) {
-            return a.window[0] == b.window[0] && a.window[1] == b.window[1]
-                   && a.window[2] == b.window[2]
-                   && std::min<std::size_t>(a.size, end + 1) == std::min<std::size_t>(b.size, end + 1);
-        };
-        const auto less = [end](const SortKey &a, const SortKey &b) {
-            for (std::size_t w = 0; w < 3; ++w) {
-                if (a.window[w] != b.window[w])
-                    return a.window[w] < b.window[w];
-            }
-            const std::size_t x = std::min<std::size_t>(a.size, end + 1);
-            const std::size_t y = std::min<std::size_t>(b.size, end + 1);
-            if (x != y)
-                return x < y;
-            return a.row < b.row;
-        };
-        const auto begin = keys.begin();
-        std::sort(begin + std::ptrdiff_t(run.first), begin + std::ptrdiff_t(run.last), less);
-        for (std::size_t i = run.first; i < run.last;) {
-            std::size_t j = i + 1;
-            while (j < run.last && same(keys[i], keys[j]))
-                ++j;
-            if (j - i > 1 && keys[i].size > end) {
-                for (std::size_t k = i; k < j; ++k)
-                    setWindow(keys[k], text(keys[k].row), end);
-                work.push_back({i, j, end});
-            }
-            i = j;
-        }
-    }
-}
-
 } // namespace
 
 void PhoneList::sortByField(int field)
@@ -497,7 +443,13 @@ void PhoneList::sortByField(int field)
         keys[r].row = int(r);
         setWindow(keys[r], text.data(), 0);
     }
-    sortKeys(keys, [&](int row) { return m_rows[std::size_t(row)].fields[std::size_t(field)].data(); });
+    // A stable sort by CompareText: equal texts keep their order by row.
+    windowSort(
+        keys, [](const SortKey &k) { return std::size_t(k.size); },
+        [](const SortKey &a, const SortKey &b) { return a.row < b.row; },
+        [&](SortKey &k, std::size_t from) {
+            setWindow(k, m_rows[std::size_t(k.row)].fields[std::size_t(field)].data(), from);
+        });
     std::vector<int> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = keys[i].row;
