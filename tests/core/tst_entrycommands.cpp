@@ -1,10 +1,12 @@
 // What the entry dialog's "Ok", the delete command and a drop do to the list.
 #include "core/entrycommands.h"
 #include "core/phonelist.h"
+#include "../common.h"
 
 #include <QTest>
 
 using namespace carnetix;
+using namespace carnetix::test;
 
 namespace {
 
@@ -14,14 +16,6 @@ TPhoneEntry named(const char *name, const char *phone = "")
     e.fields[FieldName] = name;
     e.fields[FieldPhone] = phone;
     return e;
-}
-
-QStringList names(const PhoneList &list)
-{
-    QStringList out;
-    for (int r = 0; r < list.count(); ++r)
-        out << QString::fromStdString(list.field(r, FieldName));
-    return out;
 }
 
 void fill(PhoneList &list, const QStringList &rows)

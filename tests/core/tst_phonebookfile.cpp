@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/phonebookfile.h"
 #include "core/phonelist.h"
+#include "../common.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace carnetix;
 
@@ -509,20 +508,16 @@ void TestPhoneBookFile::writeFailingHalfWay()
     writeFile(file.backupPath(), "the backup before");
     list.removeEntry(0);
 
-    struct rlimit saved;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString message;
-    try {
-        file.save(someState(), list);
-    } catch (const FileCreateError &e) {
-        message = e.message();
+    {
+        const test::WritesFail full;
+        QVERIFY(full.active());
+        try {
+            file.save(someState(), list);
+        } catch (const FileCreateError &e) {
+            message = e.message();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, handler);
 
     QCOMPARE(message, "Cannot create file " + file.dataPath());
     QCOMPARE(readFile(file.dataPath()), old);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../common.h"
 #include "ui/dialogs.h"
 
 #include <QByteArray>

@@ -14,37 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace carnetix;
 using namespace carnetix::test;
-
-namespace {
-
-// Every write beyond a few bytes fails while one of these lives, also for root.
-class WritesFail {
-public:
-    WritesFail()
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = m_saved;
-        small.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~WritesFail()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    struct rlimit m_saved;
-    void (*m_oldHandler)(int);
-};
-
-} // namespace
 
 class TestAutosave : public WindowTest {
     Q_OBJECT

@@ -21,14 +21,6 @@ using namespace carnetix::test;
 
 namespace {
 
-QStringList names(const PhoneList &list)
-{
-    QStringList out;
-    for (int r = 0; r < list.count(); ++r)
-        out << QString::fromLatin1(list.field(r, FieldName));
-    return out;
-}
-
 Book bookOf(const QList<QList<QByteArray>> &entries)
 {
     Book book;

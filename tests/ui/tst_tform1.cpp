@@ -25,8 +25,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace carnetix;
 using namespace carnetix::test;
@@ -236,16 +234,12 @@ private slots:
         TForm1 &w = open();
         QSignalSpy closed(&w, &TForm1::closed);
 
-        // A file size limit makes every write beyond it fail, also for root.
-        struct rlimit saved;
-        getrlimit(RLIMIT_FSIZE, &saved);
-        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 64;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool closedNow = w.close();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        bool closedNow;
+        {
+            const WritesFail full;
+            QVERIFY(full.active());
+            closedNow = w.close();
+        }
 
         QVERIFY(!closedNow);
         QVERIFY(w.isVisible());

@@ -24,14 +24,6 @@ using namespace carnetix::test;
 
 namespace {
 
-QStringList names(const PhoneList &list)
-{
-    QStringList out;
-    for (int r = 0; r < list.count(); ++r)
-        out << QString::fromLatin1(list.field(r, FieldName));
-    return out;
-}
-
 } // namespace
 
 class TestTForm2 : public WindowTest {
