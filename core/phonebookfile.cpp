@@ -1,5 +1,6 @@
 #include "core/phonebookfile.h"
 
+#include "core/fieldtext.h"
 #include "core/numbers.h"
 #include "core/phonelist.h"
 
@@ -133,7 +134,7 @@ std::string phoneBookText(const PhoneBookState &state, const PhoneList &list)
         out += integerText(k + 1);
         appendLine(out, MarkerStars);
         for (const std::string &field : list.entry(k).fields)
-            appendLine(out, field);
+            appendFieldLine(out, field);
     }
     return out;
 }

@@ -195,6 +195,7 @@ private slots:
     void noFileLoadsNothing();
     void firstSaveMakesNoBackup();
     void roundTripIsByteExact();
+    void breaksInsideFieldsStayInTheirField();
     void backupHoldsPreviousSave();
     void unwritableFolder();
     void writeFailingHalfWay();
@@ -468,6 +469,28 @@ void TestPhoneBookFile::roundTripIsByteExact()
     QVERIFY(QDir(dir.path()).mkdir("again"));
     other.save(target.state, target.list);
     QCOMPARE(readFile(other.dataPath()), first);
+}
+
+// Whatever reached the list, a field is written as one line: a break or NUL
+// inside it would shift every later line of the file.
+void TestPhoneBookFile::breaksInsideFieldsStayInTheirField()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    std::vector<TPhoneEntry> entries = threeEntries();
+    entries[0].fields[FieldAddress] = "Str. Lunga 3\r\nBl. A\n500001";
+    entries[1].fields[FieldName] = std::string("\rA\0b\r", 5);
+    PhoneList list;
+    list.appendEntries(std::vector<TPhoneEntry>(entries));
+    file.save(someState(), list);
+
+    ListTarget target;
+    QVERIFY(file.load(target));
+    std::vector<TPhoneEntry> expected = entries;
+    expected[0].fields[FieldAddress] = "Str. Lunga 3  Bl. A 500001";
+    expected[1].fields[FieldName] = " A b ";
+    QCOMPARE(entriesOf(target.list), expected);
+    QCOMPARE(target.state.langIndex, someState().langIndex);
 }
 
 void TestPhoneBookFile::backupHoldsPreviousSave()

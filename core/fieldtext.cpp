@@ -1,0 +1,129 @@
+#include "core/fieldtext.h"
+
+#include "core/codepage.h"
+#include "core/textlines.h"
+
+#include <QStringEncoder>
+#include <array>
+#include <cstring>
+
+namespace carnetix {
+
+namespace {
+
+bool isLineBreak(char32_t c)
+{
+    return c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029;
+}
+
+char32_t cedillaOf(char32_t c)
+{
+    switch (c) {
+    case 0x0218: return 0x015E;  // Ș -> Ş
+    case 0x0219: return 0x015F;  // ș -> ş
+    case 0x021A: return 0x0162;  // Ț -> Ţ
+    case 0x021B: return 0x0163;  // ț -> ţ
+    default: return c;
+    }
+}
+
+// Which characters of the Basic Multilingual Plane the code page holds: the
+// 256 bytes decoded once. The code page has nothing beyond it.
+const std::array<bool, 0x10000> &heldTable()
+{
+    static const std::array<bool, 0x10000> table = [] {
+        std::array<bool, 0x10000> t{};
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const QString s = decodeText(std::string_view(&byte, 1));
+            // Bytes the code page leaves undefined decode to U+FFFD.
+            if (s.size() == 1 && s.at(0) != QChar(QChar::ReplacementCharacter))
+                t[s.at(0).unicode()] = true;
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Calls put(c) for each cleaned character of the text.
+template <typename Put>
+void cleanEach(QStringView text, Put &&put)
+{
+    bool inBreak = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t raw = text[i].unicode();
+        if (QChar::isHighSurrogate(raw) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            raw = QChar::surrogateToUcs4(char16_t(raw), text[++i].unicode());
+        if (isLineBreak(raw)) {
+            if (!inBreak)
+                put(char32_t(u' '));
+            inBreak = true;
+            continue;
+        }
+        inBreak = false;
+        if ((raw < 0x20 && raw != u'\t') || raw == 0x7F)
+            put(char32_t(u' '));
+        else
+            put(cedillaOf(raw));
+    }
+}
+
+} // namespace
+
+bool codePageHolds(char32_t c)
+{
+    return c < 0x10000 && heldTable()[c];
+}
+
+QString cleanFieldText(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    cleanEach(text, [&](char32_t c) { out.append(QString::fromUcs4(&c, 1)); });
+    return out;
+}
+
+QString keepHeldText(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    cleanEach(text, [&](char32_t c) {
+        if (codePageHolds(c))
+            out.append(QChar(char16_t(c)));
+    });
+    return out;
+}
+
+std::string fieldBytes(QStringView text, qsizetype *unheld)
+{
+    QString held;
+    held.reserve(text.size());
+    qsizetype missing = 0;
+    cleanEach(text, [&](char32_t c) {
+        if (codePageHolds(c)) {
+            held.append(QChar(char16_t(c)));
+        } else {
+            held.append(QLatin1Char('?'));
+            ++missing;
+        }
+    });
+    if (unheld)
+        *unheld = missing;
+    return encodeText(held);
+}
+
+void appendFieldLine(std::string &out, std::string_view field)
+{
+    const std::size_t start = out.size();
+    out.append(field);
+    char *p = out.data() + start;
+    char *const end = out.data() + out.size();
+    // A line break or NUL inside a field would shift every later line.
+    for (; p != end; ++p) {
+        if (*p == '\r' || *p == '\n' || *p == '\0')
+            *p = ' ';
+    }
+    out.append("\r\n", 2);
+}
+
+} // namespace carnetix

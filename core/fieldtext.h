@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <string>
+#include <string_view>
+
+namespace carnetix {
+
+// The one gate for text that enters a field, whether typed, pasted, searched
+// for or imported. A field is one line of code-page bytes, so:
+// - each run of line breaks (CR, LF, U+2028, U+2029) becomes one blank, and
+//   every other control character but TAB becomes a blank;
+// - the comma-below letters ș ț Ș Ț, which a Romanian keyboard types and the
+//   code page lacks, become the cedilla letters ş ţ Ş Ţ that it has.
+QString cleanFieldText(QStringView text);
+
+// True when the code page has the character (after cleaning).
+bool codePageHolds(char32_t c);
+
+// Cleans the text and drops what the code page cannot hold: for typed and
+// pasted text, which the user sees before it is kept.
+QString keepHeldText(QStringView text);
+
+// Cleans the text and encodes it; a character the code page cannot hold
+// becomes '?'. The number of such characters goes to *unheld, so callers that
+// cannot refuse text (an import) can say so.
+std::string fieldBytes(QStringView text, qsizetype *unheld = nullptr);
+
+// A field's bytes as they may be written to one line of the phone book file:
+// CR, LF and NUL become blanks, everything else stays as it is.
+void appendFieldLine(std::string &out, std::string_view field);
+
+} // namespace carnetix

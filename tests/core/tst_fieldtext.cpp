@@ -1,0 +1,88 @@
+#include "core/fieldtext.h"
+
+#include <QTest>
+
+using namespace carnetix;
+
+class TestFieldText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clean_data();
+    void clean();
+    void held_data();
+    void held();
+    void bytesCountWhatTheCodePageLacks();
+    void writtenFieldStaysOneLine();
+};
+
+void TestFieldText::clean_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cleaned");
+    QTest::newRow("plain") << QString("Ana Pop") << QString("Ana Pop");
+    QTest::newRow("three-line address, CR LF")
+        << QString("Str. Lunga 3\r\nBl. A\r\n500001 Brasov") << QString("Str. Lunga 3 Bl. A 500001 Brasov");
+    QTest::newRow("LF, CR, blank lines") << QString("a\n\nb\rc\r\r\nd") << QString("a b c d");
+    QTest::newRow("line and paragraph separators")
+        << QString::fromUtf16(u"a\u2028b\u2029\u2028c") << QString("a b c");
+    QTest::newRow("break at both ends") << QString("\nx\r\n") << QString(" x ");
+    QTest::newRow("TAB stays, other controls blank")
+        << QString::fromUtf16(u"a\tb\u0001c\u001Bd\u007Fe") << QString("a\tb c d e");
+    QTest::newRow("NUL") << QString::fromUtf16(u"a\u0000b", 3) << QString("a b");
+    QTest::newRow("comma below to cedilla")
+        << QString::fromUtf16(u"\u0219tefan \u021Bar\u0103 \u0218\u021A")
+        << QString::fromUtf16(u"\u015Ftefan \u0163ar\u0103 \u015E\u0162");
+}
+
+void TestFieldText::clean()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cleaned);
+    QCOMPARE(cleanFieldText(text), cleaned);
+}
+
+void TestFieldText::held_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("all held") << QString::fromUtf16(u"\u0102\u0103\u00C2\u00E2\u20AC") << QString::fromUtf16(u"\u0102\u0103\u00C2\u00E2\u20AC");
+    QTest::newRow("CJK and emoji dropped, rest kept")
+        << QString::fromUtf8("a\u4E2Db\U0001F600c") << QString("abc");
+    QTest::newRow("comma below kept as cedilla")
+        << QString::fromUtf16(u"\u0219") << QString::fromUtf16(u"\u015F");
+    QTest::newRow("pasted lines") << QString::fromUtf8("x\r\n\u4E2Dy") << QString("x y");
+}
+
+void TestFieldText::held()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QCOMPARE(keepHeldText(text), kept);
+    for (const char32_t c : kept.toUcs4())
+        QVERIFY(codePageHolds(c));
+}
+
+void TestFieldText::bytesCountWhatTheCodePageLacks()
+{
+    qsizetype unheld = -1;
+    QCOMPARE(QByteArray::fromStdString(fieldBytes(QString::fromUtf16(u"\u0218tefan"), &unheld)),
+             QByteArray("\xAAtefan"));
+    QCOMPARE(unheld, 0);
+    QCOMPARE(QByteArray::fromStdString(
+                 fieldBytes(QString::fromUtf8("\u4E2D\u6587 \U0001F600\n\u021Bara"), &unheld)),
+             QByteArray("?? ? \xFE" "ara"));
+    QCOMPARE(unheld, 3);
+    QCOMPARE(QByteArray::fromStdString(fieldBytes(QString::fromUtf16(u"\u015F\u0163\u015E\u0162"))),
+             QByteArray("\xBA\xFE\xAA\xDE"));
+}
+
+void TestFieldText::writtenFieldStaysOneLine()
+{
+    std::string out = "x";
+    appendFieldLine(out, std::string_view("a\r\nb\0c\rd\ne\x80\xFF", 12));
+    QCOMPARE(QByteArray::fromStdString(out), QByteArray("xa  b c d e\x80\xFF\r\n"));
+}
+
+QTEST_APPLESS_MAIN(TestFieldText)
+#include "tst_fieldtext.moc"
