@@ -3,6 +3,7 @@
 #include "core/phonelist.h"
 #include "../common.h"
 
+#include <QAbstractItemModelTester>
 #include <QTest>
 
 using namespace carnetix;
@@ -156,8 +157,13 @@ private slots:
         QTest::newRow("up") << 3 << 1 << false << QStringList{"A", "D", "B", "C"} << 1;
         QTest::newRow("onto itself") << 1 << 1 << false << QStringList{"A", "B", "C", "D"} << 1;
         QTest::newRow("first to last") << 0 << 3 << false << QStringList{"B", "C", "D", "A"} << 3;
-        // Sorted by name, the copy sorts straight back into its place.
-        QTest::newRow("sorted stays") << 1 << 3 << true << QStringList{"A", "B", "C", "D"} << 3;
+        QTest::newRow("last to first") << 3 << 0 << false << QStringList{"D", "A", "B", "C"} << 0;
+        // Sorted by name, the copy sorts straight back into the place of its
+        // source; whatever row then stands at the target index is selected.
+        QTest::newRow("sorted: order stays, the row at the target index is selected")
+            << 1 << 3 << true << QStringList{"A", "B", "C", "D"} << 3;
+        QTest::newRow("sorted, upwards: the row at the target index is selected")
+            << 3 << 0 << true << QStringList{"A", "B", "C", "D"} << 0;
     }
 
     void move()
@@ -168,18 +174,28 @@ private slots:
         QFETCH(QStringList, after);
         QFETCH(int, selectedAfter);
         PhoneList list;
-        fill(list, {"A/1", "B/2", "C/3", "D/4"});
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        std::vector<TPhoneEntry> entries;
+        for (const std::string n : {"A", "B", "C", "D"})
+            entries.push_back(TPhoneEntry{{n, "tel " + n, n + "@x", "07" + n, "Str " + n, "note " + n}});
+        list.appendEntries(std::move(entries));
         list.setImage(source, 1);
         list.setAutoSort(autoSort);
         list.selectRow(source);
+        const TPhoneEntry moved = list.entry(source);
+
         moveEntry(list, source, target);
         QCOMPARE(names(list), after);
         QCOMPARE(list.selectedRow(), selectedAfter);
+        const int movedAt = int(after.indexOf(QString::fromStdString(moved.name())));
+        if (!autoSort)
+            QCOMPARE(movedAt, target);  // below the target downwards, above it upwards
+        // All six fields and the image travel with the moved row; the others keep theirs.
+        QCOMPARE(list.entry(movedAt), moved);
         for (int r = 0; r < list.count(); ++r) {
-            // Fields and image travel with the moved row.
-            const std::string name = list.field(r, FieldName);
-            QCOMPARE(list.field(r, FieldPhone), std::string(1, char('1' + (name[0] - 'A'))));
-            QCOMPARE(list.image(r), r == int(after.indexOf(QStringLiteral("ABCD").mid(source, 1))) ? 1 : 0);
+            const std::string n = list.field(r, FieldName);
+            QCOMPARE(list.field(r, FieldNote), "note " + n);
+            QCOMPARE(list.image(r), r == movedAt ? 1 : 0);
         }
     }
 };

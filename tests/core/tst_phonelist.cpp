@@ -41,18 +41,6 @@ void fill(PhoneList &list, const Bytes &rowNames)
     list.appendEntries(std::move(entries));
 }
 
-// The moves of a drag and drop as the main window makes them: a new row
-// beside the target, the source copied onto it, then the source removed.
-int dropRow(PhoneList &list, int source, int target)
-{
-    const int place = target > source ? target + 1 : target;
-    list.insertEmptyRow(place);
-    const QPersistentModelIndex from(list.index(place <= source ? source + 1 : source, 0));
-    const int copy = list.copyRow(from.row(), place);
-    list.removeEntry(from.row());
-    return copy;
-}
-
 using Operation = std::function<void(PhoneList &)>;
 
 } // namespace
@@ -81,9 +69,6 @@ private slots:
     void find_data();
     void find();
     void copyRowCopiesEverything();
-    void dragAndDrop_data();
-    void dragAndDrop();
-    void dragAndDropWhileSorted();
     void selection();
     void clearEmptiesList();
 };
@@ -480,48 +465,6 @@ void TestPhoneList::copyRowCopiesEverything()
     QCOMPARE(list.entry(2), list.entry(0));
     QCOMPARE(list.image(2), 1);
     QCOMPARE(names(list), (Bytes{"Ana", "Bob", "Ana"}));
-}
-
-void TestPhoneList::dragAndDrop_data()
-{
-    QTest::addColumn<int>("source");
-    QTest::addColumn<int>("target");
-    QTest::addColumn<Bytes>("order");
-    QTest::newRow("B onto D") << 1 << 3 << Bytes{"A", "C", "D", "B"};
-    QTest::newRow("D onto B") << 3 << 1 << Bytes{"A", "D", "B", "C"};
-    QTest::newRow("B onto B") << 1 << 1 << Bytes{"A", "B", "C", "D"};
-    QTest::newRow("A onto D") << 0 << 3 << Bytes{"B", "C", "D", "A"};
-}
-
-void TestPhoneList::dragAndDrop()
-{
-    QFETCH(int, source);
-    QFETCH(int, target);
-    QFETCH(Bytes, order);
-    PhoneList list;
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    fill(list, {"A", "B", "C", "D"});
-    list.setImage(source, 1);
-    const TPhoneEntry moved = list.entry(source);
-
-    dropRow(list, source, target);
-    QCOMPARE(names(list), order);
-    QCOMPARE(list.entry(target), moved);
-    QCOMPARE(list.image(target), 1);
-}
-
-void TestPhoneList::dragAndDropWhileSorted()
-{
-    PhoneList list;
-    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    fill(list, {"A", "B", "C", "D"});
-    list.setAutoSort(true);
-    list.setImage(1, 1);
-    // The copy is sorted in beside its source at once, so the order stays.
-    QCOMPARE(dropRow(list, 1, 3), 2);
-    QCOMPARE(names(list), (Bytes{"A", "B", "C", "D"}));
-    QCOMPARE(list.field(1, FieldEmail), std::string("B@x"));
-    QCOMPARE(list.image(1), 1);
 }
 
 void TestPhoneList::selection()
