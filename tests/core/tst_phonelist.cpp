@@ -422,6 +422,9 @@ void TestPhoneList::sortMovesPersistentIndexes()
 
     list.sortByField(FieldPhone);  // "tel 9x" < "tel Ab" < ... : the same order
     QCOMPARE(list.selectedRow(), 5);
+    // A list already in order is left alone: its views see no layout change.
+    QCOMPARE(about.size(), 1);
+    QCOMPARE(changed.size(), 1);
 }
 
 void TestPhoneList::find_data()
