@@ -7,6 +7,7 @@
 #include "ui/main/listview.h"
 #include "ui/main/panesplitter.h"
 #include "ui/main/tform1.h"
+#include "ui/sessionend.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,11 +20,15 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/types.h>
 
 
 using namespace carnetix;
@@ -34,6 +39,17 @@ class TestTForm1 : public WindowTest {
 
 private:
     QString backupPath() const { return programPath(QStringLiteral("zorbel.ini.bak")); }
+    // True once the process has a handler of its own for the signal.
+    static bool catchesSignal(qint64 pid, int signal)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+        return false;
+    }
     static Book threeEntries()
     {
         Book book;
@@ -376,8 +392,16 @@ private slots:
                  bounds);
     }
 
-    void sigtermSavesLikeClosing()
+    void stopSignalSavesLikeClosing_data()
     {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void stopSignalSavesLikeClosing()
+    {
+        QFETCH(int, signal);
         // The real program, copied into its own folder with a phone book.
         const QString exe = m_dir->filePath(QStringLiteral("carnetix"));
         QVERIFY(QFile::copy(QStringLiteral(CARNETIX_EXE), exe));
@@ -388,13 +412,35 @@ private slots:
         program.setProcessEnvironment(env);
         program.start(exe, {});
         QVERIFY(program.waitForStarted());
-        QTest::qWait(1500);
+        // Before its handler is in place the signal would simply kill it.
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), signal), 30000);
         QVERIFY(!QFileInfo::exists(backupPath()));
-        program.terminate();
-        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
         QCOMPARE(readAll(backupPath()), threeEntries().bytes());
         QCOMPARE(fileLines(dataPath()).size(), 52);
+    }
+
+    // The desktop session asking the program to save its data closes the
+    // main window as its close box does.
+    void sessionEndSavesLikeClosing()
+    {
+        writeBook(threeEntries());
+        TForm1 &w = open();
+        saveAtSessionEnd(&w);
+        QSignalSpy closed(&w, &TForm1::closed);
+        auto *manager = qGuiApp->findChild<QSessionManager *>();
+        QVERIFY(manager);
+        emit qGuiApp->commitDataRequest(*manager);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(readAll(backupPath()), threeEntries().bytes());
+        QCOMPARE(fileLines(dataPath()).size(), 52);
+        // This process keeps no handler that would outlive the window.
+        ::signal(SIGTERM, SIG_DFL);
+        ::signal(SIGHUP, SIG_DFL);
     }
 };
 
