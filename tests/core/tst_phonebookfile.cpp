@@ -214,7 +214,8 @@ void TestPhoneBookFile::writesStandardLayout()
     list.appendEntries(threeEntries());
     const std::string text = phoneBookText(someState(), list);
     QCOMPARE(QByteArray::fromStdString(text), joined(threeEntryLines()));
-    QCOMPARE(threeEntryLines().size(), 52);
+    // 31 lines of header and count, seven per entry.
+    QCOMPARE(QByteArray::fromStdString(text).count("\r\n"), 31 + 3 * 7);
 }
 
 void TestPhoneBookFile::emptyBookLayout()
@@ -227,8 +228,8 @@ void TestPhoneBookFile::emptyBookLayout()
     for (int i = 0; i < 14; ++i)
         lines << "";
     lines << "[Num entry]" << "0";
-    QCOMPARE(lines.size(), 31);
     QCOMPARE(text, joined(lines));
+    QCOMPARE(text.count("\r\n"), 31);
 }
 
 void TestPhoneBookFile::readsValuesInOrder()

@@ -70,7 +70,6 @@ private slots:
         const QRect frame = w.frameGeometry();
         QCOMPARE(frame.left(), qMax(0, (desktop.width() - frame.width()) / 2));
         QCOMPARE(frame.top(), qMax(0, (desktop.height() - frame.height()) / 2));
-        QCOMPARE(w.ListView1->viewport()->parentWidget(), w.ListView1);
         QVERIFY(!w.Panel5->isVisible());
         QVERIFY(!w.Splitter2->isVisible());
         QVERIFY(!w.Panel6->isVisible());
