@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -244,11 +245,15 @@ private slots:
 
     void dialogCancelled()
     {
+        // A request made by mistake is answered at once and seen.
+        m_server->script = {S::send(S::reply("data")), S::close()};
+        QSignalSpy connected(m_form->HTTP, &HttpClient::connected);
         m_dialogs->saveAnswer.clear();
         m_form->open(info());
         QVERIFY(m_form->isHidden());
         QCOMPARE(m_dialogs->saveRequests.size(), 1);
-        QTest::qWait(50);
+        QVERIFY(!m_form->HTTP->busy());
+        QCOMPARE(connected.size(), 0);
         QVERIFY(m_server->requests.isEmpty());
         QVERIFY(!QFileInfo::exists(target()));
         QVERIFY(m_dialogs->errors.isEmpty());
@@ -286,9 +291,11 @@ private slots:
     {
         QFETCH(QByteArray, line3);
         QFETCH(QString, offered);
+        m_server->script = {S::send(S::reply("data")), S::close()};  // a wrong request ends at once
         m_dialogs->saveAnswer.clear();
         m_form->open(info(line3));
         QCOMPARE(m_dialogs->saveRequests.value(0).value(3), offered);
+        QVERIFY(m_server->requests.isEmpty());
     }
 
     // The real dialog: its title, filters and offered name; the labels of the

@@ -145,7 +145,9 @@ private slots:
     {
         TForm1 &w = open(xyz());
         w.list()->clearSelection();
-        w.SpeedButton3Click();  // would block in exec() if it opened the dialog
+        ModalWatch watch;
+        w.SpeedButton3Click();
+        QCOMPARE(watch.opened, QStringList());
         QVERIFY(!dialog().isVisible());
     }
 

@@ -69,4 +69,29 @@ inline void whenModal(std::function<void(QWidget *)> steps)
     });
 }
 
+// While one lives, every modal dialog that comes up is noted and closed at
+// once: a dialog that must not open fails the test instead of blocking it.
+class ModalWatch {
+public:
+    ModalWatch()
+    {
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            opened << modal->windowTitle();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        m_poll.start();
+    }
+    QStringList opened;
+
+private:
+    QTimer m_poll;
+};
+
 } // namespace carnetix::test
