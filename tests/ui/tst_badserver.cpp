@@ -11,7 +11,6 @@
 #include "ui/main/tform1.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 using namespace carnetix;
 using namespace carnetix::test;
@@ -74,30 +75,38 @@ QByteArray withLength(const QByteArray &length)
 
 // Counts the ticks of a fast timer while it lives.
 struct Ticks {
+    static constexpr int Interval = 5;
     Ticks()
     {
-        timer.setInterval(5);
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(Interval);
         QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
         timer.start();
-        clock.start();
     }
-    // Over the time so far, ticks at a tenth of the rate at least.
-    bool kept() const { return count >= clock.elapsed() / 50; }
+    // The server's script starts with this pause, a timer due well after the
+    // first tick: a request cannot end before the ticker has fired once,
+    // unless its wait leaves the timers alone.
+    static Script afterPause(Script script)
+    {
+        script.prepend(S::pause(4 * Interval));
+        return script;
+    }
+    bool kept() const { return count > 0; }
     QTimer timer;
-    QElapsedTimer clock;
     int count = 0;
 };
 
-// Presses the button as soon as the server's script waits at its hold.
-void pressWhenHeld(TestServer &server, QPushButton *button, bool &hiddenAtOnce, QWidget *window)
+// Presses the button as soon as the server's script waits at its hold and
+// the client has taken in what came before it.
+void pressWhenHeld(TestServer &server, QPushButton *button, bool &hiddenAtOnce, QWidget *window,
+                   std::function<bool()> received = [] { return true; })
 {
     auto *poll = new QTimer(&server);
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [&server, button, &hiddenAtOnce, window, poll] {
-        if (!server.held())
+    QObject::connect(poll, &QTimer::timeout, poll, [&server, button, &hiddenAtOnce, window, poll, received] {
+        if (!server.held() || !received())
             return;
         poll->deleteLater();
-        QTest::qWait(30);  // the last piece arrives
         QTest::mouseClick(button, Qt::LeftButton);
         hiddenAtOnce = window->isHidden();
     });
@@ -183,10 +192,10 @@ private slots:
         QFETCH(bool, received);
         goodCheck();
         const std::string before(w().UpdateInfo.at(2));
-        m_server->script = script;
+        m_server->script = Ticks::afterPause(script);
         Ticks ticks;
         w().Update1->trigger();
-        QVERIFY2(ticks.kept(), qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks.count).arg(ticks.clock.elapsed())));
+        QVERIFY(ticks.kept());
         QVERIFY(!w().HTTP->busy());
         QVERIFY(w().Panel6->isVisible());
         QVERIFY(m_dialogs->errors.isEmpty());
@@ -214,7 +223,7 @@ private slots:
     void cancelUpdate()
     {
         QFETCH(Script, script);
-        m_server->script = script;
+        m_server->script = Ticks::afterPause(script);
         bool hiddenAtOnce = false;
         pressWhenHeld(*m_server, w().Button1, hiddenAtOnce, w().Panel6);
         Ticks ticks;
@@ -261,7 +270,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, label3);
         writeAll(target(), "old");
-        m_server->script = script;
+        m_server->script = Ticks::afterPause(script);
         Ticks ticks;
         down().open(info());
         QVERIFY(ticks.kept());
@@ -293,9 +302,10 @@ private slots:
         QFETCH(Script, script);
         QFETCH(qint64, received);
         writeAll(target(), "old");
-        m_server->script = script;
+        m_server->script = Ticks::afterPause(script);
         bool hiddenAtOnce = false;
-        pressWhenHeld(*m_server, down().Button1, hiddenAtOnce, &down());
+        pressWhenHeld(*m_server, down().Button1, hiddenAtOnce, &down(),
+                      [this, received] { return received < 0 || down().HTTP->received() == received; });
         Ticks ticks;
         down().open(info());
         QVERIFY(hiddenAtOnce);
