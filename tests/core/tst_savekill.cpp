@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,18 +65,16 @@ void TestSaveKill::killedSavesLeaveWholeFiles()
     const QByteArray textA(a.data(), qsizetype(a.size()));
     const QByteArray textB(b.data(), qsizetype(b.size()));
 
-    QElapsedTimer clock;
-    clock.start();
     file.save(stateA, listA);
-    file.save(stateA, listA);
-    // Kills land anywhere within about two saves (backup copy and write).
-    const qint64 window = qMax<qint64>(2000, clock.nsecsElapsed() / 1000);
+    file.save(stateA, listA);  // the backup too holds a whole save
 
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator rng(seed);
+    constexpr int runs = 150;
     int sawA = 0, sawB = 0, leftovers = 0, iterations = 0;
-    clock.restart();
-    for (; iterations < 300 && clock.elapsed() < 20000; ++iterations) {
+    QElapsedTimer clock;
+    clock.start();
+    for (; iterations < runs; ++iterations) {
         int ready[2];
         QCOMPARE(pipe(ready), 0);
         const pid_t pid = fork();
@@ -83,9 +82,14 @@ void TestSaveKill::killedSavesLeaveWholeFiles()
         if (pid == 0) {
             ::close(ready[0]);
             try {
+                // The child times one save of its own and says how long it
+                // took, so the kill lands within its next two saves however
+                // fast this machine runs it now.
+                QElapsedTimer own;
+                own.start();
                 file.save(stateB, listB);
-                const char one = 1;
-                (void)!::write(ready[1], &one, 1);
+                const qint64 took = own.nsecsElapsed();
+                (void)!::write(ready[1], &took, sizeof took);
                 for (;;) {
                     file.save(stateA, listA);
                     file.save(stateB, listB);
@@ -95,10 +99,11 @@ void TestSaveKill::killedSavesLeaveWholeFiles()
             }
         }
         ::close(ready[1]);
-        char got = 0;
-        const bool started = ::read(ready[0], &got, 1) == 1;
+        qint64 took = 0;
+        const bool started = ::read(ready[0], &took, sizeof took) == sizeof took;
         ::close(ready[0]);
-        usleep(useconds_t(rng.bounded(int(window))));
+        if (started)
+            usleep(useconds_t(rng.bounded(quint32(std::clamp<qint64>(2 * took / 1000, 1, 10'000'000)))));
         kill(pid, SIGKILL);
         int status = 0;
         QCOMPARE(waitpid(pid, &status, 0), pid);
@@ -125,9 +130,8 @@ void TestSaveKill::killedSavesLeaveWholeFiles()
             ++leftovers;
         }
     }
-    qInfo("%d kills in %lld ms (seed %u, within %lld us): old file %d times, new file %d times, %d killed mid-write",
-          iterations, clock.elapsed(), seed, window, sawA, sawB, leftovers);
-    QVERIFY(iterations >= 100);
+    qInfo("%d kills in %lld ms (seed %u): old file %d times, new file %d times, %d killed mid-write",
+          iterations, clock.elapsed(), seed, sawA, sawB, leftovers);
     // Both outcomes were seen, so kills landed at different moments.
     QVERIFY(sawA > 0);
     QVERIFY(sawB > 0);
