@@ -54,6 +54,22 @@ private:
                   true);
     }
 
+    // Processes whose command line names something under path. A tool is
+    // started detached, which returns once the tool has been executed: one
+    // started by mistake shows here as soon as the click has been handled.
+    static QList<qint64> runningFrom(const QString &path)
+    {
+        QList<qint64> pids;
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const qint64 pid = entry.toLongLong(&isPid);
+            QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+            if (isPid && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(path.toUtf8()))
+                pids << pid;
+        }
+        return pids;
+    }
+
     // What the Help menu shows, separators as "-".
     static QStringList helpItems(TForm1 &w)
     {
@@ -154,7 +170,8 @@ private slots:
     // moment of the click, whatever it was at start-up.
     void aClickFollowsTheCurrentDirectory()
     {
-        writeTool(m_dir->filePath("Help/VantroHelp.exe"), m_dir->filePath("first"));
+        // Started by mistake, the first would still be running at each check.
+        writeTool(m_dir->filePath("Help/VantroHelp.exe"), m_dir->filePath("first"), 5);
         writeTool(m_other->filePath("help/vantrohelp.exe"), m_dir->filePath("second"));
         TForm1 &w = open();
         QVERIFY(w.Ajutor1->isVisible());
@@ -167,7 +184,7 @@ private slots:
         QTemporaryDir empty;
         QDir::setCurrent(empty.path());
         w.Ajutor1->trigger();
-        QTest::qWait(300);
+        QCOMPARE(runningFrom(m_dir->filePath("Help")), QList<qint64>());
         QVERIFY(!QFileInfo::exists(m_dir->filePath("first")));
         QVERIFY(m_dialogs->errors.isEmpty());
         QVERIFY(m_dialogs->warnings.isEmpty());
@@ -177,7 +194,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<bool>("executable");
-        QTest::newRow("no run permission") << QByteArray("#!/bin/sh\ntouch ran\n") << false;
+        QTest::newRow("no run permission") << QByteArray("#!/bin/sh\nsleep 5\ntouch ran\n") << false;
         QTest::newRow("not a program") << QByteArray("\x7f\x45LF garbage\x01\x02", 14) << true;
     }
 
@@ -191,7 +208,7 @@ private slots:
         QDir::setCurrent(m_dir->path());
         w.Ajutor1->trigger();
         w.Errvox1->trigger();
-        QTest::qWait(300);
+        QCOMPARE(runningFrom(m_dir->filePath("Help")) + runningFrom(m_dir->filePath("Errvox")), QList<qint64>());
         QVERIFY(!QFileInfo::exists(m_dir->filePath("ran")));
         QVERIFY(m_dialogs->errors.isEmpty());
         QVERIFY(m_dialogs->warnings.isEmpty());
