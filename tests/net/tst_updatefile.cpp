@@ -63,7 +63,16 @@ private slots:
     void url()
     {
         QCOMPARE(updateUrl(QStringLiteral("127.0.0.1:8080")), QStringLiteral("http://127.0.0.1:8080/update.txt"));
-        QVERIFY(!defaultUpdateHost().isEmpty());
+        QCOMPARE(defaultUpdateHost(), QStringLiteral(CARNETIX_UPDATE_HOST));
+    }
+
+    // The documented server, unless the build was pointed at another one.
+    void documentedDefaultHost()
+    {
+        const QString documented = QStringLiteral("www.vantro.ro");
+        if (QStringLiteral(CARNETIX_UPDATE_HOST) != documented)
+            QSKIP("built for another update server");
+        QCOMPARE(updateUrl(defaultUpdateHost()), QStringLiteral("http://www.vantro.ro/update.txt"));
     }
 };
 
