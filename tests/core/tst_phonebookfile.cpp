@@ -197,6 +197,7 @@ private slots:
     void roundTripIsByteExact();
     void breaksInsideFieldsStayInTheirField();
     void backupHoldsPreviousSave();
+    void failedBackupDoesNotStopTheSave();
     void unwritableFolder();
     void writeFailingHalfWay();
     void unwritablePlaces_data();
@@ -517,6 +518,23 @@ void TestPhoneBookFile::backupHoldsPreviousSave()
     QCOMPARE(readFile(file.dataPath()), second);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"zorbel.ini", "zorbel.ini.bak"}));
+}
+
+// The backup is a courtesy: when it cannot be made the save still happens.
+void TestPhoneBookFile::failedBackupDoesNotStopTheSave()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    PhoneList list;
+    list.appendEntries(threeEntries());
+    file.save(someState(), list);
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("zorbel.ini.bak/inside")));
+    writeFile(file.backupPath() + QStringLiteral("/inside/note.txt"), "mine");
+
+    list.removeEntry(0);
+    file.save(someState(), list);
+    QCOMPARE(readFile(file.dataPath()), QByteArray::fromStdString(phoneBookText(someState(), list)));
+    QCOMPARE(readFile(file.backupPath() + QStringLiteral("/inside/note.txt")), QByteArray("mine"));
 }
 
 // A write that fails after its first bytes (full disk, size limit) must not

@@ -71,6 +71,27 @@ private slots:
         QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * rows);
     }
 
+    // The file read in part goes aside once: the saves after the first one
+    // in the same run (Save now, autosave, closing) replace only our own file.
+    void partlyReadFileKeptAsideOnce()
+    {
+        const QByteArray bytes = withCount("2147483647");
+        writeAll(dataPath(), bytes);
+        TForm1 &w = open();
+        QCOMPARE(w.list()->count(), 3);
+        w.Acum1->trigger();
+        const QByteArray firstSave = readAll(dataPath());
+        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 3);
+        w.Timer2Timer();
+        QVERIFY(w.close());
+
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("List index out of bounds (53)")});
+        QCOMPARE(readAll(keptPath()), bytes);
+        QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("zorbel.ini.unread*")}, QDir::AllEntries),
+                 QStringList{QStringLiteral("zorbel.ini.unread")});
+        QCOMPARE(readAll(dataPath() + QStringLiteral(".bak")), firstSave);
+    }
+
     // A folder named like the phone book: reported, then moved aside whole.
     void folderInPlace()
     {
