@@ -85,6 +85,7 @@ void TestPhoneList::appendIsOneInsertion()
     QCOMPARE(inserted[0][1].toInt(), 0);
     QCOMPARE(inserted[0][2].toInt(), 2);
 
+    list.setImage(1, 1);
     fill(list, {"Dan", "Eva"});
     QCOMPARE(about.size(), 2);
     QCOMPARE(inserted.size(), 2);
@@ -96,8 +97,9 @@ void TestPhoneList::appendIsOneInsertion()
 
     QCOMPARE(names(list), (Bytes{"Ana", "Bob", "Cora", "Dan", "Eva"}));
     QCOMPARE(list.field(3, FieldPhone), std::string("tel Dan"));
+    // The rows already there keep their images.
     for (int r = 0; r < list.count(); ++r)
-        QCOMPARE(list.image(r), 0);
+        QCOMPARE(list.image(r), r == 1 ? 1 : 0);
 }
 
 void TestPhoneList::insertAndRemove()

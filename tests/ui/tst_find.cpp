@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -157,6 +158,71 @@ private slots:
         w.Edit2->clear();
         QVERIFY(!w.Panel5->isVisible());
         QCOMPARE(pane.rowCount(), 1);
+    }
+
+    // Typed in capitals, the text finds the same names.
+    void filterTextInCapitals()
+    {
+        TForm1 &w = open(bookOf({{"Simion", "3"}, {"Dan", "5"}, {"IONESCU", "2"}, {"Ion", "1"}}));
+        w.Edit2->setFocus();
+        QTest::keyClicks(w.Edit2, QStringLiteral("ION"));
+        const FilterList &pane = *w.filterList();
+        QStringList rows;
+        for (int r = 0; r < pane.rowCount(); ++r)
+            rows << QString::fromLatin1(pane.name(r)) + "/" + QString::fromLatin1(pane.phone(r));
+        QCOMPARE(rows, (QStringList{"Ion/1", "IONESCU/2", "Simion/3"}));
+    }
+
+    // A double-click on either list edits: in the main list the row clicked,
+    // in the filter pane the entry that the click has just selected there.
+    void doubleClickEdits_data()
+    {
+        QTest::addColumn<bool>("inPane");
+        QTest::newRow("main list") << false;
+        QTest::newRow("filter pane") << true;
+    }
+    void doubleClickEdits()
+    {
+        QFETCH(bool, inPane);
+        TForm1 &w = open(bookOf({{"Ana", "1"}, {"Dan", "2"}, {"Ion", "3"}}));
+        w.list()->selectRow(0);
+        QAbstractItemView *view = w.ListView1;
+        QPoint at = rowPoint(w, 1);
+        if (inPane) {
+            w.Edit2->setText(QStringLiteral("o"));
+            view = w.ListView3;
+            at = w.ListView3->visualRect(w.filterList()->index(0, 0)).center();
+        }
+        ModalWatch watch;
+        // What a double-click sends: a click, then the double-click.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(watch.opened, QStringList{inPane ? QStringLiteral("Editeaza Ion") : QStringLiteral("Editeaza Dan")});
+    }
+
+    // Dragging the bar between the list and the pane: the pane follows, but
+    // never wider than the window leaves room for, nor narrower than nothing.
+    void paneSplitterLimits()
+    {
+        TForm1 &w = open(bookOf({{"Ion"}}));
+        w.Edit2->setText(QStringLiteral("o"));
+        QVERIFY(w.Splitter2->isVisible());
+        const auto drag = [&](int dx) {
+            const QPoint from(1, w.Splitter2->height() / 2);
+            const QPoint to = from + QPoint(dx, 0);
+            QTest::mousePress(w.Splitter2, Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(w.Splitter2->mapToGlobal(to)), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QApplication::sendEvent(w.Splitter2, &move);
+            QTest::mouseRelease(w.Splitter2, Qt::LeftButton, {}, to);
+        };
+        const int before = w.Panel5->width();
+        drag(-20);
+        QCOMPARE(w.Panel5->width(), before + 20);
+        drag(-10000);
+        QCOMPARE(w.Panel5->width(), w.Splitter2->parentWidget()->width() - 30);
+        drag(10000);
+        QCOMPARE(w.Panel5->width(), 0);
     }
 
     void selectingInThePaneSelectsTheFirstMatch()
