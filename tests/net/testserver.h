@@ -39,9 +39,9 @@ public:
         return head + "\r\n" + body;
     }
 
-    TestServer()
+    explicit TestServer(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost), quint16 port = 0)
     {
-        m_server.listen(QHostAddress::LocalHost);
+        m_server.listen(address, port);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = m_server.nextPendingConnection())
                 accept(s);
@@ -53,8 +53,16 @@ public:
     QList<Step> script;
     QList<QByteArray> requests;
 
+    bool listening() const { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }
-    QString hostPort() const { return QStringLiteral("127.0.0.1:") + QString::number(port()); }
+    QString hostPort() const
+    {
+        const QHostAddress a = m_server.serverAddress();
+        const QString host = a.protocol() == QAbstractSocket::IPv6Protocol
+            ? QLatin1Char('[') + a.toString() + QLatin1Char(']')
+            : a.toString();
+        return host + QLatin1Char(':') + QString::number(port());
+    }
     QString url(const QString &path = QStringLiteral("/file.zip")) const
     {
         return QStringLiteral("http://") + hostPort() + path;

@@ -2,8 +2,11 @@
 // parser on its own.
 #include "net/httpclient.h"
 #include "testserver.h"
+#include "../common.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +199,76 @@ private slots:
         QCOMPARE(order, QStringList({"resolved", "connected"}));
         QVERIFY(server.requests.first().contains(
             "\r\nHost: localhost:" + QByteArray::number(server.port()) + "\r\n"));
+    }
+
+    // The Host header names the host as the URL gives it: an IPv6 address in
+    // brackets, the port only when it is not 80; the query goes along.
+    void requestLine_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("port80");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("requestLine");
+        QTest::addColumn<QByteArray>("hostHeader");
+        QTest::newRow("IPv6 literal") << "::1" << false << "/u.txt" << QByteArray("GET /u.txt HTTP/1.0")
+                                      << QByteArray("[::1]:%1");
+        QTest::newRow("query string") << "127.0.0.1" << false << "/update.txt?v=13&x=a%20b"
+                                      << QByteArray("GET /update.txt?v=13&x=a%20b HTTP/1.0")
+                                      << QByteArray("127.0.0.1:%1");
+        QTest::newRow("no path") << "127.0.0.1" << false << "" << QByteArray("GET / HTTP/1.0")
+                                 << QByteArray("127.0.0.1:%1");
+        // A loopback address of its own, so that no other test holds its port 80.
+        const QString own = QStringLiteral("127.0.80.%1").arg(1 + QCoreApplication::applicationPid() % 250);
+        QTest::newRow("port 80 left out") << own << true << "/u.txt" << QByteArray("GET /u.txt HTTP/1.0")
+                                          << own.toLatin1();
+    }
+    void requestLine()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, port80);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, requestLine);
+        QFETCH(QByteArray, hostHeader);
+        TestServer server{QHostAddress(address), quint16(port80 ? 80 : 0)};
+        if (!server.listening())
+            QSKIP(qPrintable(QStringLiteral("cannot listen on %1").arg(address)));
+        server.script = {S::send(S::reply("ok")), S::close()};
+        HttpClient http;
+        const QString url = port80 ? QStringLiteral("http://") + address + path : server.url(path);
+        QCOMPARE(http.get(url), QByteArray("ok"));
+        const QList<QByteArray> lines = server.requests.value(0).split('\n');
+        QCOMPARE(lines.value(0), requestLine + '\r');
+        QCOMPARE(lines.value(1), "Host: " + QByteArray(hostHeader).replace("%1", QByteArray::number(server.port())) + '\r');
+    }
+
+    // Bytes past the Content-Length are kept and counted, as the gauge
+    // expects progress beyond its range.
+    void bodyLongerThanItsLength()
+    {
+        TestServer server;
+        server.script = {S::send("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nabcdefgh"), S::close()};
+        HttpClient http;
+        QCOMPARE(http.get(server.url()), QByteArray("abcdefgh"));
+        QCOMPARE(http.total(), 5);
+        QCOMPARE(http.received(), 8);
+    }
+
+    // Deleting the client from its own progress handler ends the request
+    // as an abort; nothing touches the client afterwards.
+    void destroyedInItsProgressHandler()
+    {
+        TestServer server;
+        server.script = {S::send("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabc"), S::hold()};
+        auto *http = new HttpClient;
+        QPointer<HttpClient> alive(http);
+        int packets = 0;
+        connect(http, &HttpClient::packet, [&] {
+            ++packets;
+            delete alive.data();
+        });
+        QCOMPARE(kindOf([&] { http->get(server.url()); }), int(HttpError::Aborted));
+        QVERIFY(alive.isNull());
+        QCOMPARE(packets, 1);
     }
 
     // Pieces arrive one by one, each counted; the timers keep ticking meanwhile.
@@ -444,6 +517,35 @@ private slots:
         } catch (const FileCreateError &e) {
             QVERIFY(e.message().startsWith(QLatin1String("Cannot create file ")));
         }
+    }
+
+    // A full disk in the middle of the body: the request fails with the
+    // file's name and what was written stays.
+    void fileModeDiskFull()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("full.zip"));
+        TestServer server;
+        const QByteArray body(4096, 'f');
+        server.script = {S::send("HTTP/1.0 200 OK\r\nContent-Length: 4096\r\n\r\n" + body.left(100)), S::hold(),
+                         S::send(body.mid(100)), S::close()};
+        HttpClient http;
+        connect(&http, &HttpClient::packet, [&] { server.release(); });
+        QString message;
+        int kind = -2;
+        {
+            const WritesFail full(1000);
+            QVERIFY(full.active());
+            kind = kindOf([&] { http.getToFile(server.url(), path); }, &message);
+        }
+        QCOMPARE(kind, int(HttpError::WriteFailed));
+        QCOMPARE(message, QStringLiteral("Cannot write file ") + path);
+        QVERIFY(!http.busy());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        QVERIFY(written.size() >= 100 && written.size() <= 1000);
+        QCOMPARE(written, body.left(written.size()));
     }
 
     // The program ending while a request waits gives the request up.
