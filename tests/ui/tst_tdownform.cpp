@@ -232,6 +232,7 @@ private slots:
     // Centred on the screen the first time, then where it was left.
     void placement()
     {
+        m_server->script = {S::send(S::reply("data")), S::close()};  // a wrong request ends at once
         m_dialogs->saveAnswer.clear();
         m_form->open(info());
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -241,6 +242,7 @@ private slots:
         m_form->hide();
         m_form->open(info());
         QCOMPARE(m_form->pos(), QPoint(40, 50));
+        QVERIFY(m_server->requests.isEmpty());
     }
 
     void dialogCancelled()
