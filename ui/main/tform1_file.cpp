@@ -74,6 +74,7 @@ void TForm1::loadPhoneBook()
 {
     if (!m_file.exists()) {
         m_centreAfterShow = true;
+        m_loaded = true;
         return;
     }
     try {
@@ -82,8 +83,10 @@ void TForm1::loadPhoneBook()
         // The list now lacks entries the file holds: the file goes aside
         // before the first save can replace it.
         m_keepAsidePending = true;
+        m_loaded = true;
         throw;
     }
+    m_loaded = true;
     if (m_list->count() > 0) {
         const QModelIndex top = ListView1->indexAt(QPoint(0, 0));
         m_list->selectRow(top.isValid() ? top.row() : 0);
@@ -161,6 +164,10 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormClose()
 {
     showFilterPane(false);
+    // A close while a start-up message box is open comes before the entries
+    // are read: the file on disk is the only full copy.
+    if (!m_loaded)
+        return;
     const PhoneBookState state = currentState();
     if (m_keepAsidePending) {
         m_file.keepAside();
