@@ -208,6 +208,7 @@ private:
     void buildControls();
     void buildMenus();
     void buildUpdatePanel();
+    void fitUpdatePanel();  // widens the update panel to its longest text
     void connectHandlers();
     void setupUpdate();
     QSize clientSize() const;
