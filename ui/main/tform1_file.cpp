@@ -27,7 +27,14 @@ void TForm1::setVisible(bool visible)
 {
     if (visible && !m_shown) {
         m_shown = true;
+        // A session end while a start-up box is open closes the window
+        // before it was ever shown: it stays closed.
+        bool closedMeanwhile = false;
+        const auto watch = connect(this, &TForm1::closed, this, [&closedMeanwhile] { closedMeanwhile = true; });
         guarded([this] { FormShow(); });
+        disconnect(watch);
+        if (closedMeanwhile)
+            return;
         QMainWindow::setVisible(true);
         fitToFrame();
         // Some window managers tell the frame only a moment later.
