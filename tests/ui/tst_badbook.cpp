@@ -69,10 +69,10 @@ private slots:
         w->show();
         QCOMPARE(m_dialogs->errors.size(), 1);
         QCOMPARE(closed.size(), 1);
-        QVERIFY(!w->isVisible());
         QCOMPARE(readAll(dataPath()), before);
         QVERIFY(!QFileInfo::exists(dataPath() + QStringLiteral(".bak")));
         QVERIFY(!QFileInfo::exists(keptPath()));
+        QVERIFY(!w->isVisible());  // closed stays closed
     }
 
     // The window opens with what could be read; the file goes aside whole
