@@ -1,7 +1,7 @@
 #include "net/httpclient.h"
 
 #include <QEventLoop>
-#include <QFile>
+#include <QSaveFile>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpSocket>
@@ -16,7 +16,9 @@ struct HttpClient::Request {
     QEventLoop loop;
     QTcpSocket socket;
     HttpReplyParser parser;
-    std::optional<QFile> file;
+    // A temporary file beside the target, renamed over it only when the
+    // download is complete; dropped on any failure.
+    std::optional<QSaveFile> file;
     bool finished = false;
     bool aborted = false;
     std::exception_ptr error;
@@ -109,7 +111,7 @@ void HttpClient::run(const QString &urlText, const QString *filePath, QByteArray
                     m_received = 0;
                     if (filePath) {
                         request.file.emplace(*filePath);
-                        if (!request.file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+                        if (!request.file->open(QIODevice::WriteOnly))
                             throw FileCreateError(*filePath);
                     }
                 }
@@ -176,8 +178,6 @@ void HttpClient::run(const QString &urlText, const QString *filePath, QByteArray
     auto cleanup = [&] {
         socket.disconnect();
         socket.abort();
-        if (request.file)
-            request.file->close();
         if (self)
             m_request = nullptr;
     };
@@ -204,6 +204,8 @@ void HttpClient::run(const QString &urlText, const QString *filePath, QByteArray
                                                + QStringLiteral(" of ")
                                                + QString::number(request.parser.total())
                                                + QStringLiteral(" bytes"));
+    if (request.file && !request.file->commit())
+        throw HttpError(HttpError::WriteFailed, QStringLiteral("Cannot write file ") + *filePath);
 }
 
 } // namespace carnetix

@@ -24,9 +24,10 @@ public:
 
     // Text mode: returns the whole body.
     QByteArray get(const QString &url);
-    // File mode: the body goes into path. The file is created (an old one
-    // emptied) only once the reply's header has been read, each piece is
-    // written as it arrives, and what was written stays after a failure.
+    // File mode: the body goes into path. Each piece is written as it
+    // arrives to a temporary file beside path, which replaces path only when
+    // the body is complete; after a failure or an abort nothing is left and
+    // an old file of that name is untouched.
     void getToFile(const QString &url, const QString &path);
 
     // Ends the running request with an error; no effect on a later one.

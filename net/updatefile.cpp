@@ -1,7 +1,10 @@
 #include "net/updatefile.h"
 
 #include "core/codepage.h"
+#include "core/errors.h"
 #include "core/numbers.h"
+
+#include <algorithm>
 
 namespace carnetix {
 
@@ -27,6 +30,12 @@ QString versionText(std::string_view line1)
 
 bool isNewerVersion(std::string_view line1)
 {
+    // Plain decimal only; the phone book's wider number forms do not apply.
+    const std::string_view digits = line1.starts_with('-') ? line1.substr(1) : line1;
+    const bool decimal = !digits.empty()
+                         && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!decimal)
+        throw ConvertError(line1);
     return toInteger(line1) > OwnVersion;
 }
 

@@ -18,7 +18,7 @@ QString updateUrl(const QString &host);
 QString versionText(std::string_view line1);
 
 // Whether the published version is newer than ours. Throws ConvertError when
-// line 1 is not an integer.
+// line 1 is not a decimal integer (digits, an optional '-', nothing else).
 bool isNewerVersion(std::string_view line1);
 
 // The file name offered for saving: the last path component of line 3 only,

@@ -18,6 +18,12 @@ int main(int argc, char *argv[])
                      Qt::QueuedConnection);
     carnetix::saveAtSessionEnd(forms.form1.get());
 
+    // A session end during a start-up message box closes the window before
+    // the event loop runs; the queued quit would then be lost.
+    bool closedAtStart = false;
+    QObject::connect(forms.form1.get(), &carnetix::TForm1::closed, &app, [&closedAtStart] { closedAtStart = true; });
     forms.form1->show();
+    if (closedAtStart)
+        return 0;
     return app.exec();
 }

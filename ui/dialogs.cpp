@@ -9,6 +9,12 @@ namespace carnetix {
 namespace {
 Dialogs *installed = nullptr;
 
+// Texts carry outside data (names, server replies): never read as markup.
+void plain(QMessageBox &box)
+{
+    box.setTextFormat(Qt::PlainText);
+}
+
 QWidget *activeParent()
 {
     QWidget *w = QApplication::activeModalWidget();
@@ -22,6 +28,7 @@ void Dialogs::error(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle), text,
                     QMessageBox::Ok, activeParent());
+    plain(box);
     box.exec();
 }
 
@@ -29,6 +36,7 @@ bool Dialogs::question(const QString &text)
 {
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(ApplicationTitle), text,
                     QMessageBox::Yes | QMessageBox::No, activeParent());
+    plain(box);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -38,6 +46,7 @@ void Dialogs::warning(const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(ApplicationTitle), text,
                     QMessageBox::Ok, activeParent());
+    plain(box);
     box.exec();
 }
 

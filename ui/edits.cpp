@@ -1,6 +1,9 @@
 #include "ui/edits.h"
 
+#include "core/fieldtext.h"
+
 #include <QFocusEvent>
+#include <limits>
 
 namespace carnetix {
 
@@ -28,6 +31,30 @@ void FocusEdit::focusInEvent(QFocusEvent *event)
         deselect();
         setCursorPosition(caret);
     }
+}
+
+QValidator::State FieldTextValidator::validate(QString &input, int &pos) const
+{
+    const QString kept = keepHeldText(input);
+    if (kept != input) {
+        pos = int(qMin(keepHeldText(QStringView(input).left(pos)).size(), kept.size()));
+        input = kept;
+    }
+    return Acceptable;
+}
+
+void makeFieldBox(QLineEdit *box)
+{
+    box->setMaxLength(std::numeric_limits<int>::max());
+    box->setValidator(new FieldTextValidator(box));
+}
+
+void showStoredText(QLineEdit *box, const QString &text)
+{
+    const QValidator *gate = box->validator();
+    box->setValidator(nullptr);
+    box->setText(text);
+    box->setValidator(gate);
 }
 
 } // namespace carnetix

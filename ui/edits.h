@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QValidator>
 
 namespace carnetix {
 
@@ -21,5 +22,25 @@ protected:
 private:
     OnFocus m_rule;
 };
+
+// Keeps a box's text fit to be a field, whatever way it arrives (typed,
+// pasted, dropped, set): line breaks and control characters become blanks,
+// the comma-below letters become the cedilla ones, and characters the code
+// page cannot hold are left out instead of turning into '?' on save.
+class FieldTextValidator : public QValidator {
+    Q_OBJECT
+
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override;
+};
+
+// Makes the box a gate for field text, with no limit on its length: a field
+// read from the file may be longer than QLineEdit's default maximum.
+void makeFieldBox(QLineEdit *box);
+
+// Shows a stored field in a field box as it is: an entry confirmed unchanged
+// keeps every byte. What the user then types or pastes goes through the gate.
+void showStoredText(QLineEdit *box, const QString &text);
 
 } // namespace carnetix

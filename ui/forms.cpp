@@ -15,6 +15,7 @@ Forms::Forms(const QString &programFolder)
     , down(std::make_unique<TDownForm>())
     , form3(std::make_unique<TForm3>(form1.get()))
 {
+    down->setProgramFolder(programFolder);
     form1->setForms(form2.get(), about.get(), down.get(), form3.get());
 }
 

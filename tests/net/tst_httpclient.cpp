@@ -5,7 +5,9 @@
 #include "../common.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,6 +16,15 @@
 using namespace carnetix;
 using namespace carnetix::test;
 using S = TestServer;
+
+namespace {
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+} // namespace
 
 class TestHttpClient : public QObject {
     Q_OBJECT
@@ -455,11 +466,13 @@ private slots:
         server.script = {S::send("HTTP/1.0 200 OK\r\nContent-Length: 800\r\n"), S::hold(),
                          S::send("\r\n" + body.left(300)), S::hold(), S::send(body.mid(300)), S::close()};
         HttpClient http;
-        QList<QByteArray> seen;  // the file after each piece
+        // Each piece is counted as it comes; the target keeps its old
+        // contents until the body is complete.
+        QList<qint64> received;
+        QList<QByteArray> targetSeen;
         connect(&http, &HttpClient::packet, [&] {
-            QFile f(path);
-            f.open(QIODevice::ReadOnly);
-            seen << f.readAll();
+            received << http.received();
+            targetSeen << readFile(path);
             server.release();
         });
         QTimer::singleShot(0, [&] {
@@ -471,15 +484,15 @@ private slots:
             server.release();
         });
         http.getToFile(server.url(), path);
-        QCOMPARE(seen.size(), 2);
-        QCOMPARE(seen[0], body.left(300));
-        QCOMPARE(seen[1], body);
+        QCOMPARE(received, (QList<qint64>{300, 800}));
+        QCOMPARE(targetSeen, (QList<QByteArray>{QByteArray(2000, 'o'), QByteArray(2000, 'o')}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), body);
     }
 
-    // Failures before the header leave the file alone; later ones keep what came.
+    // A failure at any point leaves the file as it was and no partial file beside it.
     void fileFailures()
     {
         QTemporaryDir dir;
@@ -505,9 +518,21 @@ private slots:
         QCOMPARE(contents(), QByteArray("old contents"));
 
         server.script = {S::send("HTTP/1.0 200 OK\r\n\r\npart"), S::hold()};
-        connect(&http, &HttpClient::packet, [&] { http.Abort(); });
+        const auto abortAtFirstPiece = connect(&http, &HttpClient::packet, [&] { http.Abort(); });
         QCOMPARE(kindOf([&] { http.getToFile(server.url(), path); }), int(HttpError::Aborted));
-        QCOMPARE(contents(), QByteArray("part"));
+        QCOMPARE(contents(), QByteArray("old contents"));
+        disconnect(abortAtFirstPiece);
+
+        server.script = {S::send("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nshort"), S::close()};
+        QCOMPARE(kindOf([&] { http.getToFile(server.url(), path); }), int(HttpError::Broken));
+        QCOMPARE(contents(), QByteArray("old contents"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.zip"});
+
+        // Complete: the new body replaces the old file.
+        server.script = {S::send(S::reply("new")), S::close()};
+        http.getToFile(server.url(), path);
+        QCOMPARE(contents(), QByteArray("new"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.zip"});
 
         // File mode has no size limit but needs a file it can create.
         server.script = {S::send(S::reply("data")), S::close()};

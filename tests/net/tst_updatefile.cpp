@@ -22,7 +22,14 @@ private slots:
         QTest::newRow("one digit") << QByteArray("9") << "9." << 0;
         QTest::newRow("empty") << QByteArray("") << "" << -1;
         QTest::newRow("html") << QByteArray("<html>") << "<.h" << -1;
-        QTest::newRow("blank before") << QByteArray(" 20") << " .2" << 1;
+        // Decimal only, unlike the phone book's numbers.
+        QTest::newRow("blank before") << QByteArray(" 20") << " .2" << -1;
+        QTest::newRow("blank after") << QByteArray("20 ") << "2.0" << -1;
+        QTest::newRow("plus sign") << QByteArray("+13") << "+.1" << -1;
+        QTest::newRow("hex with $") << QByteArray("$D") << "$.D" << -1;
+        QTest::newRow("hex with 0x") << QByteArray("0xD") << "0.x" << -1;
+        QTest::newRow("minus alone") << QByteArray("-") << "-." << -1;
+        QTest::newRow("beyond 32 bits") << QByteArray("2147483648") << "2.1" << -1;
         QTest::newRow("negative") << QByteArray("-99") << "-.9" << 0;
         QTest::newRow("8-bit") << QByteArray("\xE2\xBA") << QString::fromUtf8("â.ş") << -1;
     }

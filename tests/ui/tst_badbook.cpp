@@ -4,6 +4,7 @@
 #include "windowtest.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
+#include "ui/sessionend.h"
 
 #include <QAction>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace carnetix;
@@ -37,6 +39,42 @@ class TestBadBook : public WindowTest {
     }
 
 private slots:
+    // A session end (or SIGTERM) while a start-up message box is open comes
+    // before the entries are read: the book on disk stays as it was.
+    void closeDuringAStartUpBoxKeepsTheBook_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("window closed") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+    void closeDuringAStartUpBoxKeepsTheBook()
+    {
+        QFETCH(bool, bySignal);
+        Book book = threeEntries();
+        book.values.last() = 5;  // a language that is not there: a box at start-up
+        writeBook(book);
+        const QByteArray before = readAll(dataPath());
+        m_forms = std::make_unique<Forms>(m_dir->path());
+        TForm1 *w = m_forms->form1.get();
+        QSignalSpy closed(w, &TForm1::closed);
+        m_dialogs->onError = [&] {
+            if (bySignal) {
+                saveAtSessionEnd(w);
+                ::raise(SIGTERM);
+                QTRY_COMPARE(closed.size(), 1);
+            } else {
+                w->close();
+            }
+        };
+        w->show();
+        QCOMPARE(m_dialogs->errors.size(), 1);
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(readAll(dataPath()), before);
+        QVERIFY(!QFileInfo::exists(dataPath() + QStringLiteral(".bak")));
+        QVERIFY(!QFileInfo::exists(keptPath()));
+        QVERIFY(!w->isVisible());  // closed stays closed
+    }
+
     // The window opens with what could be read; the file goes aside whole
     // before the first save replaces it.
     void badFiles_data()

@@ -1,4 +1,5 @@
 // Finding, filtering and ordering in the main window.
+#include "core/codepage.h"
 #include "core/filterlist.h"
 #include "core/phonelist.h"
 #include "windowtest.h"
@@ -31,6 +32,12 @@ Book bookOf(const QList<QList<QByteArray>> &entries)
         book.entries << e;
     }
     return book;
+}
+
+void typeText(QWidget *box, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 } // namespace
@@ -105,6 +112,65 @@ private slots:
         QCOMPARE(w.Edit1->text(), QStringLiteral("bo"));
         QTest::keyClick(w.ListView1, Qt::Key_Space);
         QCOMPARE(w.Edit1->text(), QStringLiteral("bo "));
+    }
+
+    // A Romanian keyboard types comma-below letters; the book holds the
+    // cedilla ones. Every way into a find maps them.
+    void commaBelowFindsCedilla_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("found");
+        QTest::newRow("search box") << "search" << QString::fromUtf16(u"\u0219te") << QString::fromUtf16(u"\u015Fte")
+                                    << QByteArray("\xAAtefan");
+        QTest::newRow("typed on the list") << "list" << QString::fromUtf16(u"\u0218te")
+                                           << QString::fromUtf16(u"\u015Ete") << QByteArray("\xAAtefan");
+        QTest::newRow("filter box") << "filter" << QString::fromUtf16(u"\u0219an") << QString::fromUtf16(u"\u015Fan")
+                                    << QByteArray("Mure\xBA" "an");
+    }
+    void commaBelowFindsCedilla()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, found);
+        TForm1 &w = open(bookOf({{"Ana"}, {"Mure\xBA" "an"}, {"Stan"}, {"\xAAtefan"}, {"Zoe"}}));
+        w.list()->selectRow(0);
+        if (way == QLatin1String("filter")) {
+            typeText(w.Edit2, typed);
+            QCOMPARE(w.Edit2->text(), shown);
+            QCOMPARE(w.ListView3->model()->rowCount(), 1);
+            QCOMPARE(w.ListView3->model()->index(0, 0).data().toString(), decodeText(found.toStdString()));
+            return;
+        }
+        QWidget *into = way == QLatin1String("list") ? static_cast<QWidget *>(w.ListView1) : w.Edit1;
+        into->setFocus();
+        typeText(into, typed);
+        QCOMPARE(w.Edit1->text(), shown);
+        QCOMPARE(w.list()->selectedRow(), w.list()->findExact(found.toStdString()));
+    }
+
+    // Enter after a find edits the row found, as in the list itself.
+    void enterInTheSearchAndFilterBoxesEdits()
+    {
+        TForm1 &w = open(bookOf({{"Ana"}, {"Bogdan"}, {"Jordan"}, {"Zoe"}}));
+        QStringList titles;
+        whenModal([&](QWidget *modal) { titles << modal->windowTitle(); });
+        w.Edit1->setFocus();
+        QTest::keyClicks(w.Edit1, QStringLiteral("bo"));
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        QCOMPARE(titles, QStringList{"Editeaza Bogdan"});
+
+        QTest::keyClicks(w.Edit2, QStringLiteral("dan"));
+        QCOMPARE(w.ListView3->model()->rowCount(), 2);
+        const QModelIndex jordan = w.ListView3->model()->index(1, 0);
+        QCOMPARE(jordan.data().toString(), QStringLiteral("Jordan"));
+        QTest::mouseClick(w.ListView3->viewport(), Qt::LeftButton, {}, w.ListView3->visualRect(jordan).center());
+        whenModal([&](QWidget *modal) { titles << modal->windowTitle(); });
+        w.Edit2->setFocus();
+        QTest::keyClick(w.Edit2, Qt::Key_Return);
+        QCOMPARE(titles, (QStringList{"Editeaza Bogdan", "Editeaza Jordan"}));
     }
 
     void statusBarDescribesTheSelection()
@@ -360,6 +426,52 @@ private slots:
         QCOMPARE(w.ListView1->shownDropTarget(), -1);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(vp->width() + 40, 10));
         QCOMPARE(names(*w.list()), (QStringList{"A", "B", "C"}));
+    }
+
+    void escapeCancelsADrag()
+    {
+        TForm1 &w = open(bookOf({{"A"}, {"B"}, {"C"}}));
+        QWidget *vp = w.ListView1->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, 0));
+        QTest::mouseMove(vp, rowPoint(w, 1));
+        QTest::mouseMove(vp, rowPoint(w, 2));
+        QVERIFY(w.ListView1->isDragging());
+        QTest::keyClick(w.ListView1, Qt::Key_Escape);
+        QVERIFY(!w.ListView1->isDragging());
+        QCOMPARE(w.ListView1->shownDropTarget(), -1);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, rowPoint(w, 2));
+        QCOMPARE(names(*w.list()), (QStringList{"A", "B", "C"}));
+        QCOMPARE(w.ListView1->viewport()->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // Held near the bottom edge the list scrolls, so a row reaches places
+    // beyond the first screen; near the top it scrolls back.
+    void dragScrollsNearTheEdges()
+    {
+        Book book;
+        for (int i = 0; i < 200; ++i)
+            book.entries << QList<QByteArray>{"n" + QByteArray::number(1000 + i), "", "", "", "", ""};
+        TForm1 &w = open(book);
+        QWidget *vp = w.ListView1->viewport();
+        const int lastShown = w.ListView1->indexAt(QPoint(5, vp->height() - 1)).row();
+        QVERIFY(lastShown > 0 && lastShown < 190);
+        const QPoint bottom(rowPoint(w, 0).x(), vp->height() - 2);
+        QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, 0));
+        QTest::mouseMove(vp, rowPoint(w, 1));
+        QTest::mouseMove(vp, bottom);
+        QTRY_VERIFY(w.ListView1->shownDropTarget() >= lastShown + 3);
+        const int target = w.ListView1->shownDropTarget();
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, bottom);
+        QCOMPARE(names(*w.list()).at(target), QStringLiteral("n1000"));
+
+        const QPoint top(bottom.x(), 2);
+        QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, target));
+        QTest::mouseMove(vp, rowPoint(w, target) - QPoint(0, 12));
+        QTest::mouseMove(vp, top);
+        QTRY_COMPARE(w.ListView1->shownDropTarget(), 0);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, top);
+        QCOMPARE(names(*w.list()).first(), QStringLiteral("n1000"));
+        QCOMPARE(names(*w.list()).at(1), QStringLiteral("n1001"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "ui/main/tform1.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -158,9 +159,19 @@ private slots:
         QVERIFY(m_dialogs->errors.isEmpty());
     }
 
-    // Cancel hides at once and reports the abort; the file keeps what came.
+    // Cancel hides at once and reports the abort. What came is dropped: no
+    // half file, and a file of that name from before stays as it was.
+    void cancelDuringTransfer_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("new file") << QByteArray();
+        QTest::newRow("old file of that name") << QByteArray("the old archive");
+    }
     void cancelDuringTransfer()
     {
+        QFETCH(QByteArray, before);
+        if (!before.isEmpty())
+            writeAll(target(), before);
         m_server->script = {S::send("HTTP/1.0 200 OK\r\nContent-Length: 800\r\n\r\n" + body800().left(300)),
                             S::hold()};
         bool hiddenAtOnce = false;
@@ -172,7 +183,10 @@ private slots:
         QVERIFY(hiddenAtOnce);
         QVERIFY(m_form->isHidden());
         QCOMPARE(m_dialogs->errors, QStringList{"Transfer aborted by the user."});
-        QCOMPARE(readAll(target()), body800().left(300));
+        QCOMPARE(QFileInfo::exists(target()), !before.isEmpty());
+        QCOMPARE(readAll(target()), before);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 before.isEmpty() ? QStringList() : QStringList{"saved.zip"});
         QCOMPARE(m_form->Label3->text(), QStringLiteral("Downloaded: 300 bytes,  37 %"));
     }
 
@@ -243,6 +257,54 @@ private slots:
         m_form->open(info());
         QCOMPARE(m_form->pos(), QPoint(40, 50));
         QVERIFY(m_server->requests.isEmpty());
+    }
+
+    // The program's own files are never replaced by a download: a message,
+    // no request, nothing written.
+    void programFilesAreNeverReplaced_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("guarded");
+        QTest::newRow("phone book") << "zorbel.ini" << true;
+        QTest::newRow("backup") << "zorbel.ini.bak" << true;
+        QTest::newRow("set aside") << "zorbel.ini.unread" << true;
+        QTest::newRow("set aside, numbered") << "zorbel.ini.unread.2" << true;
+        QTest::newRow("language file") << "Lang/English.tlg" << true;
+        QTest::newRow("language folder in other case") << "lang/new.tlg" << true;
+        QTest::newRow("link to the phone book") << "link.zip" << true;
+        QTest::newRow("the executable") << "EXE" << true;
+        QTest::newRow("similar name") << "zorbel.ini.zip" << false;
+        QTest::newRow("phone book name elsewhere") << "sub/zorbel.ini" << false;
+    }
+    void programFilesAreNeverReplaced()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, guarded);
+        const QString folder = m_dir->filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Lang")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+        const QByteArray book = "[Carnetix phone book]\r\n";
+        writeAll(folder + QStringLiteral("/zorbel.ini"), book);
+        QVERIFY(QFile::link(folder + QStringLiteral("/zorbel.ini"), folder + QStringLiteral("/link.zip")));
+        const QString path = name == QLatin1String("EXE") ? QCoreApplication::applicationFilePath()
+                                                           : folder + QLatin1Char('/') + name;
+        const QByteArray before = readAll(path);
+        m_form->setProgramFolder(folder);
+        m_dialogs->saveAnswer = path;
+        m_server->script = {S::send(S::reply("download")), S::close()};
+        m_form->open(info());
+        if (guarded) {
+            QCOMPARE(m_dialogs->warnings.size(), 1);
+            QVERIFY2(m_dialogs->warnings[0].contains(path), qPrintable(m_dialogs->warnings[0]));
+            QCOMPARE(readAll(path), before);
+            QCOMPARE(readAll(folder + QStringLiteral("/zorbel.ini")), book);
+            QVERIFY(m_server->requests.isEmpty());
+            QVERIFY(m_form->isHidden());
+        } else {
+            QVERIFY(m_dialogs->warnings.isEmpty());
+            QCOMPARE(readAll(path), QByteArray("download"));
+        }
+        QVERIFY(m_dialogs->errors.isEmpty());
     }
 
     void dialogCancelled()

@@ -4,6 +4,7 @@
 #include "net/httpclient.h"
 #include "net/internetdetect.h"
 #include "testsupport.h"
+#include "windowtest.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
 #include "ui/settings/tform3.h"
@@ -299,6 +300,15 @@ private slots:
                                     << "Latest version is <.h" << 2;
         QTest::newRow("empty line 1") << QByteArray("x\r\n\r\nurl\r\nname\r\n")
                                       << "'' is not a valid integer value." << "Latest version is " << 4;
+        // Line 1 is plain decimal: the phone book's other number forms are errors here.
+        QTest::newRow("hex with $") << QByteArray("x\r\n$D\r\nurl\r\nname\r\n")
+                                    << "'$D' is not a valid integer value." << "Latest version is $.D" << 4;
+        QTest::newRow("hex with 0x") << QByteArray("x\r\n0xD\r\nurl\r\nname\r\n")
+                                     << "'0xD' is not a valid integer value." << "Latest version is 0.x" << 4;
+        QTest::newRow("plus sign") << QByteArray("x\r\n+13\r\nurl\r\nname\r\n")
+                                   << "'+13' is not a valid integer value." << "Latest version is +.1" << 4;
+        QTest::newRow("blank before") << QByteArray("x\r\n 13\r\nurl\r\nname\r\n")
+                                      << "' 13' is not a valid integer value." << "Latest version is  .1" << 4;
         QTest::newRow("one line") << QByteArray("only\r\n") << "List index out of bounds (1)"
                                   << "Latest version:" << 1;
         QTest::newRow("empty body") << QByteArray() << "List index out of bounds (1)"
@@ -326,6 +336,57 @@ private slots:
         answer(updateFile("13"));
         check();
         QCOMPARE(w().Button1->text(), QStringLiteral("Download"));
+    }
+
+    // The real error box shows a server's error page as the text it is.
+    void errorBoxShowsTheReplyAsWritten()
+    {
+        m_dialogs.reset();  // the real boxes
+        answer("<html>\n<head><title>404</title></head>\n");
+        Qt::TextFormat format = Qt::AutoText;
+        QString shown;
+        whenModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            format = box->textFormat();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                shown = label->text();
+            box->accept();
+        });
+        check();
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shown, QStringLiteral("'<head><title>404</title></head>' is not a valid integer value."));
+        QCOMPARE(w().Label6->textFormat(), Qt::PlainText);
+        QCOMPARE(w().Label6->text(), QStringLiteral("Latest version is <.h"));
+    }
+
+    // In a font wider than the design's, the panel widens so that no text is
+    // cut, and stays centred.
+    void panelTextsAreNeverCut_data()
+    {
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("design size") << 11;
+        QTest::newRow("wide font") << 18;
+    }
+    void panelTextsAreNeverCut()
+    {
+        QFETCH(int, pixels);
+        QFont font = w().Panel6->font();
+        font.setPixelSize(pixels);
+        w().Panel6->setFont(font);
+        answer(updateFile("12"));
+        check();
+        QCOMPARE(w().Label6->text(), QStringLiteral("You have the latest version [1.2] There are no updates"));
+        const QRect inside = w().Panel6->rect();
+        for (QLabel *l : {w().Label4, w().Label5, w().Label6}) {
+            QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(),
+                     qPrintable(l->text()));
+            QVERIFY(inside.contains(l->geometry()));
+        }
+        for (QWidget *b : {(QWidget *)w().Button1, (QWidget *)w().Button2})
+            QVERIFY(inside.contains(b->geometry()));
+        const int centre = w().Panel6->x() + w().Panel6->width() / 2;
+        QVERIFY(qAbs(centre - w().width() / 2) <= 1);
     }
 
     // A check started while a result shows: centred again, status reset, the

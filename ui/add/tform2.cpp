@@ -62,6 +62,8 @@ TForm2::TForm2(PhoneList *list, QWidget *parent)
     Edit4 = edit(this, "Edit4", 56, 88, 297, 21);
     Label5 = label(this, "Label5", "Nota:", 8, 112, 27, 13);
     Edit5 = edit(this, "Edit5", 8, 128, 345, 21);
+    for (FocusEdit *box : {Edit1, Edit2, Edit7, Edit3, Edit4, Edit5})
+        makeFieldBox(box);
     // Labels may need more room than the design's sizes in other fonts.
     for (QLabel *l : {Label1, Label2, Label3, Label4, Label5, Label9})
         l->resize(qMax(l->width(), l->sizeHint().width()), l->height());

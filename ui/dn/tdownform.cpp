@@ -4,7 +4,10 @@
 #include "net/httpclient.h"
 #include "net/updatefile.h"
 #include "ui/dialogs.h"
+#include "ui/dn/programfiles.h"
 #include "ui/guard.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFrame>
@@ -23,6 +26,7 @@ TDownForm::TDownForm(QWidget *parent)
                           | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("DownForm"));
+    m_programFolder = QCoreApplication::applicationDirPath();
     setWindowTitle(QStringLiteral("Downloading..."));
     setFixedSize(361, 129);
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -108,6 +112,13 @@ void TDownForm::FormShow()
         QString::fromLatin1(DialogTitle), QString::fromLatin1(DialogFilter), QDir::currentPath(),
         offeredFileName(offered));
     if (path.isEmpty()) {
+        hide();
+        return;
+    }
+    if (isProgramFile(m_programFolder, path)) {
+        Dialogs::current().warning(QStringLiteral("\"") + path
+                                   + QStringLiteral("\" belongs to Carnetix and cannot be replaced by the "
+                                                    "download. Nothing was saved; choose another name."));
         hide();
         return;
     }

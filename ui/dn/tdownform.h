@@ -27,6 +27,9 @@ public:
     // has ended. A window already shown is only brought to the front.
     void open(const TextLines &updateInfo);
 
+    // The folder of the program's own files, which a download never replaces.
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+
     // Handlers.
     void FormShow();
     void HTTPPacketRecvd();
@@ -45,6 +48,7 @@ public:
 
 private:
     TextLines m_info;
+    QString m_programFolder;
     bool m_placed = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace carnetix {
 
@@ -43,10 +44,18 @@ ListView::ListView(QWidget *parent)
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
+
+    m_scrollTimer.setInterval(50);
+    connect(&m_scrollTimer, &QTimer::timeout, this, [this] { autoScrollTick(); });
 }
 
 void ListView::keyPressEvent(QKeyEvent *event)
 {
+    if (m_dragging && event->key() == Qt::Key_Escape) {
+        endDrag();  // the release that follows is an ordinary one
+        m_pressedOnRow = false;
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         emit enterPressed();
         return;
@@ -81,7 +90,14 @@ void ListView::mouseMoveEvent(QMouseEvent *event)
         QTreeView::mouseMoveEvent(event);
         return;
     }
-    if (viewport()->rect().contains(pos)) {
+    trackDrag(pos);
+}
+
+void ListView::trackDrag(const QPoint &pos)
+{
+    m_dragPos = pos;
+    const QRect area = viewport()->rect();
+    if (area.contains(pos)) {
         const QModelIndex under = indexAt(pos);
         if (under.isValid())
             m_target = under.siblingAtColumn(0);
@@ -89,6 +105,42 @@ void ListView::mouseMoveEvent(QMouseEvent *event)
     } else {
         setTargetShown(false);  // the row stays the target for a later drop
     }
+    const int edge = qMax(8, sizeHintForRow(0) > 0 ? sizeHintForRow(0) : 0);
+    const bool nearEdge = pos.x() >= area.left() && pos.x() <= area.right()
+                          && (pos.y() < area.top() + edge || pos.y() > area.bottom() - edge);
+    if (nearEdge && !m_scrollTimer.isActive())
+        m_scrollTimer.start();
+    else if (!nearEdge)
+        m_scrollTimer.stop();
+}
+
+void ListView::autoScrollTick()
+{
+    if (!m_dragging) {
+        m_scrollTimer.stop();
+        return;
+    }
+    QScrollBar *bar = verticalScrollBar();
+    const int step = m_dragPos.y() < viewport()->height() / 2 ? -1 : 1;
+    const int before = bar->value();
+    bar->setValue(before + step * bar->singleStep());
+    if (bar->value() == before)
+        return;
+    // The pointer now lies over another row: it becomes the target.
+    const QPoint inside(m_dragPos.x(), qBound(0, m_dragPos.y(), viewport()->height() - 1));
+    const QModelIndex under = indexAt(inside);
+    if (under.isValid())
+        m_target = under.siblingAtColumn(0);
+    setTargetShown(true);
+}
+
+void ListView::endDrag()
+{
+    m_dragging = false;
+    m_scrollTimer.stop();
+    m_target = QPersistentModelIndex();
+    setTargetShown(false);
+    viewport()->unsetCursor();
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent *event)
@@ -100,11 +152,8 @@ void ListView::mouseReleaseEvent(QMouseEvent *event)
     }
     const bool overList = viewport()->rect().contains(event->position().toPoint());
     const int target = m_target.isValid() ? m_target.row() : -1;
-    m_dragging = false;
     m_pressedOnRow = false;
-    m_target = QPersistentModelIndex();
-    setTargetShown(false);
-    viewport()->unsetCursor();
+    endDrag();
     if (overList)
         emit rowDropped(target);
 }

@@ -2,6 +2,7 @@
 
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
 namespace carnetix {
@@ -20,7 +21,8 @@ public:
 //
 // With row dragging on, pressing a row and moving drags it within the list:
 // the row under the pointer becomes the drop target (the empty part keeps the
-// last one), and releasing over the list reports the drop.
+// last one), and releasing over the list reports the drop. Esc cancels the
+// drag; near the top or bottom edge the list scrolls, one row a tick.
 class ListView : public QTreeView {
     Q_OBJECT
 
@@ -49,12 +51,17 @@ protected:
 
 private:
     void setTargetShown(bool shown);
+    void trackDrag(const QPoint &pos);
+    void endDrag();
+    void autoScrollTick();
 
     bool m_rowDragging = false;
     bool m_pressedOnRow = false;
     bool m_dragging = false;
     bool m_targetShown = false;
     QPoint m_pressPos;
+    QPoint m_dragPos;
+    QTimer m_scrollTimer;
     QPersistentModelIndex m_target;
 };
 

@@ -240,6 +240,9 @@ void TForm1::buildControls()
     SpeedButton3 = speedButton(Panel2, "SpeedButton3", QStringLiteral("&Edit"), 270, 8, 32, 22);
     Bevel1 = bevel(Panel2, "Bevel1", 312, 8, 179, 21);
     Edit2 = borderlessEdit(Panel2, "Edit2", 314, 10, 146, 17);
+    // What is searched for is cleaned as the fields were, so "ș" finds "ş".
+    makeFieldBox(Edit1);
+    makeFieldBox(Edit2);
     Label2 = new QLabel(QStringLiteral("Incl."), Panel2);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->move(464, 12);
@@ -397,6 +400,7 @@ void TForm1::buildUpdatePanel()
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(x, y, w, h);
         l->setAlignment(Qt::AlignCenter);
+        l->setTextFormat(Qt::PlainText);  // shows parts of the server's reply
         return l;
     };
     Label4 = label("Label4", QStringLiteral("Connecting to host..."), 0, 32, 201, 17);
@@ -434,6 +438,8 @@ void TForm1::connectHandlers()
 
     connectGuarded(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connectGuarded(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
+    connectGuarded(Edit1, &QLineEdit::returnPressed, this, [this] { Edit1Enter(); });
+    connectGuarded(Edit2, &QLineEdit::returnPressed, this, [this] { Edit2Enter(); });
     connect(ListView1, &ListView::characterTyped, this,
             [this](const QString &typed) { guarded([&] { ListView1KeyPress(typed); }); });
     connect(ListView3, &ListView::characterTyped, this,

@@ -66,6 +66,8 @@ public:
     void Edit1Change();
     void ListView1KeyPress(const QString &typed);
     void Edit2Change();
+    void Edit1Enter();  // Enter in the search box edits the found row
+    void Edit2Enter();  // Enter in the filter box edits the row picked in the pane
     void ListView3SelectItem(int row);
     void ListView3KeyPress(const QString &typed);
     void Inchide1Click();
@@ -206,6 +208,7 @@ private:
     void buildControls();
     void buildMenus();
     void buildUpdatePanel();
+    void fitUpdatePanel();  // widens the update panel to its longest text
     void connectHandlers();
     void setupUpdate();
     QSize clientSize() const;
@@ -244,6 +247,8 @@ private:
     bool m_centreAfterShow = false;
     bool m_noteAutoSize = false;
     bool m_keepAsidePending = false;
+    // Until the phone book has been read, the list is not the book: no save.
+    bool m_loaded = false;
     bool m_saveFaultShowing = false;  // a save, or the error box of its failure, is under way
     QRect m_outer;  // outer geometry asked for before the frame was known
 };

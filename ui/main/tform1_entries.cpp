@@ -30,13 +30,12 @@ void TForm1::SpeedButton3Click()
     if (row < 0)
         return;
     m_form2->EditMode = true;
-    const TPhoneEntry &entry = m_list->entry(row);
-    m_form2->Edit1->setText(decodeText(entry.fields[FieldName]));
-    m_form2->Edit2->setText(decodeText(entry.fields[FieldPhone]));
-    m_form2->Edit3->setText(decodeText(entry.fields[FieldMobile]));
-    m_form2->Edit4->setText(decodeText(entry.fields[FieldAddress]));
-    m_form2->Edit5->setText(decodeText(entry.fields[FieldNote]));
-    m_form2->Edit7->setText(decodeText(entry.fields[FieldEmail]));
+    showStoredText(m_form2->Edit1, decodeText(m_list->field(row, FieldName)));
+    showStoredText(m_form2->Edit2, decodeText(m_list->field(row, FieldPhone)));
+    showStoredText(m_form2->Edit3, decodeText(m_list->field(row, FieldMobile)));
+    showStoredText(m_form2->Edit4, decodeText(m_list->field(row, FieldAddress)));
+    showStoredText(m_form2->Edit5, decodeText(m_list->field(row, FieldNote)));
+    showStoredText(m_form2->Edit7, decodeText(m_list->field(row, FieldEmail)));
     m_form2->setWindowTitle(QStringLiteral("Editeaza ") + m_form2->Edit1->text());
     m_form2->showModal();
 }

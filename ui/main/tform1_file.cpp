@@ -27,7 +27,14 @@ void TForm1::setVisible(bool visible)
 {
     if (visible && !m_shown) {
         m_shown = true;
+        // A session end while a start-up box is open closes the window
+        // before it was ever shown: it stays closed.
+        bool closedMeanwhile = false;
+        const auto watch = connect(this, &TForm1::closed, this, [&closedMeanwhile] { closedMeanwhile = true; });
         guarded([this] { FormShow(); });
+        disconnect(watch);
+        if (closedMeanwhile)
+            return;
         QMainWindow::setVisible(true);
         fitToFrame();
         // Some window managers tell the frame only a moment later.
@@ -74,6 +81,7 @@ void TForm1::loadPhoneBook()
 {
     if (!m_file.exists()) {
         m_centreAfterShow = true;
+        m_loaded = true;
         return;
     }
     try {
@@ -82,8 +90,10 @@ void TForm1::loadPhoneBook()
         // The list now lacks entries the file holds: the file goes aside
         // before the first save can replace it.
         m_keepAsidePending = true;
+        m_loaded = true;
         throw;
     }
+    m_loaded = true;
     if (m_list->count() > 0) {
         const QModelIndex top = ListView1->indexAt(QPoint(0, 0));
         m_list->selectRow(top.isValid() ? top.row() : 0);
@@ -161,6 +171,10 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormClose()
 {
     showFilterPane(false);
+    // A close while a start-up message box is open comes before the entries
+    // are read: the file on disk is the only full copy.
+    if (!m_loaded)
+        return;
     const PhoneBookState state = currentState();
     if (m_keepAsidePending) {
         m_file.keepAside();

@@ -40,6 +40,11 @@ void TForm1::Edit1Change()
         selectAndShow(*m_list, *ListView1, row);
 }
 
+void TForm1::Edit1Enter()
+{
+    SpeedButton3Click();  // the row the typed text found
+}
+
 void TForm1::ListView1KeyPress(const QString &typed)
 {
     appendTyped(*Edit1, typed);
@@ -54,6 +59,13 @@ void TForm1::Edit2Change()
     }
     showFilterPane(true);
     m_filter->rebuild(*m_list, encodeText(text));
+}
+
+void TForm1::Edit2Enter()
+{
+    // Only a row picked in the pane: the main list's selection may be older.
+    if (ListView3->selectionModel()->hasSelection())
+        SpeedButton3Click();
 }
 
 void TForm1::ListView3SelectItem(int row)

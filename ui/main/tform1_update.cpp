@@ -99,8 +99,9 @@ void TForm1::Update1Click()
     }
     Button1->setText(QStringLiteral("Cancel"));
     Label4->setText(QStringLiteral("Connecting to host..."));
+    fitUpdatePanel();
     const QSize client = clientSize();
-    Panel6->move((client.width() - PanelWidth) / 2, (client.height() - PanelHeight) / 2);
+    Panel6->move((client.width() - Panel6->width()) / 2, (client.height() - PanelHeight) / 2);
     Panel6->show();
     Panel6->raise();
 
@@ -111,6 +112,7 @@ void TForm1::Update1Click()
         // Shown on the panel only; the last good update file is kept.
         Label4->setText(QStringLiteral("ERROR! Host not found. Retry"));
         Button1->setText(QStringLiteral("Close"));
+        fitUpdatePanel();
         return;
     }
     UpdateInfo = TextLines::fromBytes(std::string(body.constData(), std::size_t(body.size())));
@@ -126,6 +128,28 @@ void TForm1::Update1Click()
         Button1->setText(QStringLiteral("Ok. Close"));
         Label6->setText(QStringLiteral("You have the latest version [1.2] There are no updates"));
     }
+    fitUpdatePanel();
+}
+
+void TForm1::fitUpdatePanel()
+{
+    // A font wider than the design's must not cut a text: the panel widens
+    // around the widest one and keeps its centre.
+    int wanted = PanelWidth;
+    for (QLabel *l : {Label4, Label5, Label6})
+        wanted = qMax(wanted, l->sizeHint().width() + 16);
+    const int grow = wanted - PanelWidth;
+    if (Panel6->width() == wanted)
+        return;
+    const int centre = Panel6->x() + Panel6->width() / 2;
+    Panel6->setGeometry(centre - wanted / 2, Panel6->y(), wanted, PanelHeight);
+    Label3->resize(197 + grow, Label3->height());
+    Shape1->resize(197 + grow, Shape1->height());
+    Label4->resize(201 + grow, Label4->height());
+    Label5->resize(185 + grow, Label5->height());
+    Label6->resize(185 + grow, Label6->height());
+    Button1->move(72 + grow / 2, Button1->y());
+    Button2->move(24 + grow / 2, Button2->y());
 }
 
 void TForm1::Button1Click(QObject *sender)
@@ -145,11 +169,13 @@ void TForm1::Button1Click(QObject *sender)
 void TForm1::HTTPHostResolved()
 {
     Label4->setText(QStringLiteral("Host resolved..."));
+    fitUpdatePanel();
 }
 
 void TForm1::HTTPConnect()
 {
     Label4->setText(QStringLiteral("Connected..."));
+    fitUpdatePanel();
 }
 
 void TForm1::Label3MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
@@ -167,7 +193,7 @@ void TForm1::Label3MouseMove(Qt::KeyboardModifiers, int x, int y)
     int left = Panel6->x();
     int top = Panel6->y();
     const QSize client = clientSize();
-    if (x > m_grab.x() && left < client.width() - PanelWidth)
+    if (x > m_grab.x() && left < client.width() - Panel6->width())
         left += x - m_grab.x();
     if (x < m_grab.x() && left > 1)
         left -= m_grab.x() - x;
