@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +58,10 @@ private slots:
         m_forms = std::make_unique<Forms>(m_dir->path());
         TForm1 *w = m_forms->form1.get();
         QSignalSpy closed(w, &TForm1::closed);
+        const auto defaultSignals = qScopeGuard([] {
+            std::signal(SIGTERM, SIG_DFL);
+            std::signal(SIGHUP, SIG_DFL);
+        });
         m_dialogs->onError = [&] {
             if (bySignal) {
                 saveAtSessionEnd(w);

@@ -11,6 +11,7 @@
 #include "ui/main/tform1.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -242,17 +243,17 @@ private slots:
     {
         QTest::addColumn<Script>("script");
         QTest::addColumn<QString>("error");
-        QTest::addColumn<QByteArray>("file");   // "old": the file as it was
+        QTest::addColumn<QByteArray>("file");   // "old": the file as it was, a failed download dropped
         QTest::addColumn<QString>("label3");
         QTest::newRow("endless header") << endlessHeader(100) << "The reply's header is too large." << QByteArray("old")
                                         << QString();  // cleared as the download starts
         QTest::newRow("cut in the body")
             << Script{S::send(withLength("800") + QByteArray(300, 'd')), S::pause(20), S::reset()}
-            << "The connection to 127.0.0.1 broke after 300 of 800 bytes." << QByteArray(300, 'd')
+            << "The connection to 127.0.0.1 broke after 300 of 800 bytes." << QByteArray("old")
             << "Downloaded: 300 bytes,  37 %";
         QTest::newRow("length larger than the body")
             << Script{S::send(withLength("800") + QByteArray(600, 'd')), S::pause(20), S::close()}
-            << "The connection to 127.0.0.1 broke after 600 of 800 bytes." << QByteArray(600, 'd')
+            << "The connection to 127.0.0.1 broke after 600 of 800 bytes." << QByteArray("old")
             << "Downloaded: 600 bytes,  75 %";
         QTest::newRow("length -5") << Script{S::send(withLength("-5") + "abcdef"), S::pause(20), S::close()}
                                    << QString() << QByteArray("abcdef") << "Downloaded: 6 bytes";
@@ -286,7 +287,8 @@ private slots:
     }
 
     // Cancel hides the window at once and reports the abort, whatever the
-    // server sends; a file has no size limit, so an endless body runs until then.
+    // server sends; a file has no size limit, so an endless body runs until
+    // then. What came is dropped and the old file of that name stays.
     void cancelDownload_data()
     {
         QTest::addColumn<Script>("script");
@@ -312,10 +314,10 @@ private slots:
         QVERIFY(ticks.kept());
         QVERIFY(!down().HTTP->busy());
         QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Transfer aborted by the user.")});
-        if (received < 0)
-            QCOMPARE(readAll(target()), QByteArray("old"));
-        else
-            QCOMPARE(QFileInfo(target()).size(), received);
+        if (received >= 0)
+            QCOMPARE(down().HTTP->received(), received);
+        QCOMPARE(readAll(target()), QByteArray("old"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target()).fileName()});
     }
 };
 

@@ -105,7 +105,7 @@ void ListView::trackDrag(const QPoint &pos)
     } else {
         setTargetShown(false);  // the row stays the target for a later drop
     }
-    const int edge = qMax(8, sizeHintForRow(0) > 0 ? sizeHintForRow(0) : 0);
+    const int edge = qMax(8, sizeHintForRow(0));  // about one row
     const bool nearEdge = pos.x() >= area.left() && pos.x() <= area.right()
                           && (pos.y() < area.top() + edge || pos.y() > area.bottom() - edge);
     if (nearEdge && !m_scrollTimer.isActive())
