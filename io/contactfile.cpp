@@ -153,6 +153,16 @@ QString importReport(const ImportSummary &s)
     return lines.join(QLatin1Char('\n'));
 }
 
+ContactFormat formatForName(const QString &path, ContactFormat chosen)
+{
+    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        return ContactFormat::Csv;
+    if (path.endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive)
+        || path.endsWith(QStringLiteral(".vcard"), Qt::CaseInsensitive))
+        return ContactFormat::VCard;
+    return chosen;
+}
+
 void exportContacts(const QString &path, const PhoneList &list, ContactFormat format)
 {
     saveTextFileAtomic(path, format == ContactFormat::Csv ? csvText(list) : vcardText(list));

@@ -39,6 +39,10 @@ QString importReport(const ImportSummary &summary);
 
 enum class ContactFormat { VCard, Csv };
 
+// The format a file name asks for by its suffix; chosen when it has none
+// that says.
+ContactFormat formatForName(const QString &path, ContactFormat chosen);
+
 // Writes every entry in list order, UTF-8, through a temporary file and a
 // rename. Throws FileCreateError.
 void exportContacts(const QString &path, const PhoneList &list, ContactFormat format);
