@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <unordered_set>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 
 namespace carnetix {
 
@@ -42,15 +44,21 @@ bool looksBinary(std::string_view bytes)
     return controls * 20 > sample;
 }
 
-// Key of an entry for the duplicate test: name and phone, told apart by
-// the name's length.
-std::string keyOf(std::string_view name, std::string_view phone)
+// Hash of an entry's name and phone for the duplicate test.
+std::uint64_t keyHash(std::string_view name, std::string_view phone)
 {
-    std::string key = std::to_string(name.size());
-    key += ':';
-    key.append(name);
-    key.append(phone);
-    return key;
+    std::uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](std::string_view s) {
+        for (char c : s) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+    };
+    mix(name);
+    h ^= name.size();  // "ab"+"c" and "a"+"bc" differ
+    h *= 1099511628211ull;
+    mix(phone);
+    return h;
 }
 
 } // namespace
@@ -116,19 +124,43 @@ ImportSummary appendImported(PhoneList &list, ContactRead &&read)
     ImportSummary summary;
     summary.emptySkipped = read.emptySkipped;
     summary.cut = read.cut;
-    std::unordered_set<std::string> present;
-    present.reserve(std::size_t(list.count()) + read.entries.size());
+    // The list's keys as sorted hashes with their rows: no copy of a million
+    // names. A hash found is confirmed against the texts themselves.
+    std::vector<std::pair<std::uint64_t, int>> listed;
+    listed.reserve(std::size_t(list.count()));
     for (int row = 0, n = list.count(); row < n; ++row)
-        present.insert(keyOf(list.field(row, FieldName), list.field(row, FieldPhone)));
+        listed.emplace_back(keyHash(list.field(row, FieldName), list.field(row, FieldPhone)), row);
+    std::sort(listed.begin(), listed.end());
+    const auto inList = [&](std::uint64_t h, const TPhoneEntry &e) {
+        auto it = std::lower_bound(listed.begin(), listed.end(), std::make_pair(h, 0));
+        for (; it != listed.end() && it->first == h; ++it)
+            if (std::string_view(list.field(it->second, FieldName)) == e.fields[FieldName]
+                && std::string_view(list.field(it->second, FieldPhone)) == e.fields[FieldPhone])
+                return true;
+        return false;
+    };
     std::vector<TPhoneEntry> fresh;
     fresh.reserve(read.entries.size());
+    std::unordered_multimap<std::uint64_t, std::size_t> added;  // hash -> place in fresh
+    added.reserve(read.entries.size());
+    const auto inFresh = [&](std::uint64_t h, const TPhoneEntry &e) {
+        const auto [from, to] = added.equal_range(h);
+        for (auto it = from; it != to; ++it) {
+            const TPhoneEntry &other = fresh[it->second];
+            if (other.fields[FieldName] == e.fields[FieldName] && other.fields[FieldPhone] == e.fields[FieldPhone])
+                return true;
+        }
+        return false;
+    };
     for (std::size_t i = 0; i < read.entries.size(); ++i) {
         TPhoneEntry &entry = read.entries[i];
-        if (!present.insert(keyOf(entry.fields[FieldName], entry.fields[FieldPhone])).second) {
+        const std::uint64_t h = keyHash(entry.fields[FieldName], entry.fields[FieldPhone]);
+        if (inList(h, entry) || inFresh(h, entry)) {
             ++summary.duplicates;
             continue;
         }
         summary.lossy += read.lossy[i] ? 1 : 0;
+        added.emplace(h, fresh.size());
         fresh.push_back(std::move(entry));
     }
     summary.added = qsizetype(fresh.size());

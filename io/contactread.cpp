@@ -55,6 +55,18 @@ bool isUtf8(std::string_view bytes)
     return true;
 }
 
+// Printable ASCII (and TAB) passes the field gate unchanged and is the same
+// in the code page: most of an import, taken without the converter.
+bool isPlainAscii(const QString &text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString decodeValue(std::string_view bytes, std::string_view charset)
@@ -179,6 +191,10 @@ void ContactBuilder::finish(ContactRead &read)
     TPhoneEntry entry;
     bool lossy = false;
     for (int f = 0; f < FieldCount; ++f) {
+        if (isPlainAscii(m_fields[f])) {
+            entry.fields[f] = m_fields[f].toStdString();
+            continue;
+        }
         qsizetype unheld = 0;
         entry.fields[f] = fieldBytes(m_fields[f], &unheld);
         lossy = lossy || unheld > 0;

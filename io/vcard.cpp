@@ -144,13 +144,15 @@ struct Property {
     std::string_view value;
 };
 
-Property parse(std::string_view line, std::size_t colon)
+// pieces is scratch space, kept by the caller so that a million lines do
+// not allocate a million lists.
+Property parse(std::string_view line, std::size_t colon, std::vector<std::string_view> &pieces)
 {
     Property p;
     p.value = line.substr(colon + 1);
     std::string_view head = line.substr(0, colon);
     // Parameters, split at ';' outside quotes.
-    std::vector<std::string_view> pieces;
+    pieces.clear();
     bool quoted = false;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= head.size(); ++i) {
@@ -235,7 +237,7 @@ public:
         const std::size_t colon = valueColon(text);
         if (colon == std::string_view::npos || colon == 0)
             return;
-        Property p = parse(text, colon);
+        Property p = parse(text, colon, m_pieces);
         if (p.name == "BEGIN" && equalsNoCase(p.value, "VCARD")) {
             if (++m_depth == 1)
                 m_card = ContactBuilder();
@@ -259,7 +261,8 @@ public:
             structured(p);
             return;
         }
-        QString text1 = textOf(unescape(p.value), p);
+        QString text1 = p.value.find('\\') == std::string_view::npos ? textOf(p.value, p)
+                                                                      : textOf(unescape(p.value), p);
         if (p.name == "FN") {
             m_card.setName(text1);
         } else if (p.name == "TEL") {
@@ -301,6 +304,7 @@ private:
 
     ContactRead &m_read;
     ContactBuilder m_card;
+    std::vector<std::string_view> m_pieces;
     int m_depth = 0;
 };
 
