@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace carnetix {
 
@@ -21,6 +22,28 @@ QWidget *activeParent()
     if (!w)
         w = QApplication::activeWindow();
     return w;
+}
+
+// "Archive|*.zip;*.rar|AllFiles|*.*" becomes Qt's "Archive (*.zip *.rar)".
+QStringList nameFiltersOf(const QString &filters)
+{
+    const QStringList parts = filters.split(QLatin1Char('|'));
+    QStringList nameFilters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        nameFilters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
+                + QLatin1Char(')');
+    return nameFilters;
+}
+
+// "vCard 4.0 (*.vcf)" gives "vcf".
+QString suffixOf(const QString &nameFilter)
+{
+    const qsizetype dot = nameFilter.indexOf(QStringLiteral("*."));
+    if (dot < 0)
+        return {};
+    QString suffix = nameFilter.mid(dot + 2);
+    const qsizetype end = suffix.indexOf(QRegularExpression(QStringLiteral("[ )]")));
+    return end < 0 ? suffix : suffix.left(end);
 }
 } // namespace
 
@@ -53,22 +76,53 @@ void Dialogs::warning(const QString &text)
 QString Dialogs::saveFileName(const QString &title, const QString &filters,
                               const QString &folder, const QString &fileName)
 {
-    // "Archive|*.zip;*.rar|AllFiles|*.*" becomes Qt's "Archive (*.zip *.rar)".
-    const QStringList parts = filters.split(QLatin1Char('|'));
-    QStringList nameFilters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        nameFilters << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
-                + QLatin1Char(')');
     QFileDialog dialog(activeParent(), title, folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(nameFilters);
+    dialog.setNameFilters(nameFiltersOf(filters));
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
+}
+
+QString Dialogs::openFileName(const QString &title, const QString &filters, const QString &folder)
+{
+    QFileDialog dialog(activeParent(), title, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(nameFiltersOf(filters));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+QString Dialogs::replaceFileName(const QString &title, const QString &filters, const QString &folder,
+                                 int *filter)
+{
+    const QStringList nameFilters = nameFiltersOf(filters);
+    QFileDialog dialog(activeParent(), title, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters);
+    if (!nameFilters.isEmpty())
+        dialog.setDefaultSuffix(suffixOf(nameFilters.first()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString &chosen) { dialog.setDefaultSuffix(suffixOf(chosen)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    if (filter)
+        *filter = int(nameFilters.indexOf(dialog.selectedNameFilter()));
+    return dialog.selectedFiles().first();
+}
+
+void Dialogs::information(const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(ApplicationTitle), text,
+                    QMessageBox::Ok, activeParent());
+    box.exec();
 }
 
 Dialogs &Dialogs::current()

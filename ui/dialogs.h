@@ -25,6 +25,16 @@ public:
     // before an existing file. Returns the full path, empty when cancelled.
     virtual QString saveFileName(const QString &title, const QString &filters,
                                  const QString &folder, const QString &fileName);
+    // An open-file dialog for an existing file; filters as above. Returns
+    // the full path, empty when cancelled.
+    virtual QString openFileName(const QString &title, const QString &filters, const QString &folder);
+    // A save dialog that asks before replacing a file and gives a name
+    // without a suffix the chosen filter's. *filter gets the chosen filter's
+    // number, counted from 0.
+    virtual QString replaceFileName(const QString &title, const QString &filters, const QString &folder,
+                                    int *filter);
+    // Information icon, one OK.
+    virtual void information(const QString &text);
 
     static Dialogs &current();
     // Tests install their own; nullptr brings back the real boxes.

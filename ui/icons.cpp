@@ -207,4 +207,37 @@ const QIcon &filterRowIcon()
     return icon;
 }
 
+namespace {
+// A small closed book with an arrow going into it or out of it.
+QIcon bookArrow(bool in)
+{
+    return paint([in](QPainter &p) {
+        p.setPen(QPen(QColor(60, 30, 10), 1));
+        p.setBrush(QColor(150, 60, 30));
+        p.drawRoundedRect(QRectF(7.5, 2.5, 8, 11), 1, 1);
+        const QColor arrow = in ? QColor(30, 140, 60) : QColor(30, 100, 180);
+        p.setPen(QPen(arrow, 2));
+        p.drawLine(QPointF(in ? 0.5 : 11, 8), QPointF(in ? 6 : 3.5, 8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(arrow);
+        if (in)
+            p.drawPolygon(QPolygonF({QPointF(5, 4.5), QPointF(9, 8), QPointF(5, 11.5)}));
+        else
+            p.drawPolygon(QPolygonF({QPointF(3.5, 4.5), QPointF(0, 8), QPointF(3.5, 11.5)}));
+    });
+}
+} // namespace
+
+const QIcon &importIcon()
+{
+    static const QIcon icon = bookArrow(true);
+    return icon;
+}
+
+const QIcon &exportIcon()
+{
+    static const QIcon icon = bookArrow(false);
+    return icon;
+}
+
 } // namespace carnetix

@@ -37,5 +37,8 @@ enum : int {
 const QList<QIcon> &mainImageList();
 // The single picture of the filter list's rows (a curved arrow).
 const QIcon &filterRowIcon();
+// Contacts coming into the book and going out of it.
+const QIcon &importIcon();
+const QIcon &exportIcon();
 
 } // namespace carnetix

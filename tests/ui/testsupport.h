@@ -41,6 +41,25 @@ public:
         return saveAnswer;
     }
 
+    // The open and replace dialogs, the same way.
+    QString openFileName(const QString &title, const QString &filters, const QString &folder) override
+    {
+        openRequests << QStringList{title, filters, folder};
+        if (realFileDialogs)
+            return Dialogs::openFileName(title, filters, folder);
+        return openAnswer;
+    }
+    QString replaceFileName(const QString &title, const QString &filters, const QString &folder,
+                            int *filter) override
+    {
+        replaceRequests << QStringList{title, filters, folder};
+        if (realFileDialogs)
+            return Dialogs::replaceFileName(title, filters, folder, filter);
+        *filter = replaceFilter;
+        return replaceAnswer;
+    }
+    void information(const QString &text) override { informations << text; }
+
     QStringList errors;
     QStringList questions;
     QStringList warnings;
@@ -49,6 +68,13 @@ public:
     QList<QStringList> saveRequests;  // title, filters, folder, file name
     QString saveAnswer;
     bool realSaveDialog = false;
+    QList<QStringList> openRequests;     // title, filters, folder
+    QList<QStringList> replaceRequests;  // title, filters, folder
+    QString openAnswer;
+    QString replaceAnswer;
+    int replaceFilter = 0;
+    bool realFileDialogs = false;
+    QStringList informations;
 };
 
 inline QByteArray readAll(const QString &path)

@@ -298,6 +298,10 @@ void TForm1::buildMenus()
     Oprit1->setChecked(true);
     Salveaza1->addMenu(Lafiecare1);
     File1->addMenu(Salveaza1);
+    Importa1 = item(File1, "Importa1", QStringLiteral("Importa..."));
+    Importa1->setIcon(importIcon());
+    Exporta1 = item(File1, "Exporta1", QStringLiteral("Exporta..."));
+    Exporta1->setIcon(exportIcon());
     File1->addSeparator();
     Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), Icon::Door, QKeySequence(Qt::ALT | Qt::Key_X));
     bar->addMenu(File1);
@@ -462,6 +466,8 @@ void TForm1::connectHandlers()
     connectGuarded(Despre1, &QAction::triggered, this, [this] { Despre1Click(); });
     connectGuarded(Ajutor1, &QAction::triggered, this, [this] { Ajutor1Click(); });
     connectGuarded(Errvox1, &QAction::triggered, this, [this] { Errvox1Click(); });
+    connectGuarded(Importa1, &QAction::triggered, this, [this] { Importa1Click(); });
+    connectGuarded(Exporta1, &QAction::triggered, this, [this] { Exporta1Click(); });
     connectGuarded(Inchide1, &QAction::triggered, this, [this] { Inchide1Click(); });
     for (QAction *a : LangItems)
         connectGuarded(a, &QAction::triggered, this, [this, a] { L11Click(a); });

@@ -95,6 +95,9 @@ public:
     void Label3MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void HTTPHostResolved();
     void HTTPConnect();
+    // Contacts in and out.
+    void Importa1Click();
+    void Exporta1Click();
 
     // Main-window state.
     PhoneList *list() const { return m_list; }
@@ -158,6 +161,8 @@ public:
     QAction *N15min1 = nullptr;
     QAction *N30min1 = nullptr;
     QAction *Oprit1 = nullptr;
+    QAction *Importa1 = nullptr;
+    QAction *Exporta1 = nullptr;
     QAction *Exit1 = nullptr;
     QMenu *Manager1 = nullptr;
     QAction *Adauga1 = nullptr;

@@ -1,0 +1,203 @@
+#include "io/contactfile.h"
+
+#include "core/phonelist.h"
+#include "core/textlines.h"
+#include "io/csv.h"
+#include "io/vcard.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+namespace carnetix {
+
+namespace {
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+// Text has few control characters besides line breaks and tabs.
+bool looksBinary(std::string_view bytes)
+{
+    if (bytes.find('\0') != std::string_view::npos)
+        return true;
+    const std::size_t sample = std::min<std::size_t>(bytes.size(), 65536);
+    std::size_t controls = 0;
+    for (std::size_t i = 0; i < sample; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x20 && c != '\r' && c != '\n' && c != '\t' && c != '\f')
+            ++controls;
+    }
+    return controls * 20 > sample;
+}
+
+// Hash of an entry's name and phone for the duplicate test.
+std::uint64_t keyHash(std::string_view name, std::string_view phone)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](std::string_view s) {
+        for (char c : s) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+    };
+    mix(name);
+    h ^= name.size();  // "ab"+"c" and "a"+"bc" differ
+    h *= 1099511628211ull;
+    mix(phone);
+    return h;
+}
+
+} // namespace
+
+std::string readContactFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileOpenError(path);
+    if (file.size() > MaxContactFileSize)
+        throw ImportError(QStringLiteral("Fisierul are mai mult de 64 MiB: ") + path);
+    // Read up to one byte past the limit: a file that grows meanwhile, or
+    // reports no size, is refused too.
+    constexpr std::size_t Limit = std::size_t(MaxContactFileSize);
+    std::string bytes(std::min(std::size_t(file.size()) + 1, Limit + 1), '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(std::min(bytes.size() * 2 + 65536, Limit + 1));
+        const qint64 r = file.read(bytes.data() + got, qint64(bytes.size() - got));
+        if (r < 0)
+            throw FileOpenError(path);
+        if (r == 0)
+            break;
+        got += std::size_t(r);
+        if (got > Limit)
+            throw ImportError(QStringLiteral("Fisierul are mai mult de 64 MiB: ") + path);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+ContactRead readContacts(std::string_view bytes)
+{
+    std::string converted;
+    // UTF-16 with its byte order mark, as some address books write.
+    if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
+        const bool little = bytes[0] == '\xFF';
+        QString text;
+        text.reserve(qsizetype(bytes.size() / 2));
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+            text.append(QChar(char16_t(little ? a | (b << 8) : (a << 8) | b)));
+        }
+        const QByteArray utf8 = text.toUtf8();
+        converted.assign(utf8.constData(), std::size_t(utf8.size()));
+        bytes = converted;
+    }
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    if (looksBinary(bytes))
+        throw ImportError(QStringLiteral("Fisierul nu este text: nu este nici vCard, nici CSV"));
+    std::size_t start = 0;
+    while (start < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[start])))
+        ++start;
+    if (startsWithNoCase(bytes.substr(start), "BEGIN:VCARD"))
+        return readVCards(bytes);
+    return readCsv(bytes);
+}
+
+ImportSummary appendImported(PhoneList &list, ContactRead &&read)
+{
+    ImportSummary summary;
+    summary.emptySkipped = read.emptySkipped;
+    summary.cut = read.cut;
+    // The list's keys as sorted hashes with their rows: no copy of a million
+    // names. A hash found is confirmed against the texts themselves.
+    std::vector<std::pair<std::uint64_t, int>> listed;
+    listed.reserve(std::size_t(list.count()));
+    for (int row = 0, n = list.count(); row < n; ++row)
+        listed.emplace_back(keyHash(list.field(row, FieldName), list.field(row, FieldPhone)), row);
+    std::sort(listed.begin(), listed.end());
+    const auto inList = [&](std::uint64_t h, const TPhoneEntry &e) {
+        auto it = std::lower_bound(listed.begin(), listed.end(), std::make_pair(h, 0));
+        for (; it != listed.end() && it->first == h; ++it)
+            if (std::string_view(list.field(it->second, FieldName)) == e.fields[FieldName]
+                && std::string_view(list.field(it->second, FieldPhone)) == e.fields[FieldPhone])
+                return true;
+        return false;
+    };
+    std::vector<TPhoneEntry> fresh;
+    fresh.reserve(read.entries.size());
+    std::unordered_multimap<std::uint64_t, std::size_t> added;  // hash -> place in fresh
+    added.reserve(read.entries.size());
+    const auto inFresh = [&](std::uint64_t h, const TPhoneEntry &e) {
+        const auto [from, to] = added.equal_range(h);
+        for (auto it = from; it != to; ++it) {
+            const TPhoneEntry &other = fresh[it->second];
+            if (other.fields[FieldName] == e.fields[FieldName] && other.fields[FieldPhone] == e.fields[FieldPhone])
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < read.entries.size(); ++i) {
+        TPhoneEntry &entry = read.entries[i];
+        const std::uint64_t h = keyHash(entry.fields[FieldName], entry.fields[FieldPhone]);
+        if (inList(h, entry) || inFresh(h, entry)) {
+            ++summary.duplicates;
+            continue;
+        }
+        summary.lossy += read.lossy[i] ? 1 : 0;
+        added.emplace(h, fresh.size());
+        fresh.push_back(std::move(entry));
+    }
+    summary.added = qsizetype(fresh.size());
+    if (!fresh.empty()) {
+        list.appendEntries(std::move(fresh));
+        if (list.autoSort())
+            list.sortByField(list.sortColumn());
+    }
+    return summary;
+}
+
+QString importReport(const ImportSummary &s)
+{
+    QStringList lines;
+    lines << QStringLiteral("Intrari adaugate: %1").arg(s.added)
+          << QStringLiteral("Sarite, deja in lista (acelasi nume si telefon): %1").arg(s.duplicates)
+          << QStringLiteral("Cu caractere pe care pagina de cod nu le poate pastra (puse ca \"?\"): %1").arg(s.lossy);
+    if (s.emptySkipped > 0)
+        lines << QStringLiteral("Sarite, fara nume, telefon sau e-mail: %1").arg(s.emptySkipped);
+    if (s.cut)
+        lines << QStringLiteral("Fisierul se termina in mijlocul unui contact: restul nu a putut fi citit.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+ContactFormat formatForName(const QString &path, ContactFormat chosen)
+{
+    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        return ContactFormat::Csv;
+    if (path.endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive)
+        || path.endsWith(QStringLiteral(".vcard"), Qt::CaseInsensitive))
+        return ContactFormat::VCard;
+    return chosen;
+}
+
+void exportContacts(const QString &path, const PhoneList &list, ContactFormat format)
+{
+    saveTextFileAtomic(path, format == ContactFormat::Csv ? csvText(list) : vcardText(list));
+}
+
+} // namespace carnetix

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "io/contactread.h"
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace carnetix {
+
+class PhoneList;
+
+// Larger files are refused before they are read.
+inline constexpr qint64 MaxContactFileSize = 64 * 1024 * 1024;
+
+// The whole file; throws FileOpenError when it cannot be read and
+// ImportError when it is too large.
+std::string readContactFile(const QString &path);
+
+// Reads a file by its content: a vCard starts with BEGIN:VCARD, anything
+// else is tried as CSV. Throws ImportError for binary data and for text that
+// is neither.
+ContactRead readContacts(std::string_view bytes);
+
+struct ImportSummary {
+    qsizetype added = 0;
+    qsizetype duplicates = 0;   // same name and phone as an entry already there
+    qsizetype emptySkipped = 0;
+    qsizetype lossy = 0;        // added entries with characters turned into '?'
+    bool cut = false;
+};
+
+// Appends the entries that are not already in the list (same name and same
+// phone), in file order, then sorts when automatic sorting is on.
+ImportSummary appendImported(PhoneList &list, ContactRead &&read);
+
+// The text of the box shown after an import.
+QString importReport(const ImportSummary &summary);
+
+enum class ContactFormat { VCard, Csv };
+
+// The format a file name asks for by its suffix; chosen when it has none
+// that says.
+ContactFormat formatForName(const QString &path, ContactFormat chosen);
+
+// Writes every entry in list order, UTF-8, through a temporary file and a
+// rename. Throws FileCreateError.
+void exportContacts(const QString &path, const PhoneList &list, ContactFormat format);
+
+} // namespace carnetix

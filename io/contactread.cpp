@@ -1,0 +1,219 @@
+#include "io/contactread.h"
+
+#include "core/codepage.h"
+#include "core/fieldtext.h"
+
+#include <QStringDecoder>
+
+namespace carnetix {
+
+namespace {
+
+bool isAscii(std::string_view bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool isUtf8(std::string_view bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int more;
+        char32_t min;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        char32_t code = c & (0x3F >> more);
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+// Printable ASCII (and TAB) passes the field gate unchanged and is the same
+// in the code page: most of an import, taken without the converter.
+bool isPlainAscii(const QString &text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u >= 0x7F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString decodeValue(std::string_view bytes, std::string_view charset)
+{
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    if (!charset.empty()) {
+        QStringDecoder decoder(QByteArray(charset.data(), qsizetype(charset.size())).constData(),
+                               QStringConverter::Flag::Stateless);
+        if (decoder.isValid())
+            return decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    }
+    if (isUtf8(bytes))
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return decodeText(bytes);
+}
+
+QString joinParts(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &p : parts)
+        if (!p.isEmpty())
+            kept << p;
+    return kept.join(QStringLiteral(", "));
+}
+
+void ContactBuilder::setName(const QString &text)
+{
+    m_any = true;
+    if (m_name.isEmpty())
+        m_name = text;
+    else if (!text.isEmpty())
+        addOther(QStringLiteral("FN"), text);
+}
+
+void ContactBuilder::setNameFallback(const QString &text)
+{
+    m_any = true;
+    if (m_fallbackName.isEmpty())
+        m_fallbackName = text;
+}
+
+void ContactBuilder::addPhone(const QString &label, const QString &text, bool cell)
+{
+    m_any = true;
+    if (text.isEmpty())
+        return;
+    const int field = cell ? FieldMobile : FieldPhone;
+    if (!m_has[field]) {
+        m_has[field] = true;
+        m_fields[field] = text;
+    } else {
+        addOther(label, text);
+    }
+}
+
+void ContactBuilder::addEmail(const QString &label, const QString &text)
+{
+    m_any = true;
+    if (text.isEmpty())
+        return;
+    if (!m_has[FieldEmail]) {
+        m_has[FieldEmail] = true;
+        m_fields[FieldEmail] = text;
+    } else {
+        addOther(label, text);
+    }
+}
+
+void ContactBuilder::addAddress(const QString &label, const QString &text)
+{
+    m_any = true;
+    if (text.isEmpty())
+        return;
+    if (!m_has[FieldAddress]) {
+        m_has[FieldAddress] = true;
+        m_fields[FieldAddress] = text;
+    } else {
+        addOther(label, text);
+    }
+}
+
+void ContactBuilder::addNote(const QString &label, const QString &text)
+{
+    m_any = true;
+    if (text.isEmpty())
+        return;
+    if (!m_has[FieldNote]) {
+        m_has[FieldNote] = true;
+        m_fields[FieldNote] = text;
+    } else {
+        addOther(label, text);
+    }
+}
+
+void ContactBuilder::addOther(const QString &label, const QString &text)
+{
+    m_any = true;
+    if (!text.isEmpty())
+        m_extras << label + QStringLiteral(": ") + text;
+}
+
+bool ContactBuilder::isEmpty() const
+{
+    return !m_any;
+}
+
+void ContactBuilder::finish(ContactRead &read)
+{
+    m_fields[FieldName] = m_name.isEmpty() ? m_fallbackName : m_name;
+    if (!m_extras.isEmpty()) {
+        if (!m_fields[FieldNote].isEmpty())
+            m_extras.prepend(m_fields[FieldNote]);
+        m_fields[FieldNote] = m_extras.join(QStringLiteral("; "));
+    }
+    if (m_fields[FieldName].isEmpty() && m_fields[FieldPhone].isEmpty() && m_fields[FieldMobile].isEmpty()
+        && m_fields[FieldEmail].isEmpty()) {
+        ++read.emptySkipped;
+        clear();
+        return;
+    }
+    TPhoneEntry entry;
+    bool lossy = false;
+    for (int f = 0; f < FieldCount; ++f) {
+        if (isPlainAscii(m_fields[f])) {
+            entry.fields[f] = m_fields[f].toStdString();
+            continue;
+        }
+        qsizetype unheld = 0;
+        entry.fields[f] = fieldBytes(m_fields[f], &unheld);
+        lossy = lossy || unheld > 0;
+    }
+    read.entries.push_back(std::move(entry));
+    read.lossy.push_back(lossy);
+    clear();
+}
+
+void ContactBuilder::clear()
+{
+    m_name.clear();
+    m_fallbackName.clear();
+    for (int f = 0; f < FieldCount; ++f) {
+        m_fields[f].clear();
+        m_has[f] = false;
+    }
+    m_extras.clear();
+    m_any = false;
+}
+
+} // namespace carnetix

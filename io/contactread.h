@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/errors.h"
+#include "core/phoneentry.h"
+
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace carnetix {
+
+// A file that cannot be imported; nothing of it reaches the list.
+class ImportError : public Fault {
+public:
+    using Fault::Fault;
+};
+
+// What a reader found in a file, in file order.
+struct ContactRead {
+    std::vector<TPhoneEntry> entries;
+    // Parallel to entries: the entry holds characters the code page lacks
+    // (each became '?').
+    std::vector<bool> lossy;
+    // Cards or rows with no name, no phone and no e-mail.
+    qsizetype emptySkipped = 0;
+    // The file ended inside a card or a quoted field; what came before it
+    // is in entries.
+    bool cut = false;
+};
+
+// Gathers one contact's texts as a reader meets them and turns them into an
+// entry: first cell phone to mobile, first other phone to phone, and so on;
+// whatever has no field of its own goes to the note as "label: value".
+class ContactBuilder {
+public:
+    void setName(const QString &text);
+    // Used only when no name was set.
+    void setNameFallback(const QString &text);
+    void addPhone(const QString &label, const QString &text, bool cell);
+    void addEmail(const QString &label, const QString &text);
+    void addAddress(const QString &label, const QString &text);
+    void addNote(const QString &label, const QString &text);
+    void addOther(const QString &label, const QString &text);
+    bool isEmpty() const;
+
+    // Appends the entry to read (or counts it as empty) and starts over.
+    void finish(ContactRead &read);
+
+private:
+    void clear();
+
+    QString m_name;
+    QString m_fallbackName;
+    QString m_fields[FieldCount];
+    bool m_has[FieldCount] = {};
+    QStringList m_extras;
+    bool m_any = false;
+};
+
+// Joins the non-empty parts with ", ".
+QString joinParts(const QStringList &parts);
+
+// Text of a value in a named character set; without one (or with one Qt does
+// not know), UTF-8 when the bytes are valid UTF-8, the code page otherwise.
+QString decodeValue(std::string_view bytes, std::string_view charset = {});
+
+} // namespace carnetix

@@ -1,0 +1,35 @@
+// Contacts in and out of the main list: vCard and CSV files.
+#include "ui/main/tform1.h"
+
+#include "core/phonelist.h"
+#include "io/contactfile.h"
+#include "ui/dialogs.h"
+
+#include <QDir>
+
+namespace carnetix {
+
+void TForm1::Importa1Click()
+{
+    const QString path = Dialogs::current().openFileName(
+        QStringLiteral("Importa contacte"), QStringLiteral("Contacte|*.vcf;*.vcard;*.csv|AllFiles|*"),
+        QDir::homePath());
+    if (path.isEmpty())
+        return;
+    // A bad file stops here, before the list is touched.
+    ContactRead read = readContacts(readContactFile(path));
+    const ImportSummary summary = appendImported(*m_list, std::move(read));
+    Dialogs::current().information(importReport(summary));
+}
+
+void TForm1::Exporta1Click()
+{
+    int filter = 0;
+    const QString path = Dialogs::current().replaceFileName(
+        QStringLiteral("Exporta contacte"), QStringLiteral("vCard 4.0|*.vcf|CSV|*.csv"), QDir::homePath(), &filter);
+    if (path.isEmpty())
+        return;
+    exportContacts(path, *m_list, formatForName(path, filter == 1 ? ContactFormat::Csv : ContactFormat::VCard));
+}
+
+} // namespace carnetix
