@@ -31,9 +31,9 @@ public:
     void applyValue(int, int) override {}
     void restoreLanguage(int, std::string_view) override {}
     void reportFault(const Fault &) override {}
-    void appendEntries(std::vector<TPhoneEntry> &&entries) override
+    void appendEntries(EntryStore &&entries) override
     {
-        m_list.appendEntries(std::move(entries));
+        m_list.appendStore(std::move(entries));
     }
 
 private:
@@ -75,8 +75,8 @@ Figures run(int count, const QString &folder)
     if (loaded.count() != count)
         std::fprintf(stderr, "read %d entries of %d\n", loaded.count(), count);
 
-    const std::string nearTop = loaded.field(5, FieldName);
-    const std::string nearBottom = loaded.field(count - 5, FieldName);
+    const std::string nearTop(loaded.field(5, FieldName));
+    const std::string nearBottom(loaded.field(count - 5, FieldName));
     int found = 0;
     f.ms["findPrefix near the top"] = averageMilliseconds([&] { found = loaded.findPrefix(nearTop); });
     f.ms["findPrefix near the bottom"] = averageMilliseconds([&] { found = loaded.findPrefix(nearBottom); });

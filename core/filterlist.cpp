@@ -273,8 +273,48 @@ void setWindow(const CollationTables &t, Key &key, std::string_view name, std::s
 
 } // namespace
 
+void FilterList::sortNames(const PhoneList &list)
+{
+    // 24 bytes of a name's collation key and the row, sorted with the full
+    // key only where those are equal.
+    struct Key {
+        std::uint64_t window[3];
+        std::uint32_t nameSize;
+        int row;
+    };
+    const CollationTables &t = tables();
+    const EntryStore &store = list.store();
+    const std::size_t count = store.count();
+    std::vector<Key> keys(count);
+    constexpr std::size_t ahead = 16;
+    for (std::size_t r = 0; r < count; ++r) {
+        // Once the list has been sorted by another column the names lie all
+        // over the store: ask for them early.
+        if (r + ahead < count)
+            __builtin_prefetch(store.nameData(r + ahead));
+        const std::string_view name = store.name(r);
+        keys[r].nameSize = std::uint32_t(name.size());
+        keys[r].row = int(r);
+        setWindow(t, keys[r], name, 0);
+    }
+    // Names equal in every byte keep the list order, as a stable sort would.
+    windowSort(
+        keys, [](const Key &key) { return keySize(key); },
+        [](const Key &a, const Key &b) { return a.row < b.row; },
+        [&t, &store](Key &key, std::size_t from) {
+            setWindow(t, key, store.name(std::size_t(key.row)), from);
+        });
+    m_order.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_order[i] = keys[i].row;
+    m_orderRevision = list.revision();
+}
+
 void FilterList::rebuild(const PhoneList &list, std::string_view text)
 {
+    if (m_orderRevision != list.revision())
+        sortNames(list);
+
     beginResetModel();
     m_rows.clear();
     m_text.clear();
@@ -282,37 +322,22 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
     for (char &c : lowered)
         c = static_cast<char>(lowerAscii(c));
 
-    // The matches, copied in list order, then sorted in place.
-    const CollationTables &t = tables();
-    const int count = list.count();
-    // Room for the case where every entry matches, so the rows never grow
-    // by copying; pages no match touches cost nothing.
-    m_rows.reserve(std::size_t(count));
-    constexpr int ahead = 16;
-    for (int r = 0; r < count; ++r) {
-        // Once the list has been sorted the names lie all over the heap: ask
-        // for them early.
-        if (r + ahead < count)
-            __builtin_prefetch(list.entry(r + ahead).fields[FieldName].data());
-        const TPhoneEntry &e = list.entry(r);
-        const std::string &name = e.fields[FieldName];
+    const EntryStore &store = list.store();
+    const std::size_t count = m_order.size();
+    constexpr std::size_t ahead = 16;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count)
+            __builtin_prefetch(store.nameData(std::size_t(m_order[i + ahead])));
+        const std::size_t r = std::size_t(m_order[i]);
+        const std::string_view name = store.name(r);
         if (!containsLowered(name, lowered))
             continue;
-        const std::string &phone = e.fields[FieldPhone];
-        Row row{{0, 0, 0}, m_text.size(), std::uint32_t(name.size()), std::uint32_t(phone.size())};
-        setWindow(t, row, name, 0);
-        m_rows.push_back(row);
-        m_text += name;
-        m_text += phone;
+        // Copies, so the pane keeps showing what it found when the entry changes.
+        const std::string_view phone = store.field(r, FieldPhone);
+        m_rows.push_back(Row{m_text.size(), std::uint32_t(name.size()), std::uint32_t(phone.size())});
+        m_text.append(name.data(), name.size());
+        m_text.append(phone.data(), phone.size());
     }
-    // Names equal in every byte keep the list order, as a stable sort would.
-    const char *texts = m_text.data();
-    windowSort(
-        m_rows, [](const auto &row) { return keySize(row); },
-        [](const auto &a, const auto &b) { return a.offset < b.offset; },
-        [&t, texts](auto &row, std::size_t from) {
-            setWindow(t, row, std::string_view(texts + row.offset, row.nameSize), from);
-        });
     endResetModel();
 }
 

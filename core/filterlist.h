@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/podvector.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVariant>
@@ -39,25 +41,28 @@ public:
     // locale order of the names (case-sensitive).
     void rebuild(const PhoneList &list, std::string_view text);
 
+
     std::string name(int row) const;
     std::string phone(int row) const;
 
 private:
     // Name and phone of a row lie one after the other in m_text: a million
     // rows cost one buffer instead of a string each.
-    // The row also carries 24 bytes of its name's sort key, so the sort
-    // moves the rows themselves and needs no second vector.
     struct Row {
-        std::uint64_t window[3];
-        std::size_t offset;  // in list order, as the rows are copied
+        std::size_t offset;
         std::uint32_t nameSize;
         std::uint32_t phoneSize;
     };
     std::string_view nameOf(const Row &row) const;
     std::string_view phoneOf(const Row &row) const;
+    void sortNames(const PhoneList &list);
 
-    std::vector<Row> m_rows;
-    std::string m_text;
+    PodVector<Row> m_rows;
+    ByteBuffer m_text;
+    // The rows of the list in the pane's order, sorted once and kept while
+    // the list does not change, so a keystroke is one pass with no sort.
+    std::vector<int> m_order;
+    quint64 m_orderRevision = 0;
     std::array<QString, 2> m_headings;
     QVariant m_image;
 };

@@ -1,14 +1,21 @@
 #include "core/phonebookfile.h"
 
 #include "core/fieldtext.h"
+#include "core/linescanner.h"
 #include "core/numbers.h"
 #include "core/phonelist.h"
+#include "core/textlines.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace carnetix {
 
@@ -56,12 +63,31 @@ bool copyReplacing(const QString &from, const QString &to)
 
 } // namespace
 
-void readPhoneBook(const TextLines &lines, PhoneBookTarget &target)
+void readPhoneBook(ByteBuffer bytes, PhoneBookTarget &target)
 {
-    for (int line = BookLine::Left; line <= BookLine::FirstFilterColumn + 1; ++line)
-        target.applyValue(line, toInteger(lines.at(std::size_t(line))));
+    // A NUL ends the text.
+    if (const void *nul = std::memchr(bytes.data(), 0, bytes.size()))
+        bytes.resizeUninitialized(std::size_t(static_cast<const char *>(nul) - bytes.data()));
+    LineScanner lines(bytes.data(), bytes.size());
 
-    const std::string_view langText = lines.at(BookLine::LangIndex);
+    // The lines before the entries, kept as views until the entries begin.
+    std::array<std::string_view, BookLine::FirstEntry> head;
+    std::size_t scanned = 0;
+    const auto line = [&](std::size_t index) {
+        std::size_t start = 0;
+        std::size_t length = 0;
+        for (; scanned <= index; ++scanned) {
+            if (!lines.next(start, length))
+                throw ListIndexError(static_cast<long long>(index));
+            head[scanned] = std::string_view(bytes.data() + start, length);
+        }
+        return head[index];
+    };
+
+    for (int l = BookLine::Left; l <= BookLine::FirstFilterColumn + 1; ++l)
+        target.applyValue(l, toInteger(line(std::size_t(l))));
+
+    const std::string_view langText = line(BookLine::LangIndex);
     const int langIndex = toInteger(langText);
     try {
         target.restoreLanguage(langIndex, langText);
@@ -70,48 +96,70 @@ void readPhoneBook(const TextLines &lines, PhoneBookTarget &target)
         target.reportFault(fault);
     }
 
-    const int count = toInteger(lines.at(BookLine::EntryCount));
-    std::vector<TPhoneEntry> entries;
+    const int count = toInteger(line(BookLine::EntryCount));
+    // Each entry's six field lines move down over the breaks and markers
+    // before them, so the file's bytes become the store with no copy.
+    PodVector<EntryRow> rows;
+    std::size_t written = 0;
+    const auto handOver = [&] {
+        bytes.resizeUninitialized(written);
+        bytes.shrinkToFit();
+        rows.shrinkToFit();
+        target.appendEntries(EntryStore(std::move(bytes), std::move(rows)));
+    };
     if (count > 0) {
-        // The count may promise far more than the file holds.
-        const std::size_t present = lines.size() > std::size_t(BookLine::FirstEntry)
-            ? (lines.size() - BookLine::FirstEntry) / BookLine::LinesPerEntry + 1
-            : 1;
-        entries.reserve(std::min(std::size_t(count), present));
+        char *const data = bytes.data();
         try {
+            std::size_t start = 0;
+            std::size_t length = 0;
             for (long long k = 0; k < count; ++k) {
                 // An entry begins with its name: a file that ends after the
                 // name keeps the row with empty fields, one that ends before
                 // it adds no empty row.
                 const long long first = BookLine::FirstEntry + 1 + BookLine::LinesPerEntry * k;
-                const std::string_view name = lines.at(std::size_t(first));
-                TPhoneEntry &entry = entries.emplace_back();
-                entry.fields[FieldName] = name;
-                for (int f = FieldPhone; f < FieldCount; ++f)
-                    entry.fields[std::size_t(f)] = lines.at(std::size_t(first + f));
+                if (!lines.next(start, length) || !lines.next(start, length))
+                    throw ListIndexError(first);
+                rows.push_back(EntryRow{written, {}, 0, 0});
+                EntryRow &row = rows[rows.size() - 1];
+                for (int f = FieldName;; ++f) {
+                    std::memmove(data + written, data + start, length);
+                    row.size[f] = std::uint32_t(length);
+                    written += length;
+                    if (f == FieldCount - 1)
+                        break;
+                    if (!lines.next(start, length)) {
+                        row.head = EntryStore::headOf(std::string_view(data + row.at, row.size[0]));
+                        throw ListIndexError(first + f + 1);
+                    }
+                }
+                row.head = EntryStore::headOf(std::string_view(data + row.at, row.size[0]));
             }
         } catch (const ListIndexError &) {
-            target.appendEntries(std::move(entries));
+            handOver();
             throw;
         }
+        handOver();
+        return;
     }
     // Called also for no entries, so the target always hears where the list ends.
-    target.appendEntries(std::move(entries));
-    if (count <= 0 && lines.size() > std::size_t(BookLine::FirstEntry))
+    std::size_t start = 0;
+    std::size_t length = 0;
+    const bool more = lines.next(start, length);
+    target.appendEntries(EntryStore());
+    if (more)
         target.entriesLeftUnread();
 }
 
-std::string phoneBookText(const PhoneBookState &state, const PhoneList &list)
+namespace {
+
+// Hands the file's text to write() in pieces of about a megabyte, so a
+// large book needs no second copy of itself in memory.
+template <typename Write>
+void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write write)
 {
-    const int count = list.count();
-    std::size_t size = 400;
-    for (int k = 0; k < count; ++k) {
-        size += 64;  // marker and line breaks
-        for (const std::string &field : list.entry(k).fields)
-            size += field.size();
-    }
+    constexpr std::size_t Piece = 1 << 20;
     std::string out;
-    out.reserve(size);
+    out.reserve(Piece + 4096);
 
     appendLine(out, BookHeader);
     const int values[] = {
@@ -127,16 +175,64 @@ std::string phoneBookText(const PhoneBookState &state, const PhoneList &list)
     for (int i = 0; i < BookLine::EmptyCount; ++i)
         appendLine(out, {});
     appendLine(out, EntryHeadingText);
-    appendLine(out, integerText(count));
+    const EntryStore &store = list.store();
+    const std::size_t count = store.count();
+    appendLine(out, integerText(int(count)));
 
-    for (int k = 0; k < count; ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         out += "Entry #";
-        out += integerText(k + 1);
+        out += integerText(int(k + 1));
         appendLine(out, MarkerStars);
-        for (const std::string &field : list.entry(k).fields)
-            appendFieldLine(out, field);
+        for (int f = 0; f < FieldCount; ++f)
+            appendFieldLine(out, store.field(k, f));
+        if (out.size() >= Piece) {
+            write(out);
+            out.clear();
+        }
     }
-    return out;
+    write(out);
+}
+
+// Makes the backup a second name of the old file's bytes: the save replaces
+// the file by a rename, so those bytes stay as they are. Under a temporary
+// name first, so an old backup is replaced whole or not at all.
+bool linkBackup(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    QByteArray temporary;
+    for (int attempt = 0;; ++attempt) {
+        temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
+            break;
+        if (errno != EEXIST || attempt == 16)
+            return false;
+    }
+    const bool renamed = ::rename(temporary.constData(), target.constData()) == 0;
+    // A rename onto another name of the same file (a save that failed after
+    // its backup) succeeds and leaves both names: the temporary one goes.
+    ::unlink(temporary.constData());
+    return renamed;
+}
+
+// After a rename, so that the new name itself survives a power cut.
+void syncFolderOf(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+std::string phoneBookText(const PhoneBookState &state, const PhoneList &list)
+{
+    std::string text;
+    writePhoneBook(state, list, [&](const std::string &piece) { text += piece; });
+    return text;
 }
 
 PhoneBookFile::PhoneBookFile(QString programFolder)
@@ -170,18 +266,32 @@ bool PhoneBookFile::load(PhoneBookTarget &target) const
 {
     if (!exists())
         return false;
-    const TextLines lines = loadTextFile(dataPath());
-    readPhoneBook(lines, target);
+    readPhoneBook(readWholeFile(dataPath()), target);
     return true;
 }
 
 void PhoneBookFile::save(const PhoneBookState &state, const PhoneList &list) const
 {
-    const std::string text = phoneBookText(state, list);
     const QString path = dataPath();
-    if (exists())
-        copyReplacing(path, backupPath());  // a failed backup does not stop the save
-    saveTextFileAtomic(path, text);
+    // A failed backup does not stop the save.
+    if (exists() && !linkBackup(path, backupPath()))
+        copyReplacing(path, backupPath());
+
+    QSaveFile file(path);
+    // Unbuffered, so that a failed write is seen before the rename: commit
+    // does not report a failure of its own final flush. Commit flushes the
+    // new file to the disk before the rename.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileCreateError(path);
+    writePhoneBook(state, list, [&](const std::string &piece) {
+        if (file.write(piece.data(), qint64(piece.size())) != qint64(piece.size())) {
+            file.cancelWriting();
+            throw FileCreateError(path);
+        }
+    });
+    if (!file.commit())
+        throw FileCreateError(path);
+    syncFolderOf(path);
 }
 
 QString PhoneBookFile::keepAside() const

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/entrystore.h"
 #include "core/errors.h"
 #include "core/phoneentry.h"
-#include "core/textlines.h"
+#include "core/podvector.h"
 
 #include <QString>
 #include <array>
@@ -59,15 +60,23 @@ public:
     // Entries in file order. Called once, also when loading stops inside the
     // entries (then with those read so far, the begun one included), and with
     // none when the count is 0 or negative.
-    virtual void appendEntries(std::vector<TPhoneEntry> &&entries) = 0;
+    virtual void appendEntries(EntryStore &&entries) = 0;
     // The count is 0 or negative, yet lines follow it: entries the writer
     // would have counted, which the list does not hold. After appendEntries.
     virtual void entriesLeftUnread() {}
 };
 
-// Applies the lines of a phone book to the target. Throws the fault that
-// stopped reading; everything read before it has reached the target.
-void readPhoneBook(const TextLines &lines, PhoneBookTarget &target);
+// Applies the bytes of a phone book file to the target. Throws the fault that
+// stopped reading; everything read before it has reached the target. The
+// entries' fields are moved down over the lines' breaks inside the bytes,
+// which become the list's store.
+void readPhoneBook(ByteBuffer bytes, PhoneBookTarget &target);
+inline void readPhoneBook(std::string_view bytes, PhoneBookTarget &target)
+{
+    ByteBuffer copy;
+    copy.append(bytes.data(), bytes.size());
+    readPhoneBook(std::move(copy), target);
+}
 
 // The file's text for the state and the rows of the list, top row first.
 std::string phoneBookText(const PhoneBookState &state, const PhoneList &list);
@@ -85,8 +94,8 @@ public:
     // Throws FileOpenError, ConvertError or ListIndexError as reading stops.
     bool load(PhoneBookTarget &target) const;
 
-    // Copies the old file to the backup (silently ignoring a failure), then
-    // replaces the file atomically. Throws FileCreateError.
+    // Keeps the old file as the backup (silently ignoring a failure), then
+    // replaces the file atomically and durably. Throws FileCreateError.
     void save(const PhoneBookState &state, const PhoneList &list) const;
 
     // Puts the current file aside under a name that overwrites nothing

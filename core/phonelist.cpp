@@ -6,6 +6,7 @@
 #include "core/windowsort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <cstdint>
@@ -14,9 +15,20 @@
 
 namespace carnetix {
 
+namespace {
+
+std::atomic<quint64> revisions{0};
+
+} // namespace
+
 PhoneList::PhoneList(QObject *parent)
-    : QAbstractTableModel(parent), m_selection(new QItemSelectionModel(this, this))
+    : QAbstractTableModel(parent), m_revision(++revisions), m_selection(new QItemSelectionModel(this, this))
 {
+}
+
+void PhoneList::changed()
+{
+    m_revision = ++revisions;
 }
 
 int PhoneList::rowCount(const QModelIndex &parent) const
@@ -38,7 +50,7 @@ QModelIndex PhoneList::index(int row, int column, const QModelIndex &parent) con
 
 bool PhoneList::hasChildren(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_rows.empty();
+    return !parent.isValid() && !m_store.empty();
 }
 
 QVariant PhoneList::data(const QModelIndex &index, int role) const
@@ -48,15 +60,15 @@ QVariant PhoneList::data(const QModelIndex &index, int role) const
     const std::size_t row = std::size_t(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return decodeText(m_rows[row].fields[std::size_t(index.column())]);
+        return decodeText(m_store.field(row, index.column()));
     case Qt::DecorationRole: {
-        const int image = m_rowImages[row];
+        const int image = m_store.rows()[row].image;
         if (index.column() == 0 && image >= 0 && image < m_images.size())
             return m_images[image];
         return {};
     }
     case ImageRole:
-        return m_rowImages[row];
+        return m_store.rows()[row].image;
     default:
         return {};
     }
@@ -95,7 +107,7 @@ QString PhoneList::heading(int field) const
 void PhoneList::setImageList(const QList<QVariant> &images)
 {
     m_images = images;
-    if (!m_rows.empty())
+    if (!m_store.empty())
         emit dataChanged(index(0, 0), index(count() - 1, 0), {Qt::DecorationRole});
 }
 
@@ -105,24 +117,24 @@ void PhoneList::checkRow(int row) const
         throw ListIndexError(row);
 }
 
-const TPhoneEntry &PhoneList::entry(int row) const
+TPhoneEntry PhoneList::entry(int row) const
 {
     checkRow(row);
-    return m_rows[std::size_t(row)];
+    return m_store.entry(std::size_t(row));
 }
 
-const std::string &PhoneList::field(int row, int field) const
+std::string_view PhoneList::field(int row, int field) const
 {
     checkRow(row);
     if (field < 0 || field >= FieldCount)
         throw ListIndexError(field);
-    return m_rows[std::size_t(row)].fields[std::size_t(field)];
+    return m_store.field(std::size_t(row), field);
 }
 
 int PhoneList::image(int row) const
 {
     checkRow(row);
-    return m_rowImages[std::size_t(row)];
+    return m_store.rows()[std::size_t(row)].image;
 }
 
 void PhoneList::insertEmptyRow(int row)
@@ -130,8 +142,8 @@ void PhoneList::insertEmptyRow(int row)
     if (row < 0 || row > count())
         throw ListIndexError(row);
     beginInsertRows({}, row, row);
-    m_rows.insert(m_rows.begin() + row, TPhoneEntry{});
-    m_rowImages.insert(m_rowImages.begin() + row, 0);
+    m_store.insertEmpty(std::size_t(row));
+    changed();
     endInsertRows();
 }
 
@@ -148,14 +160,25 @@ void PhoneList::appendEntries(std::vector<TPhoneEntry> &&entries)
         return;
     const int first = count();
     beginInsertRows({}, first, first + int(entries.size()) - 1);
-    if (m_rows.empty()) {
-        m_rows = std::move(entries);  // the usual case: a whole phone book at once
-    } else {
-        m_rows.insert(m_rows.end(), std::make_move_iterator(entries.begin()),
-                      std::make_move_iterator(entries.end()));
-    }
+    for (const TPhoneEntry &e : entries)
+        m_store.append(e);
     entries.clear();
-    m_rowImages.resize(m_rows.size(), 0);
+    changed();
+    endInsertRows();
+}
+
+void PhoneList::appendStore(EntryStore &&entries)
+{
+    if (entries.empty())
+        return;
+    const int first = count();
+    beginInsertRows({}, first, first + int(entries.count()) - 1);
+    if (m_store.empty())
+        m_store = std::move(entries);  // the usual case: a whole phone book at once
+    else
+        m_store.append(entries);
+    entries.clear();
+    changed();
     endInsertRows();
 }
 
@@ -163,23 +186,24 @@ void PhoneList::removeEntry(int row)
 {
     checkRow(row);
     beginRemoveRows({}, row, row);
-    m_rows.erase(m_rows.begin() + row);
-    m_rowImages.erase(m_rowImages.begin() + row);
+    m_store.remove(std::size_t(row));
+    changed();
     endRemoveRows();
 }
 
 void PhoneList::clear()
 {
     beginResetModel();
-    m_rows.clear();
-    m_rowImages.clear();
+    m_store.clear();
+    changed();
     endResetModel();
 }
 
 int PhoneList::setName(int row, std::string text)
 {
     checkRow(row);
-    m_rows[std::size_t(row)].fields[FieldName] = std::move(text);
+    m_store.setField(std::size_t(row), FieldName, text);
+    changed();
     const QModelIndex cell = index(row, FieldName);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
     if (m_autoSort)
@@ -194,7 +218,8 @@ int PhoneList::setField(int row, int field, std::string text)
     checkRow(row);
     if (field < 0 || field >= FieldCount)
         throw ListIndexError(field);
-    m_rows[std::size_t(row)].fields[std::size_t(field)] = std::move(text);
+    m_store.setField(std::size_t(row), field, text);
+    changed();
     const QModelIndex cell = index(row, field);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
     return row;
@@ -203,7 +228,7 @@ int PhoneList::setField(int row, int field, std::string text)
 void PhoneList::setImage(int row, int image)
 {
     checkRow(row);
-    m_rowImages[std::size_t(row)] = image;
+    m_store.rows()[std::size_t(row)].image = image;
     const QModelIndex cell = index(row, 0);
     emit dataChanged(cell, cell, {Qt::DecorationRole, ImageRole});
 }
@@ -213,8 +238,8 @@ int PhoneList::copyRow(int from, int to)
     checkRow(from);
     checkRow(to);
     // Taken before the name is set: the re-sort may move both rows.
-    const TPhoneEntry source = m_rows[std::size_t(from)];
-    const int sourceImage = m_rowImages[std::size_t(from)];
+    const TPhoneEntry source = m_store.entry(std::size_t(from));
+    const int sourceImage = m_store.rows()[std::size_t(from)].image;
     int target = setName(to, source.fields[FieldName]);
     for (int f = FieldName + 1; f < FieldCount; ++f)
         target = setField(target, f, source.fields[std::size_t(f)]);
@@ -224,8 +249,9 @@ int PhoneList::copyRow(int from, int to)
 
 int PhoneList::resortKeeping(int row)
 {
-    const std::size_t field = std::size_t(m_sortColumn);
+    const int field = m_sortColumn;
     const int n = count();
+    const auto text = [&](int r) { return m_store.field(std::size_t(r), field); };
     // Usually only this row is out of order: then it alone moves, to the
     // place a stable sort of the whole list would give it.
     bool othersSorted = true;
@@ -236,8 +262,7 @@ int PhoneList::resortKeeping(int row)
             previous = r;
             continue;
         }
-        othersSorted = CompareText(m_rows[std::size_t(previous)].fields[field],
-                                   m_rows[std::size_t(r)].fields[field]) <= 0;
+        othersSorted = CompareText(text(previous), text(r)) <= 0;
         previous = r;
     }
     if (!othersSorted) {
@@ -246,10 +271,8 @@ int PhoneList::resortKeeping(int row)
         return place.row();
     }
 
-    const std::string_view key = m_rows[std::size_t(row)].fields[field];
-    const auto other = [&](int i) -> std::string_view {
-        return m_rows[std::size_t(i < row ? i : i + 1)].fields[field];
-    };
+    const std::string_view key = text(row);
+    const auto other = [&](int i) { return text(i < row ? i : i + 1); };
     // Among the other rows: the first not below the key, the first above it.
     const auto others = std::views::iota(0, n - 1);
     const auto lo = int(std::ranges::partition_point(others, [&](int i) {
@@ -269,15 +292,8 @@ int PhoneList::resortKeeping(int row)
 void PhoneList::moveRow(int from, int to)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const auto rows = m_rows.begin();
-    const auto images = m_rowImages.begin();
-    if (from < to) {
-        std::rotate(rows + from, rows + from + 1, rows + to + 1);
-        std::rotate(images + from, images + from + 1, images + to + 1);
-    } else {
-        std::rotate(rows + to, rows + from, rows + from + 1);
-        std::rotate(images + to, images + from, images + from + 1);
-    }
+    m_store.rows().move(std::size_t(from), std::size_t(to));
+    changed();
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -299,56 +315,57 @@ void PhoneList::applyOrder(const std::vector<int> &order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::size_t n = order.size();
-    std::vector<int> newPlace(n);
-    for (std::size_t i = 0; i < n; ++i)
-        newPlace[std::size_t(order[i])] = int(i);
-    // In place, one cycle of the permutation at a time: no second copy of a
-    // million rows.
-    std::vector<bool> placed(n);
-    for (std::size_t start = 0; start < n; ++start) {
-        if (placed[start] || std::size_t(order[start]) == start)
-            continue;
-        TPhoneEntry entry = std::move(m_rows[start]);
-        const int image = m_rowImages[start];
-        std::size_t to = start;
-        for (;;) {
-            placed[to] = true;
-            const std::size_t from = std::size_t(order[to]);
-            if (from == start)
-                break;
-            m_rows[to] = std::move(m_rows[from]);
-            m_rowImages[to] = m_rowImages[from];
-            to = from;
-        }
-        m_rows[to] = std::move(entry);
-        m_rowImages[to] = image;
+    {
+        // Rows are small plain records: gathering them into a new block is
+        // quicker than following the permutation's cycles.
+        const PodVector<EntryRow> &rows = m_store.rows();
+        PodVector<EntryRow> sorted;
+        sorted.resizeUninitialized(n);
+        for (std::size_t i = 0; i < n; ++i)
+            sorted[i] = rows[std::size_t(order[i])];
+        m_store.rows() = std::move(sorted);
     }
+    changed();
 
     const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex &idx : before)
-        after.append(index(newPlace[std::size_t(idx.row())], idx.column()));
-    changePersistentIndexList(before, after);
+    if (!before.isEmpty()) {
+        std::vector<int> newPlace(n);
+        for (std::size_t i = 0; i < n; ++i)
+            newPlace[std::size_t(order[i])] = int(i);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &idx : before)
+            after.append(index(newPlace[std::size_t(idx.row())], idx.column()));
+        changePersistentIndexList(before, after);
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 namespace {
 
 // First row whose name begins with (or, when whole, equals) the text, both
-// folded through the code page's lower case.
-int findName(const std::vector<TPhoneEntry> &rows, std::string_view text, bool whole)
+// folded through the code page's lower case. The rows' heads hold the first
+// four folded bytes, so most rows are passed over without reading the store.
+int findName(const EntryStore &store, std::string_view text, bool whole)
 {
     const auto &fold = foldTable();
     std::string folded(text);
     for (char &c : folded)
         c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
     const std::size_t n = folded.size();
+    const std::size_t known = std::min<std::size_t>(n, 4);
+    const std::uint32_t mask = known == 0 ? 0 : ~std::uint32_t(0) << (8 * (4 - known));
+    const std::uint32_t head = EntryStore::headOf(folded) & mask;
+    const PodVector<EntryRow> &rows = store.rows();
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        const std::string &name = rows[r].fields[FieldName];
-        if (whole ? name.size() != n : name.size() < n)
+        const EntryRow &row = rows[r];
+        if ((row.head & mask) != head)
             continue;
-        std::size_t i = 0;
+        const std::size_t size = row.size[FieldName];
+        if (whole ? size != n : size < n)
+            continue;
+        const char *name = store.nameData(r);
+        std::size_t i = known;
         while (i < n && char(fold[static_cast<unsigned char>(name[i])]) == folded[i])
             ++i;
         if (i == n)
@@ -361,12 +378,12 @@ int findName(const std::vector<TPhoneEntry> &rows, std::string_view text, bool w
 
 int PhoneList::findPrefix(std::string_view text) const
 {
-    return findName(m_rows, text, false);
+    return findName(m_store, text, false);
 }
 
 int PhoneList::findExact(std::string_view text) const
 {
-    return findName(m_rows, text, true);
+    return findName(m_store, text, true);
 }
 
 namespace {
@@ -419,37 +436,33 @@ void PhoneList::sortByField(int field)
 {
     if (field < 0 || field >= FieldCount)
         throw ListIndexError(field);
-    const std::size_t n = m_rows.size();
-    const auto key = [&](std::size_t r) -> std::string_view {
-        return m_rows[r].fields[std::size_t(field)];
-    };
+    const std::size_t n = m_store.count();
+    const auto text = [&](std::size_t r) { return m_store.field(r, field); };
     // Most sorts meet a list that is already in order; leave it and its
     // views alone.
     bool sorted = true;
     for (std::size_t r = 1; r < n && sorted; ++r)
-        sorted = CompareText(key(r - 1), key(r)) <= 0;
+        sorted = CompareText(text(r - 1), text(r)) <= 0;
     if (sorted)
         return;
 
     std::vector<SortKey> keys(n);
     constexpr std::size_t ahead = 16;
     for (std::size_t r = 0; r < n; ++r) {
-        // The texts lie all over the heap once the rows have been sorted by
+        // The texts lie all over the store once the rows have been sorted by
         // another field: ask for them early.
         if (r + ahead < n)
-            __builtin_prefetch(m_rows[r + ahead].fields[std::size_t(field)].data());
-        const std::string &text = m_rows[r].fields[std::size_t(field)];
-        keys[r].size = std::uint32_t(std::min<std::size_t>(text.size(), UINT32_MAX));
+            __builtin_prefetch(text(r + ahead).data());
+        const std::string_view t = text(r);
+        keys[r].size = std::uint32_t(t.size());
         keys[r].row = int(r);
-        setWindow(keys[r], text.data(), 0);
+        setWindow(keys[r], t.data(), 0);
     }
     // A stable sort by CompareText: equal texts keep their order by row.
     windowSort(
         keys, [](const SortKey &k) { return std::size_t(k.size); },
         [](const SortKey &a, const SortKey &b) { return a.row < b.row; },
-        [&](SortKey &k, std::size_t from) {
-            setWindow(k, m_rows[std::size_t(k.row)].fields[std::size_t(field)].data(), from);
-        });
+        [&](SortKey &k, std::size_t from) { setWindow(k, text(std::size_t(k.row)).data(), from); });
     std::vector<int> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = keys[i].row;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/entrystore.h"
 #include "core/phoneentry.h"
 
 #include <QAbstractTableModel>
@@ -41,16 +42,24 @@ public:
     QString heading(int field) const;
     void setImageList(const QList<QVariant> &images);
 
-    int count() const { return int(m_rows.size()); }
-    // These throw ListIndexError for a row that does not exist.
-    const TPhoneEntry &entry(int row) const;
-    const std::string &field(int row, int field) const;
+    int count() const { return int(m_store.count()); }
+    // These throw ListIndexError for a row that does not exist. A field's
+    // text lasts until the next change of the list.
+    TPhoneEntry entry(int row) const;
+    std::string_view field(int row, int field) const;
     int image(int row) const;
+    // Every row's bytes, for the writer and the filter pane.
+    const EntryStore &store() const { return m_store; }
+    // Changes with every change of the rows or their order, and differs
+    // between lists: equal revisions mean the same rows in the same order.
+    quint64 revision() const { return m_revision; }
 
     // A new empty row with image 0; the rows from there on move down.
     void insertEmptyRow(int row);
     int appendEmptyRow();
     void appendEntries(std::vector<TPhoneEntry> &&entries);
+    // A list read from a file: taken as it is when the list is empty.
+    void appendStore(EntryStore &&entries);
     void removeEntry(int row);
     void clear();
 
@@ -90,11 +99,10 @@ private:
     void moveRow(int from, int to);
     // Puts every row at place order[i] to place i; persistent indexes follow.
     void applyOrder(const std::vector<int> &order);
+    void changed();
 
-    // Entries and their images side by side, so a first load can take the
-    // reader's vector as it is.
-    std::vector<TPhoneEntry> m_rows;
-    std::vector<int> m_rowImages;
+    EntryStore m_store;
+    quint64 m_revision;
     std::array<QString, FieldCount> m_headings;
     QList<QVariant> m_images;
     bool m_autoSort = false;

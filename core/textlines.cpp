@@ -49,28 +49,33 @@ std::string_view TextLines::at(std::size_t index) const
     return std::string_view(m_text).substr(m_starts[index], m_starts[index + 1] - m_starts[index]);
 }
 
-TextLines loadTextFile(const QString &path)
+ByteBuffer readWholeFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileOpenError(path);
-    std::string bytes;
+    ByteBuffer bytes;
     const qint64 expected = file.size();
     if (expected > 0)
-        bytes.resize(std::size_t(expected));
-    std::size_t got = 0;
+        bytes.reserve(std::size_t(expected));
     for (;;) {
-        if (got == bytes.size())
-            bytes.resize(got + 65536);  // the file grew, or reports no size
-        const qint64 r = file.read(bytes.data() + got, qint64(bytes.size() - got));
+        if (bytes.size() == bytes.capacity())
+            bytes.reserve(bytes.size() + 65536);  // the file grew, or reports no size
+        const std::size_t got = bytes.size();
+        const qint64 r = file.read(bytes.data() + got, qint64(bytes.capacity() - got));
         if (r < 0)
             throw FileOpenError(path);
         if (r == 0)
             break;
-        got += std::size_t(r);
+        bytes.resizeUninitialized(got + std::size_t(r));
     }
-    bytes.resize(got);
-    return TextLines::fromBytes(std::move(bytes));
+    return bytes;
+}
+
+TextLines loadTextFile(const QString &path)
+{
+    const ByteBuffer bytes = readWholeFile(path);
+    return TextLines::fromBytes(std::string(viewOf(bytes)));
 }
 
 void appendLine(std::string &out, std::string_view line)

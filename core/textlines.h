@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/podvector.h"
+
 #include <QString>
 #include <string>
 #include <string_view>
@@ -27,6 +29,7 @@ private:
 };
 
 // Reads a whole file; throws FileOpenError when it cannot be read.
+ByteBuffer readWholeFile(const QString &path);
 TextLines loadTextFile(const QString &path);
 
 // Appends one line as written to files: the text, then CR LF.

@@ -57,13 +57,13 @@ public:
 
     void reportFault(const Fault &fault) override { faults += fault.message().size() > 0; }
 
-    void appendEntries(std::vector<TPhoneEntry> &&entries) override
+    void appendEntries(EntryStore &&entries) override
     {
         if (appended)
             std::abort();  // the reader promises one call
         appended = true;
-        appendedCount = entries.size();
-        m_list.appendEntries(std::move(entries));
+        appendedCount = entries.count();
+        m_list.appendStore(std::move(entries));
     }
 
     PhoneBookState state;
@@ -86,18 +86,30 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const TextLines lines = TextLines::fromBytes(std::string(reinterpret_cast<const char *>(data), size));
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     PhoneList list;
     RecordingTarget target(list);
     bool complete = false;
     try {
-        readPhoneBook(lines, target);
+        readPhoneBook(bytes, target);
         complete = true;
     } catch (const Fault &) {
         // What was read before the fault has reached the target.
     }
     if (target.appended && std::size_t(list.count()) != target.appendedCount)
         std::abort();
+    // The reader splits lines in place; every field must be the line that
+    // the plain line splitter finds at its place.
+    const TextLines lines = TextLines::fromBytes(std::string(bytes));
+    for (int k = 0; k < list.count(); ++k) {
+        const std::size_t first = BookLine::FirstEntry + 1 + std::size_t(BookLine::LinesPerEntry) * std::size_t(k);
+        for (int f = 0; f < FieldCount; ++f) {
+            const std::size_t line = first + std::size_t(f);
+            const std::string_view expected = line < lines.size() ? lines.at(line) : std::string_view();
+            if (list.field(k, f) != expected)
+                std::abort();
+        }
+    }
     if (!complete)
         return 0;
     if (!target.appended)
@@ -108,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     PhoneList again;
     RecordingTarget second(again);
     try {
-        readPhoneBook(TextLines::fromBytes(text), second);
+        readPhoneBook(text, second);
     } catch (const Fault &) {
         std::abort();
     }

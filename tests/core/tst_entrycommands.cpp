@@ -193,8 +193,8 @@ private slots:
         // All six fields and the image travel with the moved row; the others keep theirs.
         QCOMPARE(list.entry(movedAt), moved);
         for (int r = 0; r < list.count(); ++r) {
-            const std::string n = list.field(r, FieldName);
-            QCOMPARE(list.field(r, FieldNote), "note " + n);
+            const std::string n(list.field(r, FieldName));
+            QCOMPARE(std::string(list.field(r, FieldNote)), "note " + n);
             QCOMPARE(list.image(r), r == movedAt ? 1 : 0);
         }
     }

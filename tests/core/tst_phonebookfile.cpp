@@ -127,10 +127,12 @@ public:
             throw FileOpenError("/lang/missing.tlg");
     }
     void reportFault(const Fault &fault) override { log << "fault " + fault.message(); }
-    void appendEntries(std::vector<TPhoneEntry> &&read) override
+    void appendEntries(EntryStore &&read) override
     {
-        log << QString("entries %1").arg(read.size());
-        entries = std::move(read);
+        log << QString("entries %1").arg(read.count());
+        entries.clear();
+        for (std::size_t r = 0; r < read.count(); ++r)
+            entries.push_back(read.entry(r));
     }
     void entriesLeftUnread() override { log << "entries left unread"; }
 };
@@ -158,7 +160,7 @@ public:
     }
     void restoreLanguage(int value, std::string_view) override { state.langIndex = value; }
     void reportFault(const Fault &) override {}
-    void appendEntries(std::vector<TPhoneEntry> &&read) override { list.appendEntries(std::move(read)); }
+    void appendEntries(EntryStore &&read) override { list.appendStore(std::move(read)); }
 };
 
 std::vector<TPhoneEntry> entriesOf(const PhoneList &list)
@@ -236,7 +238,7 @@ void TestPhoneBookFile::emptyBookLayout()
 void TestPhoneBookFile::readsValuesInOrder()
 {
     RecordingTarget target;
-    readPhoneBook(TextLines::fromBytes(joined(threeEntryLines()).toStdString()), target);
+    readPhoneBook(joined(threeEntryLines()).toStdString(), target);
     QCOMPARE(target.log, threeEntryLog());
     QCOMPARE(target.entries, threeEntries());
 }
@@ -259,7 +261,7 @@ void TestPhoneBookFile::lineBreaks()
 {
     QFETCH(QByteArray, text);
     RecordingTarget target;
-    readPhoneBook(TextLines::fromBytes(text.toStdString()), target);
+    readPhoneBook(text.toStdString(), target);
     QCOMPARE(target.log, threeEntryLog());
     QCOMPARE(target.entries, threeEntries());
 }
@@ -355,7 +357,7 @@ void TestPhoneBookFile::faults()
 
     RecordingTarget target;
     try {
-        readPhoneBook(TextLines::fromBytes(text.toStdString()), target);
+        readPhoneBook(text.toStdString(), target);
         QFAIL("read without a fault");
     } catch (const Fault &fault) {
         QCOMPARE(fault.message(), message);
@@ -368,7 +370,7 @@ void TestPhoneBookFile::failedLanguageStillLoadsEntries()
 {
     RecordingTarget target;
     target.languageFails = true;
-    readPhoneBook(TextLines::fromBytes(joined(threeEntryLines()).toStdString()), target);
+    readPhoneBook(joined(threeEntryLines()).toStdString(), target);
     QStringList log = threeEntryLog();
     log.insert(log.size() - 1, "fault Cannot open file /lang/missing.tlg");
     QCOMPARE(target.log, log);
@@ -381,7 +383,7 @@ void TestPhoneBookFile::hugeCountDoesNotReserve()
     lines[30] = "2147483647";
     RecordingTarget target;
     QVERIFY_THROWS_EXCEPTION(ListIndexError,
-                             readPhoneBook(TextLines::fromBytes(joined(lines).toStdString()), target));
+                             readPhoneBook(joined(lines).toStdString(), target));
     QCOMPARE(target.entries.size(), std::size_t(3));
     QVERIFY(target.entries.capacity() < 100);
 }
@@ -400,7 +402,7 @@ void TestPhoneBookFile::noEntries()
     QList<QByteArray> lines = threeEntryLines();
     lines[30] = count;
     RecordingTarget target;
-    readPhoneBook(TextLines::fromBytes(joined(lines).toStdString()), target);
+    readPhoneBook(joined(lines).toStdString(), target);
     // The entries after the count are not read, and the target hears of them.
     QCOMPARE(target.log.mid(target.log.size() - 2), (QStringList{"entries 0", "entries left unread"}));
     QVERIFY(target.entries.empty());
@@ -408,7 +410,7 @@ void TestPhoneBookFile::noEntries()
     // Nothing after the count: nothing left unread.
     lines.resize(BookLine::FirstEntry);
     RecordingTarget bare;
-    readPhoneBook(TextLines::fromBytes(joined(lines).toStdString()), bare);
+    readPhoneBook(joined(lines).toStdString(), bare);
     QCOMPARE(bare.log.last(), QString("entries 0"));
 }
 
@@ -538,7 +540,8 @@ void TestPhoneBookFile::failedBackupDoesNotStopTheSave()
 }
 
 // A write that fails after its first bytes (full disk, size limit) must not
-// reach the file or the backup: both keep what they held.
+// reach the file: it keeps what it held, and the backup holds that too, as
+// the backup needs no room of its own.
 void TestPhoneBookFile::writeFailingHalfWay()
 {
     QTemporaryDir dir;
@@ -563,7 +566,15 @@ void TestPhoneBookFile::writeFailingHalfWay()
 
     QCOMPARE(message, "Cannot create file " + file.dataPath());
     QCOMPARE(readFile(file.dataPath()), old);
-    QCOMPARE(readFile(file.backupPath()), QByteArray("the backup before"));
+    QCOMPARE(readFile(file.backupPath()), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"zorbel.ini", "zorbel.ini.bak"}));
+
+    // The next save, with the backup still another name of the file, keeps
+    // the file as the backup and leaves no other name behind.
+    file.save(someState(), list);
+    QCOMPARE(readFile(file.backupPath()), old);
+    QCOMPARE(readFile(file.dataPath()), QByteArray::fromStdString(phoneBookText(someState(), list)));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"zorbel.ini", "zorbel.ini.bak"}));
 }

@@ -24,7 +24,7 @@ Bytes column(const PhoneList &list, int field)
 {
     Bytes out;
     for (int r = 0; r < list.count(); ++r)
-        out << QByteArray::fromStdString(list.field(r, field));
+        out << QByteArray::fromStdString(std::string(list.field(r, field)));
     return out;
 }
 

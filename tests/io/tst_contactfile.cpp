@@ -162,8 +162,8 @@ void TestContactFile::duplicates()
     QCOMPARE(s.added, 3);
     QCOMPARE(s.duplicates, 2);
     QCOMPARE(names(list), (QStringList{"Ana", "Ana", "Bogdan", "ana"}));
-    QCOMPARE(QByteArray::fromStdString(list.field(0, FieldNote)), QByteArray("old"));
-    QCOMPARE(QByteArray::fromStdString(list.field(1, FieldPhone)), QByteArray("2"));
+    QCOMPARE(QByteArray::fromStdString(std::string(list.field(0, FieldNote))), QByteArray("old"));
+    QCOMPARE(QByteArray::fromStdString(std::string(list.field(1, FieldPhone))), QByteArray("2"));
 }
 
 void TestContactFile::sortedAfterwardsWhenAutomatic()

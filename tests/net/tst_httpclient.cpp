@@ -545,7 +545,7 @@ private slots:
     }
 
     // A full disk in the middle of the body: the request fails with the
-    // file's name and what was written stays.
+    // file's name and leaves no file.
     void fileModeDiskFull()
     {
         QTemporaryDir dir;
@@ -566,11 +566,8 @@ private slots:
         QCOMPARE(kind, int(HttpError::WriteFailed));
         QCOMPARE(message, QStringLiteral("Cannot write file ") + path);
         QVERIFY(!http.busy());
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray written = f.readAll();
-        QVERIFY(written.size() >= 100 && written.size() <= 1000);
-        QCOMPARE(written, body.left(written.size()));
+        // No half file: neither at the target nor as a temporary file.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // The program ending while a request waits gives the request up.

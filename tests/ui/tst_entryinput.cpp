@@ -83,7 +83,7 @@ private:
             const int row = list.findExact(e[0].toStdString());
             QVERIFY2(row >= 0, e[0].constData());
             for (int f = 0; f < FieldCount; ++f)
-                QCOMPARE(QByteArray::fromStdString(list.field(row, f)), e[f]);
+                QCOMPARE(QByteArray::fromStdString(std::string(list.field(row, f))), e[f]);
         }
     }
 
@@ -146,7 +146,7 @@ private slots:
         QVERIFY(m_dialogs->errors.isEmpty());
         const int row = again.list()->findExact(name.toStdString());
         QVERIFY(row >= 0);
-        QCOMPARE(QByteArray::fromStdString(again.list()->field(row, field)), stored);
+        QCOMPARE(QByteArray::fromStdString(std::string(again.list()->field(row, field))), stored);
         expectXyzIntact(*again.list());
         // One line per field: 31 lines before the entries, then 7 for each.
         QCOMPARE(fileLines(dataPath()).size(), 31 + 4 * 7);
@@ -212,8 +212,8 @@ private slots:
         TForm1 &again = reopen();
         QCOMPARE(again.list()->count(), 1);
         QCOMPARE(again.list()->field(0, FieldPhone), std::string("99"));
-        QCOMPARE(QByteArray::fromStdString(again.list()->field(0, FieldNote)), note);
-        QCOMPARE(QByteArray::fromStdString(again.list()->field(0, FieldAddress)), address);
+        QCOMPARE(QByteArray::fromStdString(std::string(again.list()->field(0, FieldNote))), note);
+        QCOMPARE(QByteArray::fromStdString(std::string(again.list()->field(0, FieldAddress))), address);
         QCOMPARE(again.list()->field(0, FieldName).size(), std::size_t(35001));
     }
 

@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(closed.count(), 0);
         QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot create file ") + dataPath() + "."});
         QCOMPARE(readAll(dataPath()), old);
-        QCOMPARE(readAll(backupPath()), QByteArray("previous backup"));
+        QCOMPARE(readAll(backupPath()), old);  // the backup needs no room of its own
         QDir dir(m_dir->path());
         QCOMPARE(dir.entryList(QDir::Files).size(), 2);  // no temporary file left behind
 

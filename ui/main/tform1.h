@@ -207,7 +207,7 @@ private:
     void applyValue(int line, int value) override;
     void restoreLanguage(int value, std::string_view text) override;
     void reportFault(const Fault &fault) override;
-    void appendEntries(std::vector<TPhoneEntry> &&entries) override;
+    void appendEntries(EntryStore &&entries) override;
     void entriesLeftUnread() override { m_keepAsidePending = true; }
 
     void buildControls();

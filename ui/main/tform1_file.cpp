@@ -153,9 +153,9 @@ void TForm1::reportFault(const Fault &fault)
     showFault(fault);
 }
 
-void TForm1::appendEntries(std::vector<TPhoneEntry> &&entries)
+void TForm1::appendEntries(EntryStore &&entries)
 {
-    m_list->appendEntries(std::move(entries));
+    m_list->appendStore(std::move(entries));
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

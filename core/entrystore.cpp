@@ -1,0 +1,144 @@
+#include "core/entrystore.h"
+
+#include "core/codepage.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace carnetix {
+
+namespace {
+
+std::uint32_t fieldSize(std::size_t size)
+{
+    if (size > UINT32_MAX)
+        throw std::length_error("field longer than 4 GiB");
+    return std::uint32_t(size);
+}
+
+} // namespace
+
+EntryStore::EntryStore(ByteBuffer bytes, PodVector<EntryRow> rows)
+    : m_bytes(std::move(bytes)), m_rows(std::move(rows))
+{
+}
+
+std::string_view EntryStore::field(std::size_t row, int field) const
+{
+    const EntryRow &r = m_rows[row];
+    std::size_t at = r.at;
+    for (int f = 0; f < field; ++f)
+        at += r.size[f];
+    return std::string_view(m_bytes.data() + at, r.size[field]);
+}
+
+TPhoneEntry EntryStore::entry(std::size_t row) const
+{
+    TPhoneEntry e;
+    for (int f = 0; f < FieldCount; ++f)
+        e.fields[std::size_t(f)] = field(row, f);
+    return e;
+}
+
+std::uint32_t EntryStore::headOf(std::string_view name)
+{
+    const auto &fold = foldTable();
+    std::uint32_t head = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        head = (head << 8) | (i < name.size() ? fold[static_cast<unsigned char>(name[i])] : 0u);
+    return head;
+}
+
+void EntryStore::append(const TPhoneEntry &entry)
+{
+    EntryRow row{m_bytes.size(), {}, 0, headOf(entry.name())};
+    for (int f = 0; f < FieldCount; ++f) {
+        const std::string &text = entry.fields[std::size_t(f)];
+        row.size[f] = fieldSize(text.size());
+        m_bytes.append(text.data(), text.size());
+    }
+    m_rows.push_back(row);
+}
+
+void EntryStore::append(const EntryStore &other)
+{
+    const std::size_t shift = m_bytes.size();
+    m_bytes.append(other.m_bytes.data(), other.m_bytes.size());
+    const std::size_t first = m_rows.size();
+    m_rows.append(other.m_rows.data(), other.m_rows.size());
+    for (std::size_t r = first; r < m_rows.size(); ++r)
+        m_rows[r].at += shift;
+    m_dead += other.m_dead;
+}
+
+void EntryStore::insertEmpty(std::size_t at)
+{
+    m_rows.insert(at, EntryRow{m_bytes.size(), {}, 0, 0});
+}
+
+void EntryStore::remove(std::size_t at)
+{
+    m_dead += m_rows[at].length();
+    m_rows.erase(at);
+    compactIfWasteful();
+}
+
+void EntryStore::setField(std::size_t row, int field, std::string_view text)
+{
+    EntryRow &r = m_rows[row];
+    const std::size_t oldLength = r.length();
+    const std::uint32_t newSize = fieldSize(text.size());
+    // The text may be a view into this store, which may move as it grows.
+    const char *base = m_bytes.data();
+    const std::less<const char *> before;
+    const bool inside = !before(text.data(), base) && before(text.data(), base + m_bytes.size());
+    const std::size_t textAt = inside ? std::size_t(text.data() - base) : 0;
+
+    const std::size_t at = m_bytes.size();
+    m_bytes.resizeUninitialized(at + oldLength - r.size[field] + newSize);
+    char *bytes = m_bytes.data();
+    const char *source = inside ? bytes + textAt : text.data();
+    std::size_t from = r.at;
+    std::size_t to = at;
+    for (int f = 0; f < FieldCount; ++f) {
+        if (f == field) {
+            std::memcpy(bytes + to, source, newSize);
+            to += newSize;
+        } else {
+            std::memcpy(bytes + to, bytes + from, r.size[f]);
+            to += r.size[f];
+        }
+        from += r.size[f];
+    }
+    r.at = at;
+    r.size[field] = newSize;
+    if (field == FieldName)
+        r.head = headOf(text.empty() ? std::string_view() : std::string_view(bytes + at, newSize));
+    m_dead += oldLength;
+    compactIfWasteful();
+}
+
+void EntryStore::clear()
+{
+    m_bytes.clear();
+    m_rows.clear();
+    m_dead = 0;
+}
+
+void EntryStore::compactIfWasteful()
+{
+    constexpr std::size_t SmallWaste = 1 << 16;
+    if (m_dead <= SmallWaste || m_dead <= m_bytes.size() - m_dead)
+        return;
+    ByteBuffer live;
+    live.reserve(m_bytes.size() - m_dead);
+    for (EntryRow &row : m_rows) {
+        const std::size_t at = live.size();
+        live.append(m_bytes.data() + row.at, row.length());
+        row.at = at;
+    }
+    m_bytes = std::move(live);
+    m_dead = 0;
+}
+
+} // namespace carnetix

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/phoneentry.h"
+#include "core/podvector.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace carnetix {
+
+// One row of the list: where its six fields lie in the store and its image.
+// The fields of a row lie one after another, name first, so a row is one
+// offset and six lengths.
+struct EntryRow {
+    std::uint64_t at;
+    std::uint32_t size[FieldCount];
+    std::int32_t image;
+    // The name's first four bytes folded to lower case (zeros past its end),
+    // so a find rejects most rows without touching the store.
+    std::uint32_t head;
+
+    std::size_t length() const
+    {
+        std::size_t n = 0;
+        for (std::uint32_t s : size)
+            n += s;
+        return n;
+    }
+};
+static_assert(sizeof(EntryRow) == 40);
+
+// The entries of a list: their bytes in one buffer and a fixed-size record
+// per row. Changing a field writes the row's new bytes at the end and leaves
+// the old ones dead; the buffer is compacted when the dead bytes outweigh the
+// live ones. Views into it last until the next change.
+class EntryStore {
+public:
+    EntryStore() = default;
+    // For the reader, which lays out the bytes and rows itself.
+    explicit EntryStore(ByteBuffer bytes, PodVector<EntryRow> rows);
+
+    std::size_t count() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+    std::string_view field(std::size_t row, int field) const;
+    std::string_view name(std::size_t row) const { return field(row, FieldName); }
+    TPhoneEntry entry(std::size_t row) const;
+    // The bytes of row's name; for prefetching while walking many rows.
+    const char *nameData(std::size_t row) const { return m_bytes.data() + m_rows[row].at; }
+
+    PodVector<EntryRow> &rows() { return m_rows; }
+    const PodVector<EntryRow> &rows() const { return m_rows; }
+
+    void append(const TPhoneEntry &entry);
+    // Copies every row of the other store to the end.
+    void append(const EntryStore &other);
+    void insertEmpty(std::size_t at);
+    void remove(std::size_t at);
+    void setField(std::size_t row, int field, std::string_view text);
+    void clear();
+
+    static std::uint32_t headOf(std::string_view name);
+
+private:
+    void compactIfWasteful();
+
+    ByteBuffer m_bytes;
+    PodVector<EntryRow> m_rows;
+    std::size_t m_dead = 0;
+};
+
+} // namespace carnetix
