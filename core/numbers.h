@@ -18,4 +18,7 @@ std::int32_t toInteger(std::string_view text);
 // Decimal, '-' when negative, no leading zeros, no blanks.
 std::string integerText(std::int32_t value);
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int hexDigit(char c);
+
 } // namespace carnetix

@@ -1,6 +1,7 @@
 #include "core/textlines.h"
 
 #include "core/errors.h"
+#include "core/filebytes.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -54,22 +55,7 @@ ByteBuffer readWholeFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileOpenError(path);
-    ByteBuffer bytes;
-    const qint64 expected = file.size();
-    if (expected > 0)
-        bytes.reserve(std::size_t(expected));
-    for (;;) {
-        if (bytes.size() == bytes.capacity())
-            bytes.reserve(bytes.size() + 65536);  // the file grew, or reports no size
-        const std::size_t got = bytes.size();
-        const qint64 r = file.read(bytes.data() + got, qint64(bytes.capacity() - got));
-        if (r < 0)
-            throw FileOpenError(path);
-        if (r == 0)
-            break;
-        bytes.resizeUninitialized(got + std::size_t(r));
-    }
-    return bytes;
+    return readFileBytes(file, path);
 }
 
 TextLines loadTextFile(const QString &path)

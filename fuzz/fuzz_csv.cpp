@@ -1,11 +1,11 @@
 // The CSV reader: any bytes give entries or a refusal, entries hold no line
 // break, and what was read comes back unchanged through the writer.
-#include "core/phonelist.h"
+#include "contactroundtrip.h"
 #include "io/csv.h"
 
 #include <QCoreApplication>
 #include <cstdint>
-#include <cstdlib>
+#include <utility>
 
 using namespace carnetix;
 
@@ -23,17 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const ImportError &) {
         return 0;  // no header it knows
     }
-    if (read.lossy.size() != read.entries.size())
-        std::abort();
-    for (const TPhoneEntry &e : read.entries)
-        for (const std::string &f : e.fields)
-            if (f.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-                std::abort();
-    PhoneList list;
-    const std::vector<TPhoneEntry> first = read.entries;
-    list.appendEntries(std::move(read.entries));
-    const ContactRead again = readCsv(csvText(list));
-    if (again.entries != first || again.cut || again.emptySkipped != 0)
-        std::abort();
+    checkContactRoundTrip(std::move(read), csvText, readCsv);
     return 0;
 }

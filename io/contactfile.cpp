@@ -1,5 +1,6 @@
 #include "io/contactfile.h"
 
+#include "core/filebytes.h"
 #include "core/phonelist.h"
 #include "core/textlines.h"
 #include "io/csv.h"
@@ -70,25 +71,11 @@ std::string readContactFile(const QString &path)
         throw FileOpenError(path);
     if (file.size() > MaxContactFileSize)
         throw ImportError(QStringLiteral("Fisierul are mai mult de 64 MiB: ") + path);
-    // Read up to one byte past the limit: a file that grows meanwhile, or
-    // reports no size, is refused too.
-    constexpr std::size_t Limit = std::size_t(MaxContactFileSize);
-    std::string bytes(std::min(std::size_t(file.size()) + 1, Limit + 1), '\0');
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size())
-            bytes.resize(std::min(bytes.size() * 2 + 65536, Limit + 1));
-        const qint64 r = file.read(bytes.data() + got, qint64(bytes.size() - got));
-        if (r < 0)
-            throw FileOpenError(path);
-        if (r == 0)
-            break;
-        got += std::size_t(r);
-        if (got > Limit)
-            throw ImportError(QStringLiteral("Fisierul are mai mult de 64 MiB: ") + path);
-    }
-    bytes.resize(got);
-    return bytes;
+    // A file that grows meanwhile, or reports no size, is refused too.
+    const ByteBuffer bytes = readFileBytes(file, path, std::size_t(MaxContactFileSize));
+    if (bytes.size() > std::size_t(MaxContactFileSize))
+        throw ImportError(QStringLiteral("Fisierul are mai mult de 64 MiB: ") + path);
+    return std::string(viewOf(bytes));
 }
 
 ContactRead readContacts(std::string_view bytes)

@@ -1,6 +1,7 @@
 #include "io/vcard.h"
 
 #include "core/codepage.h"
+#include "core/numbers.h"
 #include "core/phonelist.h"
 
 #include <algorithm>
@@ -61,17 +62,6 @@ bool isQuotedPrintable(std::string_view line)
 {
     const std::size_t colon = valueColon(line);
     return colon != std::string_view::npos && containsNoCase(line.substr(0, colon), "QUOTED-PRINTABLE");
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 std::string decodeQuotedPrintable(std::string_view in)

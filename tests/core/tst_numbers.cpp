@@ -16,6 +16,8 @@ private slots:
     void text_data();
     void text();
     void textReadsBack();
+    void hexDigits_data();
+    void hexDigits();
 };
 
 void TestNumbers::parse_data()
@@ -130,6 +132,34 @@ void TestNumbers::textReadsBack()
         const auto value = std::int32_t(v);
         QCOMPARE(toInteger(integerText(value)), value);
     }
+}
+
+// Both cases; the characters either side of each digit range are not digits.
+void TestNumbers::hexDigits_data()
+{
+    QTest::addColumn<char>("c");
+    QTest::addColumn<int>("value");
+    QTest::newRow("0") << '0' << 0;
+    QTest::newRow("9") << '9' << 9;
+    QTest::newRow("A") << 'A' << 10;
+    QTest::newRow("F") << 'F' << 15;
+    QTest::newRow("a") << 'a' << 10;
+    QTest::newRow("f") << 'f' << 15;
+    QTest::newRow("/") << '/' << -1;
+    QTest::newRow(":") << ':' << -1;
+    QTest::newRow("@") << '@' << -1;
+    QTest::newRow("G") << 'G' << -1;
+    QTest::newRow("`") << '`' << -1;
+    QTest::newRow("g") << 'g' << -1;
+    QTest::newRow("NUL") << '\0' << -1;
+    QTest::newRow("code-page letter") << '\xB9' << -1;
+}
+
+void TestNumbers::hexDigits()
+{
+    QFETCH(char, c);
+    QFETCH(int, value);
+    QCOMPARE(hexDigit(c), value);
 }
 
 QTEST_APPLESS_MAIN(TestNumbers)

@@ -132,4 +132,24 @@ struct Book {
     }
 };
 
+// A book of the given entries, each padded with empty fields to six.
+inline Book bookOf(const QList<QList<QByteArray>> &entries)
+{
+    Book book;
+    for (QList<QByteArray> e : entries) {
+        while (e.size() < 6)
+            e << QByteArray();
+        book.entries << e;
+    }
+    return book;
+}
+
+// Three entries with every field filled.
+inline Book xyzBook()
+{
+    return bookOf({{"X", "1", "x@m", "071", "Str X", "nx"},
+                   {"Y", "2", "y@m", "072", "Str Y", "ny"},
+                   {"Z", "3", "z@m", "073", "Str Z", "nz"}});
+}
+
 } // namespace carnetix::test

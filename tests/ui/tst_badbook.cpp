@@ -26,11 +26,9 @@ class TestBadBook : public WindowTest {
     QString keptPath() const { return dataPath() + QStringLiteral(".unread"); }
     static Book threeEntries()
     {
-        Book book;
-        book.entries = {{"Ana", "021", "ana@x.ro", "0722", "Str. 1", "nota"},
-                        {"Bogdan", "022", "", "", "", ""},
-                        {"Cezar", "023", "", "0744", "", ""}};
-        return book;
+        return bookOf({{"Ana", "021", "ana@x.ro", "0722", "Str. 1", "nota"},
+                       {"Bogdan", "022"},
+                       {"Cezar", "023", "", "0744"}});
     }
     static QByteArray withCount(const QByteArray &count)
     {

@@ -24,12 +24,6 @@ Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
-void typeText(QWidget *box, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 void pasteText(QWidget *box, const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
@@ -53,15 +47,6 @@ class TestEntryInput : public WindowTest {
     Q_OBJECT
 
 private:
-    static Book xyz()
-    {
-        Book book;
-        book.entries = {{"X", "1", "x@m", "071", "Str X", "nx"},
-                        {"Y", "2", "y@m", "072", "Str Y", "ny"},
-                        {"Z", "3", "z@m", "073", "Str Z", "nz"}};
-        return book;
-    }
-    TForm2 &dialog() { return *m_forms->form2; }
     // The boxes in field order: name, phone, e-mail, mobile, address, note.
     QLineEdit *box(int field)
     {
@@ -78,7 +63,7 @@ private:
     }
     void expectXyzIntact(const PhoneList &list)
     {
-        const Book book = xyz();
+        const Book book = xyzBook();
         for (const QList<QByteArray> &e : book.entries) {
             const int row = list.findExact(e[0].toStdString());
             QVERIFY2(row >= 0, e[0].constData());
@@ -123,8 +108,7 @@ private slots:
         QFETCH(bool, drop);
         QFETCH(QString, text);
         QFETCH(QByteArray, stored);
-        writeBook(xyz());
-        TForm1 &w = open();
+        TForm1 &w = open(xyzBook());
         const QByteArray name = field == FieldName ? stored : QByteArray("N");
         whenModal([&](QWidget *) {
             if (field != FieldName)
@@ -195,10 +179,7 @@ private slots:
             note += QByteArray::number(note.size()) + ' ';
         note.truncate(40000);
         const QByteArray address = QByteArray(33000, 'a') + "end";
-        Book book;
-        book.entries = {{"L", "1", "", "", address, note}};
-        writeBook(book);
-        TForm1 &w = open();
+        TForm1 &w = open(bookOf({{"L", "1", "", "", address, note}}));
         w.list()->selectRow(0);
         whenModal([&](QWidget *) {
             QCOMPARE(dialog().Edit5->text().size(), note.size());
@@ -220,25 +201,14 @@ private slots:
     // Names are shown as written in the real delete question, never as markup.
     void deleteQuestionShowsNamesAsWritten()
     {
-        Book book;
-        book.entries = {{"<b>Ana & Co</b> &lt;", "1", "", "", "", ""}};
-        writeBook(book);
         m_dialogs.reset();  // the real boxes
-        TForm1 &w = open();
+        TForm1 &w = open(bookOf({{"<b>Ana & Co</b> &lt;", "1"}}));
         w.list()->selectRow(0);
-        QString shown;
-        Qt::TextFormat format = Qt::AutoText;
-        whenModal([&](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            QVERIFY(box);
-            format = box->textFormat();
-            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-                shown = label->text();
-            box->button(QMessageBox::No)->click();
-        });
+        ShownBox shown;
+        whenMessageBox(shown, QMessageBox::No);
         w.SpeedButton2Click();
-        QCOMPARE(format, Qt::PlainText);
-        QCOMPARE(shown, QStringLiteral("Chiar vrei sa stergi inregistrarea \"<b>Ana & Co</b> &lt;\" ?"));
+        QCOMPARE(shown.format, Qt::PlainText);
+        QCOMPARE(shown.text, QStringLiteral("Chiar vrei sa stergi inregistrarea \"<b>Ana & Co</b> &lt;\" ?"));
         QCOMPARE(w.list()->count(), 1);
     }
 };

@@ -21,36 +21,10 @@
 using namespace carnetix;
 using namespace carnetix::test;
 
-namespace {
-
-Book bookOf(const QList<QList<QByteArray>> &entries)
-{
-    Book book;
-    for (QList<QByteArray> e : entries) {
-        while (e.size() < 6)
-            e << QByteArray();
-        book.entries << e;
-    }
-    return book;
-}
-
-void typeText(QWidget *box, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-} // namespace
-
 class TestFind : public WindowTest {
     Q_OBJECT
 
 private:
-    TForm1 &open(const Book &book)
-    {
-        writeBook(book);
-        return WindowTest::open();
-    }
     // Centre of a row's name cell, in the list's viewport.
     static QPoint rowPoint(TForm1 &w, int row)
     {

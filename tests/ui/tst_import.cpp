@@ -107,10 +107,7 @@ void TestImport::samples()
 {
     QFETCH(QString, file);
     QFETCH(QList<QByteArrayList>, entries);
-    Book book;
-    book.entries = {{"Zoe", "1", "", "", "", ""}};
-    writeBook(book);
-    TForm1 &w = open();
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
     m_dialogs->openAnswer = file;
     w.File1->show();
     w.Importa1->trigger();
@@ -161,10 +158,7 @@ void TestImport::realOpenDialogThenSavedOnClose()
 
 void TestImport::duplicatesAndSorting()
 {
-    Book book;
-    book.entries = {{"Mihai Stan", "0257 444 555", "", "", "", ""}, {"Zoe", "1", "", "", "", ""}};
-    writeBook(book);
-    TForm1 &w = open();
+    TForm1 &w = open(bookOf({{"Mihai Stan", "0257 444 555"}, {"Zoe", "1"}}));
     w.Dupanume1->trigger();
     m_dialogs->openAnswer = sample("webmail.csv");
     w.Importa1->trigger();
@@ -204,10 +198,7 @@ void TestImport::badFiles()
         writeAll(path, bytes);
     if (size >= 0)
         QVERIFY(QFile::resize(path, size));
-    Book book;
-    book.entries = {{"Zoe", "1", "", "", "", ""}};
-    writeBook(book);
-    TForm1 &w = open();
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
     m_dialogs->openAnswer = path;
     w.Importa1->trigger();
     QCOMPARE(m_dialogs->errors.size(), 1);
@@ -244,10 +235,7 @@ void TestImport::exportAnswered()
     QFETCH(QString, name);
     QFETCH(int, filter);
     QFETCH(QByteArray, start);
-    Book book;
-    book.entries = {{"Zoe", "1", "", "", "", ""}, {"Ana", "2", "", "", "", ""}};
-    writeBook(book);
-    TForm1 &w = open();
+    TForm1 &w = open(bookOf({{"Zoe", "1"}, {"Ana", "2"}}));
     m_dialogs->replaceAnswer = programPath(name);
     m_dialogs->replaceFilter = filter;
     w.Exporta1->trigger();
@@ -264,9 +252,7 @@ void TestImport::exportAnswered()
 // that exists is replaced only after a question.
 void TestImport::realSaveDialogAsksBeforeReplacing()
 {
-    Book book;
-    book.entries = {{"Zoe", "1", "", "", "", ""}};
-    writeBook(book);
+    writeBook(bookOf({{"Zoe", "1"}}));
     const QString target = programPath(QStringLiteral("contacte.csv"));
     writeAll(target, "old");
     TForm1 &w = open();

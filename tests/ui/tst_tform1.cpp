@@ -52,11 +52,9 @@ private:
     }
     static Book threeEntries()
     {
-        Book book;
-        book.entries = {{"Ana", "021", "ana@x.ro", "0722", "Str. 1", "nota"},
-                        {"  Bogdan ", "", "", "", "", "   "},
-                        {"\xC1rpad \xBA\xAA\xFE", "\x80\x81\xFF", "", "0744", "", ""}};
-        return book;
+        return bookOf({{"Ana", "021", "ana@x.ro", "0722", "Str. 1", "nota"},
+                       {"  Bogdan ", "", "", "", "", "   "},
+                       {"\xC1rpad \xBA\xAA\xFE", "\x80\x81\xFF", "", "0744", "", ""}});
     }
 
 private slots:

@@ -22,29 +22,8 @@
 using namespace carnetix;
 using namespace carnetix::test;
 
-namespace {
-
-} // namespace
-
 class TestTForm2 : public WindowTest {
     Q_OBJECT
-
-private:
-    TForm1 &open(const Book &book = {})
-    {
-        if (!book.entries.isEmpty())
-            writeBook(book);
-        return WindowTest::open();
-    }
-    static Book xyz()
-    {
-        Book book;
-        book.entries = {{"X", "1", "x@m", "071", "Str X", "nx"},
-                        {"Y", "2", "y@m", "072", "Str Y", "ny"},
-                        {"Z", "3", "z@m", "073", "Str Z", "nz"}};
-        return book;
-    }
-    TForm2 &dialog() { return *m_forms->form2; }
 
 private slots:
     void dialogLayout()
@@ -80,7 +59,7 @@ private slots:
     // The real dialog, through the keyboard: Ins opens it, Enter confirms.
     void addByKeyboard()
     {
-        TForm1 &w = open(xyz());
+        TForm1 &w = open(xyzBook());
         w.list()->selectRow(1);
         dialog().Edit6->setText(QStringLiteral("9"));  // left from an earlier use
         QString caption;
@@ -108,7 +87,7 @@ private slots:
 
     void escapeCancels()
     {
-        TForm1 &w = open(xyz());
+        TForm1 &w = open(xyzBook());
         whenModal([](QWidget *) {
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("lost"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -119,7 +98,7 @@ private slots:
 
     void editShowsTheRowAndKeepsTheDateComposer()
     {
-        TForm1 &w = open(xyz());
+        TForm1 &w = open(xyzBook());
         w.list()->selectRow(2);
         dialog().Edit6->setText(QStringLiteral("7"));
         dialog().ComboBox1->setCurrentIndex(3);
@@ -143,7 +122,7 @@ private slots:
 
     void editWithoutSelectionDoesNothing()
     {
-        TForm1 &w = open(xyz());
+        TForm1 &w = open(xyzBook());
         w.list()->clearSelection();
         ModalWatch watch;
         w.SpeedButton3Click();
@@ -184,7 +163,7 @@ private slots:
         QFETCH(int, month);
         QFETCH(QString, year);
         QFETCH(QString, note);
-        TForm1 &w = open(xyz());
+        TForm1 &w = open(xyzBook());
         w.list()->selectRow(0);
         whenModal([&](QWidget *) {
             dialog().Edit6->setText(day);
@@ -213,7 +192,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QStringList, after);
         m_dialogs.reset();  // the real message box
-        TForm1 &w = open(xyz());
+        TForm1 &w = open(xyzBook());
         w.list()->selectRow(1);
         w.Edit1->setFocus();
         w.Edit1->setText(QStringLiteral("Y"));
@@ -237,7 +216,7 @@ private slots:
 
     void deleteFirstRowLeavesNoSelection()
     {
-        TForm1 &w = open(xyz());
+        TForm1 &w = open(xyzBook());
         w.list()->selectRow(0);
         w.Sterge2->trigger();
         QCOMPARE(m_dialogs->questions.size(), 1);
@@ -272,7 +251,7 @@ private slots:
 
     void editBoxesSelectOnKeyboardFocusOnly()
     {
-        TForm1 &w = open(xyz());
+        TForm1 &w = open(xyzBook());
         w.list()->selectRow(0);
         bool byTab = false;
         bool byClick = true;

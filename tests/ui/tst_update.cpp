@@ -343,19 +343,11 @@ private slots:
     {
         m_dialogs.reset();  // the real boxes
         answer("<html>\n<head><title>404</title></head>\n");
-        Qt::TextFormat format = Qt::AutoText;
-        QString shown;
-        whenModal([&](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            QVERIFY(box);
-            format = box->textFormat();
-            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-                shown = label->text();
-            box->accept();
-        });
+        ShownBox shown;
+        whenMessageBox(shown, QMessageBox::Ok);
         check();
-        QCOMPARE(format, Qt::PlainText);
-        QCOMPARE(shown, QStringLiteral("'<head><title>404</title></head>' is not a valid integer value."));
+        QCOMPARE(shown.format, Qt::PlainText);
+        QCOMPARE(shown.text, QStringLiteral("'<head><title>404</title></head>' is not a valid integer value."));
         QCOMPARE(w().Label6->textFormat(), Qt::PlainText);
         QCOMPARE(w().Label6->text(), QStringLiteral("Latest version is <.h"));
     }

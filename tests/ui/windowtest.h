@@ -1,11 +1,15 @@
 #pragma once
 
 #include "testsupport.h"
+#include "ui/add/tform2.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +38,14 @@ protected:
         QCoreApplication::processEvents();
         return *m_forms->form1;
     }
+    // The same on the given phone book.
+    TForm1 &open(const Book &book)
+    {
+        writeBook(book);
+        return open();
+    }
+    // The entry dialog; it exists, hidden, from the start.
+    TForm2 &dialog() { return *m_forms->form2; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<RecordingDialogs> m_dialogs;
@@ -66,6 +78,36 @@ inline void whenModal(std::function<void(QWidget *)> steps)
         steps(modal);
         if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && dialog->isVisible())
             dialog->reject();
+    });
+}
+
+// Types the text one character at a time, each as a key with its text and no
+// key code, so letters that have no key code of their own (ș, ț) arrive too.
+inline void typeText(QWidget *box, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// What a real message box showed, seen through whenMessageBox.
+struct ShownBox {
+    Qt::TextFormat format = Qt::AutoText;
+    QString text;
+};
+
+// Notes what the next modal dialog, a message box, shows, then answers it
+// with the button.
+inline void whenMessageBox(ShownBox &shown, QMessageBox::StandardButton answer)
+{
+    whenModal([&shown, answer](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        shown.format = box->textFormat();
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            shown.text = label->text();
+        QAbstractButton *button = box->button(answer);
+        QVERIFY(button);
+        button->click();
     });
 }
 

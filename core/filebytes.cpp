@@ -1,0 +1,33 @@
+#include "core/filebytes.h"
+
+#include "core/errors.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace carnetix {
+
+ByteBuffer readFileBytes(QFile &file, const QString &path, std::size_t limit)
+{
+    const std::size_t cap = std::min(limit, std::numeric_limits<std::size_t>::max() - 1) + 1;
+    const qint64 expected = file.size();
+    ByteBuffer bytes;
+    // One byte more than the size reported, so the end is seen without growing.
+    bytes.reserve(std::min(expected > 0 ? std::size_t(expected) + 1 : 65536, cap));
+    for (;;) {
+        if (bytes.size() == bytes.capacity())
+            bytes.reserve(std::min(bytes.capacity() * 2 + 65536, cap));
+        const std::size_t got = bytes.size();
+        const qint64 r = file.read(bytes.data() + got, qint64(bytes.capacity() - got));
+        if (r < 0)
+            throw FileOpenError(path);
+        if (r == 0)
+            break;
+        bytes.resizeUninitialized(got + std::size_t(r));
+        if (bytes.size() == cap)
+            break;
+    }
+    return bytes;
+}
+
+} // namespace carnetix

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/podvector.h"
+
+#include <QString>
+#include <cstddef>
+#include <limits>
+
+class QFile;
+
+namespace carnetix {
+
+// The rest of an open file in one buffer, whatever size the file reports (it
+// may grow meanwhile, or report none). Stops once it holds more than limit
+// bytes, so a caller with a limit sees a larger file as limit + 1 bytes.
+// Throws FileOpenError naming path when a read fails.
+ByteBuffer readFileBytes(QFile &file, const QString &path,
+                         std::size_t limit = std::numeric_limits<std::size_t>::max() - 1);
+
+} // namespace carnetix
