@@ -202,12 +202,17 @@ int main(int argc, char **argv)
     }
 
     const auto cpu = [&](Timing Figures::*t) { return column(all, [t](const Figures &f) { return (f.*t).cpuMs; }); };
+    const auto faults = [&](Timing Figures::*t) {
+        return column(all, [t](const Figures &f) { return (f.*t).faults; });
+    };
     const auto mib = [](long kib) { return kib < 0 ? std::nan("") : double(kib) / 1024.0; };
     Table table(counts);
     table.heading("read the file");
     table.info("reference: read + count '\\n' (memchr), ms", cpu(&Figures::lineCount), -1);
     table.info("read: load + parse + fill the list, ms", cpu(&Figures::read), -1);
     table.ratio("read / reference", cpu(&Figures::read), cpu(&Figures::lineCount), 8);
+    table.info("reference: minor page faults", faults(&Figures::lineCount), 0);
+    table.info("read: minor page faults", faults(&Figures::read), 0);
     table.info("fill a list from a vector (information), ms", cpu(&Figures::fill), -1);
     table.heading("peak memory of a child that loads the book");
     const std::vector<double> sizes = column(all, [](const Figures &f) { return f.fileMiB; });
@@ -233,6 +238,8 @@ int main(int argc, char **argv)
     table.info("reference: copy + fsync, wall ms", saveOf(true, true), -1);
     table.info("save, wall ms", saveOf(true, false), -1);
     table.ratio("save / reference, wall", saveOf(true, false), saveOf(true, true), 1.5);
+    table.info("reference: minor page faults", column(all, [](const Figures &f) { return f.save.copy.faults; }), 0);
+    table.info("save: minor page faults", column(all, [](const Figures &f) { return f.save.save.faults; }), 0);
     table.heading("edits, near the top (row 10) with 5 runs each");
     table.limitMs("add a row (addEntry above the selected), ms", cpu(&Figures::add), 16);
     table.limitMs("remove the selected row, ms", cpu(&Figures::remove), 16);
@@ -240,9 +247,11 @@ int main(int argc, char **argv)
     table.heading("sort, each from the other column's order");
     table.limitMs("sort by phone, ms", cpu(&Figures::sortPhone), 250);
     table.limitMs("sort by name, ms", cpu(&Figures::sortName), 250);
+    table.info("sort by name: minor page faults", faults(&Figures::sortName), 0);
     table.heading("filter pane, list sorted by phone");
     table.limitMs("filter \"a\" (typed into an empty box), ms", cpu(&Figures::filterA), 80);
     table.limitMs("filter \"an\" (after \"a\"), ms", cpu(&Figures::filterAn), 80);
+    table.info("filter \"a\": minor page faults", faults(&Figures::filterA), 0);
     table.info("rows matching \"a\"", column(all, [](const Figures &f) { return double(f.rowsA); }), 0);
     table.info("rows matching \"an\"", column(all, [](const Figures &f) { return double(f.rowsAn); }), 0);
     table.heading("search, a whole name found from the top");

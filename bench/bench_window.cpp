@@ -302,6 +302,7 @@ int main(int argc, char **argv)
     table.heading("open: windows made, shown, list painted");
     table.limitMs("open to first paint, ms", cpu(&Figures::open), 400);
     table.info("open to first paint, wall ms", column(all, [](const Figures &f) { return f.open.wallMs; }), -1);
+    table.info("open: minor page faults", column(all, [](const Figures &f) { return f.open.faults; }), 0);
     table.heading("peak memory of a child that opens the window");
     const std::vector<double> sizes = column(all, [](const Figures &f) { return f.fileMiB; });
     const std::vector<double> peaks = column(all, [&](const Figures &f) { return mib(f.peakKiB); });
@@ -319,6 +320,7 @@ int main(int argc, char **argv)
     table.heading("filter box, list in file order");
     table.limitMs("\"a\" typed into the empty box, ms", cpu(&Figures::filterA), 80);
     table.limitMs("\"n\" typed after it (\"an\"), ms", cpu(&Figures::filterAn), 80);
+    table.info("\"a\": minor page faults", column(all, [](const Figures &f) { return f.filterA.faults; }), 0);
     table.heading("header click, each from the other column's order");
     table.limitMs("by phone, ms", cpu(&Figures::headerPhone), 250);
     table.limitMs("by name, ms", cpu(&Figures::headerName), 250);
@@ -339,6 +341,7 @@ int main(int argc, char **argv)
     table.info("reference: copy + fsync, wall ms", saveOf(true, true), -1);
     table.info("save, wall ms", saveOf(true, false), -1);
     table.ratio("save / reference, wall", saveOf(true, false), saveOf(true, true), 1.5);
+    table.info("save: minor page faults", column(all, [](const Figures &f) { return f.save.save.faults; }), 0);
     table.heading("cost per entry, microseconds");
     table.perEntry("open", cpu(&Figures::open));
     table.perEntry("header click by name", cpu(&Figures::headerName));

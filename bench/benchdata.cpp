@@ -17,6 +17,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,13 @@ double cpuMilliseconds()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 double wallMilliseconds()
@@ -88,11 +97,11 @@ std::string formatLimit(double limit, const char *suffix)
 
 } // namespace
 
-Stopwatch::Stopwatch() : m_cpu(cpuMilliseconds()), m_wall(wallMilliseconds()) {}
+Stopwatch::Stopwatch() : m_cpu(cpuMilliseconds()), m_wall(wallMilliseconds()), m_faults(minorFaults()) {}
 
 Timing Stopwatch::elapsed() const
 {
-    return {cpuMilliseconds() - m_cpu, wallMilliseconds() - m_wall};
+    return {cpuMilliseconds() - m_cpu, wallMilliseconds() - m_wall, double(minorFaults() - m_faults)};
 }
 
 Timing timeOnce(const std::function<void()> &work)
@@ -115,11 +124,13 @@ Timing median(const std::vector<Timing> &runs)
 {
     std::vector<double> cpu;
     std::vector<double> wall;
+    std::vector<double> faults;
     for (const Timing &t : runs) {
         cpu.push_back(t.cpuMs);
         wall.push_back(t.wallMs);
+        faults.push_back(t.faults);
     }
-    return {median(cpu), median(wall)};
+    return {median(cpu), median(wall), median(faults)};
 }
 
 Timing medianOf(int runs, const std::function<void()> &work, const std::function<void()> &prepare)
@@ -131,6 +142,20 @@ Timing medianOf(int runs, const std::function<void()> &work, const std::function
         all.push_back(timeOnce(work));
     }
     return median(all);
+}
+
+double microsecondsPerFreshPage()
+{
+    constexpr std::size_t size = 64u << 20;
+    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return std::nan("");
+    const Timing t = timeOnce([&] {
+        for (std::size_t at = 0; at < size; at += 4096)
+            static_cast<volatile char *>(memory)[at] = 1;
+    });
+    ::munmap(memory, size);
+    return t.faults > 0 ? t.cpuMs * 1000.0 / t.faults : std::nan("");
 }
 
 int runsFor(int count)
@@ -319,7 +344,8 @@ void Table::print(const std::string &title, const std::string &command) const
     std::printf("command: %s\n", command.c_str());
     std::printf("CPU time (CLOCK_PROCESS_CPUTIME_ID), median of 5 runs (3 from 1 000 000 entries, 1 from "
                 "5 000 000);\nwall time where marked. Per-entry rows: microseconds; growth = largest count "
-                "over the one before.\n");
+                "over the one before.\nHere the first touch of a fresh 4 KiB page costs %.1f us of CPU "
+                "(\"faults\" rows count them).\n", microsecondsPerFreshPage());
     std::printf("%s\n%-*s", rule.c_str(), figureWidth, "figure \\ entries");
     for (int count : m_counts)
         std::printf("%*d", countWidth, count);

@@ -15,9 +15,12 @@ namespace carnetix::bench {
 
 // Process CPU time is the main figure: on a busy machine wall time mostly
 // measures the others. Wall time still counts where the disk makes us wait.
+// Minor page faults come along: on some virtual machines the first touch of
+// fresh memory costs more than the work done in it.
 struct Timing {
     double cpuMs = 0;
     double wallMs = 0;
+    double faults = 0;
 };
 
 class Stopwatch {
@@ -28,6 +31,7 @@ public:
 private:
     double m_cpu;
     double m_wall;
+    long m_faults;
 };
 
 Timing timeOnce(const std::function<void()> &work);
@@ -35,6 +39,8 @@ double median(std::vector<double> values);
 Timing median(const std::vector<Timing> &runs);
 // Median of a few runs; prepare, untimed, goes before each run.
 Timing medianOf(int runs, const std::function<void()> &work, const std::function<void()> &prepare = {});
+// CPU microseconds for the first touch of one fresh 4 KiB page here.
+double microsecondsPerFreshPage();
 // Runs of an operation whose time grows with the book: fewer for big ones.
 int runsFor(int count);
 inline constexpr int KeystrokeRuns = 5;
