@@ -2,7 +2,7 @@
 // program exports them) read from disk and appended to an empty list and to
 // a list of 1 000 000 entries.
 // Usage: carnetix_bench_import [cards [entries-in-list]]
-// With CARNETIX_BENCH_CPU=1 the figures are CPU time, steadier on a busy machine.
+// The figures are CPU time.
 
 #include "core/phonelist.h"
 #include "io/contactfile.h"
@@ -27,9 +27,9 @@ void importInto(const char *what, const QString &path, int listSize, const std::
     if (listSize > 0)
         list.appendEntries(std::vector<TPhoneEntry>(base.begin(), base.begin() + listSize));
     ImportSummary summary;
-    const double ms = millisecondsOf([&] {
+    const double ms = timeOnce([&] {
         summary = appendImported(list, readContacts(readContactFile(path)));
-    });
+    }).cpuMs;
     std::printf("%-6s into a list of %8d: %8.1f ms  (added %lld, already present %lld)\n", what, listSize, ms,
                 static_cast<long long>(summary.added), static_cast<long long>(summary.duplicates));
 }
@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     // The same file twice: the second time every card is already present.
     PhoneList list;
     appendImported(list, readContacts(readContactFile(vcf)));
-    const double again = millisecondsOf([&] { appendImported(list, readContacts(readContactFile(vcf))); });
+    const double again = timeOnce([&] { appendImported(list, readContacts(readContactFile(vcf))); }).cpuMs;
     std::printf("vCard again, all already present:   %8.1f ms\n", again);
     return 0;
 }

@@ -1,7 +1,11 @@
-// Times the phone book operations that grow with the number of entries.
+// Times the phone book operations that grow with the number of entries,
+// each beside its reference and goal, without any window.
 // Usage: carnetix_bench [entries ...]   (default 10000 100000 1000000)
-// With CARNETIX_BENCH_CPU=1 the figures are CPU time, steadier on a busy machine.
+// The hidden option --peak-of FOLDER (or "-" for no book) loads the book of
+// the folder into a list and prints the peak memory: run as a child, so the
+// figure is that of a process that holds only the book.
 
+#include "core/entrycommands.h"
 #include "core/filterlist.h"
 #include "core/phonebookfile.h"
 #include "core/phonelist.h"
@@ -11,12 +15,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <map>
-#include <random>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,94 +32,153 @@ public:
     explicit ListTarget(PhoneList &list) : m_list(list) {}
     void applyValue(int, int) override {}
     void restoreLanguage(int, std::string_view) override {}
-    void reportFault(const Fault &) override {}
-    void appendEntries(EntryStore &&entries) override
-    {
-        m_list.appendStore(std::move(entries));
-    }
+    void reportFault(const Fault &fault) override { std::fprintf(stderr, "fault: %s\n", fault.what()); }
+    void appendEntries(EntryStore &&entries) override { m_list.appendStore(std::move(entries)); }
 
 private:
     PhoneList &m_list;
 };
 
+int peakChild(const char *folder)
+{
+    PhoneList list;
+    if (std::strcmp(folder, "-") != 0) {
+        ListTarget target(list);
+        PhoneBookFile(QString::fromLocal8Bit(folder)).load(target);
+        if (list.count() == 0)
+            return 1;
+    }
+    printPeak();
+    return 0;
+}
+
 struct Figures {
-    std::map<std::string, double> ms;
-    double fileMegabytes = 0;
-    int filterOne = 0;
-    int filterLong = 0;
+    double fileMiB = 0;
+    Timing fill;
+    Timing lineCount;
+    Timing read;
+    SaveFigures save;
+    long peakKiB = -1;
+    Timing add;
+    Timing remove;
+    Timing drop;
+    Timing sortPhone;
+    Timing sortName;
+    Timing filterA;
+    Timing filterAn;
+    int rowsA = 0;
+    int rowsAn = 0;
+    Timing searchTop;
+    Timing searchBottom;
 };
 
-Figures run(int count, const QString &folder)
+Figures run(int count)
 {
     Figures f;
-    const std::vector<TPhoneEntry> entries = makeEntries(count);
-    const PhoneBookFile file(folder);
-    PhoneBookState state;
-    state.width = 800;
-    state.height = 600;
-
-    PhoneList list;
-    std::vector<TPhoneEntry> batch = entries;
-    f.ms["fill the model (empty list)"] = millisecondsOf([&] { list.appendEntries(std::move(batch)); });
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    const PhoneBookState state{100, 100, 800, 500, {150, 50, 100, 60, 195, 37}, 241, {120, 80}, 0};
+    const int runs = runsFor(count);
     {
-        PhoneList another;
-        another.appendEntries(std::vector(entries.begin(), entries.begin() + 1));
-        batch = entries;
-        f.ms["append to a non-empty list"] = millisecondsOf([&] { another.appendEntries(std::move(batch)); });
+        PhoneList list;
+        std::vector<TPhoneEntry> entries = makeEntries(count);
+        f.fill = timeOnce([&] { list.appendEntries(std::move(entries)); });
+        file.save(state, list);  // from now on every save makes a backup, as usual
+        f.save = saveAgainstCopy(file.dataPath(), runs, [&] { file.save(state, list); });
     }
-    file.save(state, list);  // the next save then makes a backup, as usual
-    f.ms["save (with backup)"] = millisecondsOf([&] { file.save(state, list); });
-    f.fileMegabytes = double(QFileInfo(file.dataPath()).size()) / (1024.0 * 1024.0);
+    f.fileMiB = double(QFileInfo(file.dataPath()).size()) / (1024.0 * 1024.0);
 
-    PhoneList loaded;
-    ListTarget target(loaded);
-    f.ms["read (load + parse + fill)"] = millisecondsOf([&] { file.load(target); });
-    if (loaded.count() != count)
-        std::fprintf(stderr, "read %d entries of %d\n", loaded.count(), count);
+    // The reference first, so both read from a warm page cache.
+    f.lineCount = lineCountReference(file.dataPath(), runs);
+    std::unique_ptr<PhoneList> loaded;
+    f.read = medianOf(
+        runs,
+        [&] {
+            ListTarget target(*loaded);
+            file.load(target);
+        },
+        [&] {
+            loaded.reset();
+            loaded = std::make_unique<PhoneList>();
+        });
+    PhoneList &list = *loaded;
+    if (list.count() != count)
+        std::fprintf(stderr, "read %d entries of %d\n", list.count(), count);
 
-    const std::string nearTop(loaded.field(5, FieldName));
-    const std::string nearBottom(loaded.field(count - 5, FieldName));
+    f.peakKiB = childPeakKilobytes({QStringLiteral("--peak-of"), dir.path()});
+
+    // One keystroke's find: the whole name, found from the top.
+    const std::string nearTop(list.field(5, FieldName));
+    const std::string nearBottom(list.field(count - 5, FieldName));
     int found = 0;
-    f.ms["findPrefix near the top"] = averageMilliseconds([&] { found = loaded.findPrefix(nearTop); });
-    f.ms["findPrefix near the bottom"] = averageMilliseconds([&] { found = loaded.findPrefix(nearBottom); });
-    if (found > count - 5)
-        std::fprintf(stderr, "findPrefix missed\n");
-    f.ms["findExact, no match"] = averageMilliseconds([&] { found = loaded.findExact("Nobody"); });
+    f.searchTop = medianOf(KeystrokeRuns, [&] { found = list.findPrefix(nearTop); });
+    if (found != 5)
+        std::fprintf(stderr, "search near the top found row %d\n", found);
+    f.searchBottom = medianOf(KeystrokeRuns, [&] { found = list.findPrefix(nearBottom); });
+    if (found != count - 5)
+        std::fprintf(stderr, "search near the bottom found row %d\n", found);
 
-    f.ms["insert a row in the middle"] = millisecondsOf([&] { loaded.insertEmptyRow(count / 2); });
-    f.ms["remove a row in the middle"] = millisecondsOf([&] { loaded.removeEntry(count / 2); });
-
-    loaded.selectRow(count / 2);
-    f.ms["sort by name"] = millisecondsOf([&] { loaded.sortByField(FieldName); });
-    loaded.setAutoSort(true);
-    f.ms["setName, auto sort on"] = millisecondsOf([&] { loaded.setName(count / 3, "Mihail"); });
-
-    // A busy machine makes single timings jump: the best of a few runs.
-    const auto best = [](int runs, const std::function<void()> &work) {
-        double least = 1e300;
-        for (int i = 0; i < runs; ++i)
-            least = std::min(least, millisecondsOf(work));
-        return least;
-    };
-    double byPhone = 1e300;
-    double byName = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        byPhone = std::min(byPhone, millisecondsOf([&] { loaded.sortByField(FieldPhone); }));
-        byName = std::min(byName, millisecondsOf([&] { loaded.sortByField(FieldName); }));
+    // Near the top, where a row moves the most of the others. Each add is
+    // undone by removing the new row, which is then the selected one.
+    const int near = std::min(10, count / 4);
+    TPhoneEntry added;
+    added.fields[FieldName] = "Zamfir Ion 1";
+    added.fields[FieldPhone] = "021 5550000";
+    list.selectRow(near);
+    std::vector<Timing> adds;
+    std::vector<Timing> removes;
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        adds.push_back(timeOnce([&] { addEntry(list, added); }));
+        removes.push_back(timeOnce([&] { removeSelected(list); }));
     }
-    f.ms["sort by phone, best of 3"] = byPhone;
-    f.ms["sort by name, best of 3"] = byName;
+    f.add = median(adds);
+    f.remove = median(removes);
+    // A drop far down and the drop back, in turns.
+    std::vector<Timing> drops;
+    list.selectRow(near);
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        drops.push_back(timeOnce([&] { moveEntry(list, near, count - near); }));
+        drops.push_back(timeOnce([&] { moveEntry(list, count - near, near); }));
+    }
+    f.drop = median(drops);
+    if (list.count() != count || list.field(near, FieldName) == "Zamfir Ion 1")
+        std::fprintf(stderr, "the edits did not undo\n");
 
-    // Names out of order, as in a phone book sorted by another column.
-    loaded.sortByField(FieldPhone);
+    // Each sort starts from the order of the other column.
+    list.sortByField(FieldName);
+    std::vector<Timing> byPhone;
+    std::vector<Timing> byName;
+    for (int i = 0; i < runs; ++i) {
+        byPhone.push_back(timeOnce([&] { list.sortByField(FieldPhone); }));
+        byName.push_back(timeOnce([&] { list.sortByField(FieldName); }));
+    }
+    f.sortPhone = median(byPhone);
+    f.sortName = median(byName);
+
+    // Names out of order, as in a book sorted by another column. "a" is
+    // typed into an empty box, the pane still holding the last rows, then "an".
+    list.sortByField(FieldPhone);
     FilterList filter;
-    f.ms["filter rebuild \"a\""] = millisecondsOf([&] { filter.rebuild(loaded, "a"); });
-    f.filterOne = filter.rowCount();
-    f.ms["filter rebuild \"escu ion\""] = millisecondsOf([&] { filter.rebuild(loaded, "escu ion"); });
-    f.filterLong = filter.rowCount();
-    f.ms["filter rebuild \"a\", best of 3"] = best(3, [&] { filter.rebuild(loaded, "a"); });
-    f.ms["filter rebuild \"an\", best of 3"] = best(3, [&] { filter.rebuild(loaded, "an"); });
+    std::vector<Timing> one;
+    std::vector<Timing> two;
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        one.push_back(timeOnce([&] { filter.rebuild(list, "a"); }));
+        f.rowsA = filter.rowCount();
+        two.push_back(timeOnce([&] { filter.rebuild(list, "an"); }));
+        f.rowsAn = filter.rowCount();
+    }
+    f.filterA = median(one);
+    f.filterAn = median(two);
     return f;
+}
+
+template <typename Pick>
+std::vector<double> column(const std::vector<Figures> &all, Pick pick)
+{
+    std::vector<double> values;
+    for (const Figures &f : all)
+        values.push_back(pick(f));
+    return values;
 }
 
 } // namespace
@@ -125,37 +186,83 @@ Figures run(int count, const QString &folder)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.push_back(std::atoi(argv[i]));
-    if (counts.empty())
-        counts = {10000, 100000, 1000000};
+    if (argc == 3 && std::strcmp(argv[1], "--peak-of") == 0)
+        return peakChild(argv[2]);
 
-    QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
+    const std::vector<int> counts = countsFrom(argc, argv);
+    if (counts.front() < 100) {
+        std::fprintf(stderr, "at least 100 entries\n");
         return 1;
     }
+    const long baselineKiB = childPeakKilobytes({QStringLiteral("--peak-of"), QStringLiteral("-")});
     std::vector<Figures> all;
-    for (int count : counts)
-        all.push_back(run(count, dir.path()));
-
-    std::printf("%-30s", "milliseconds");
-    for (int count : counts)
-        std::printf("%14d", count);
-    std::printf("\n");
-    for (const auto &[name, _] : all.front().ms) {
-        std::printf("%-30s", name.c_str());
-        for (const Figures &f : all)
-            std::printf("%14.3f", f.ms.at(name));
-        std::printf("\n");
+    for (int count : counts) {
+        std::fprintf(stderr, "%d entries...\n", count);
+        all.push_back(run(count));
     }
-    std::printf("%-30s", "file size (MiB)");
-    for (const Figures &f : all)
-        std::printf("%14.1f", f.fileMegabytes);
-    std::printf("\n%-30s", "filter rows \"a\" / \"escu ion\"");
-    for (const Figures &f : all)
-        std::printf("%7d/%6d", f.filterOne, f.filterLong);
-    std::printf("\n");
+
+    const auto cpu = [&](Timing Figures::*t) { return column(all, [t](const Figures &f) { return (f.*t).cpuMs; }); };
+    const auto faults = [&](Timing Figures::*t) {
+        return column(all, [t](const Figures &f) { return (f.*t).faults; });
+    };
+    const auto mib = [](long kib) { return kib < 0 ? std::nan("") : double(kib) / 1024.0; };
+    Table table(counts);
+    table.heading("read the file");
+    table.info("reference: read + count '\\n' (memchr), ms", cpu(&Figures::lineCount), -1);
+    table.info("read: load + parse + fill the list, ms", cpu(&Figures::read), -1);
+    table.ratio("read / reference", cpu(&Figures::read), cpu(&Figures::lineCount), 8);
+    table.info("reference: minor page faults", faults(&Figures::lineCount), 0);
+    table.info("read: minor page faults", faults(&Figures::read), 0);
+    table.info("fill a list from a vector (information), ms", cpu(&Figures::fill), -1);
+    table.heading("peak memory of a child that loads the book");
+    const std::vector<double> sizes = column(all, [](const Figures &f) { return f.fileMiB; });
+    const std::vector<double> peaks = column(all, [&](const Figures &f) { return mib(f.peakKiB); });
+    table.info("file size, MiB", sizes);
+    table.info("child without a book (VmHWM), MiB", std::vector<double>(counts.size(), mib(baselineKiB)));
+    table.info("child holding the book (VmHWM), MiB", peaks);
+    table.ratio("peak / file size", peaks, sizes, 1.8);
+    std::vector<double> above;
+    for (double p : peaks)
+        above.push_back(p - mib(baselineKiB));
+    table.ratio("(peak - without a book) / file size", above, sizes, 1.8);
+    table.heading("save with backup");
+    const auto saveOf = [&](bool wall, bool copy) {
+        return column(all, [=](const Figures &f) {
+            const Timing &t = copy ? f.save.copy : f.save.save;
+            return wall ? t.wallMs : t.cpuMs;
+        });
+    };
+    table.info("reference: copy + fsync of the copy, ms", saveOf(false, true), -1);
+    table.info("save (backup, write, fsync), ms", saveOf(false, false), -1);
+    table.ratio("save / reference", saveOf(false, false), saveOf(false, true), 1.5);
+    table.info("reference: copy + fsync, wall ms", saveOf(true, true), -1);
+    table.info("save, wall ms", saveOf(true, false), -1);
+    table.ratio("save / reference, wall", saveOf(true, false), saveOf(true, true), 1.5);
+    table.info("reference: minor page faults", column(all, [](const Figures &f) { return f.save.copy.faults; }), 0);
+    table.info("save: minor page faults", column(all, [](const Figures &f) { return f.save.save.faults; }), 0);
+    table.heading("edits, near the top (row 10) with 5 runs each");
+    table.limitMs("add a row (addEntry above the selected), ms", cpu(&Figures::add), 16);
+    table.limitMs("remove the selected row, ms", cpu(&Figures::remove), 16);
+    table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), 16);
+    table.heading("sort, each from the other column's order");
+    table.limitMs("sort by phone, ms", cpu(&Figures::sortPhone), 250);
+    table.limitMs("sort by name, ms", cpu(&Figures::sortName), 250);
+    table.info("sort by name: minor page faults", faults(&Figures::sortName), 0);
+    table.heading("filter pane, list sorted by phone");
+    table.limitMs("filter \"a\" (typed into an empty box), ms", cpu(&Figures::filterA), 80);
+    table.limitMs("filter \"an\" (after \"a\"), ms", cpu(&Figures::filterAn), 80);
+    table.info("filter \"a\": minor page faults", faults(&Figures::filterA), 0);
+    table.info("rows matching \"a\"", column(all, [](const Figures &f) { return double(f.rowsA); }), 0);
+    table.info("rows matching \"an\"", column(all, [](const Figures &f) { return double(f.rowsAn); }), 0);
+    table.heading("search, a whole name found from the top");
+    table.limitMs("row 5, ms", cpu(&Figures::searchTop), 8);
+    table.limitMs("row count - 5, ms", cpu(&Figures::searchBottom), 8);
+    table.heading("cost per entry, microseconds");
+    table.perEntry("read", cpu(&Figures::read));
+    table.perEntry("save", saveOf(false, false));
+    table.perEntry("sort by name", cpu(&Figures::sortName));
+    table.perEntry("filter \"a\"", cpu(&Figures::filterA));
+    table.perEntry("search near the bottom", cpu(&Figures::searchBottom));
+    table.print("carnetix_bench: the phone book without a window", commandLine(argc, argv));
     return 0;
 }

@@ -1,21 +1,39 @@
-// Times what the user waits for in the main window with a large phone book:
-// opening it, a keystroke in the search and filter boxes, a header click and
-// a drop. Runs the real window on the offscreen platform.
+// Times what the user waits for in the main window with a large phone book,
+// each beside its goal: opening it, keystrokes in the search and filter
+// boxes, header clicks, adding, removing and dropping a row, saving. Runs the
+// real windows on the offscreen platform.
 // Usage: carnetix_bench_window [entries ...]   (default 10000 100000 1000000)
-// With CARNETIX_BENCH_CPU=1 the figures are CPU time, steadier on a busy machine.
+// The hidden option --peak-of FOLDER (or "-" for no book) opens the main
+// window on the folder and prints the peak memory: run as a child, so the
+// figure is that of the program holding only that book.
 
 #include "benchdata.h"
+#include "core/codepage.h"
 #include "core/phonebookfile.h"
 #include "core/phonelist.h"
+#include "ui/add/tform2.h"
 #include "ui/dialogs.h"
 #include "ui/edits.h"
 #include "ui/forms.h"
+#include "ui/main/listview.h"
 #include "ui/main/tform1.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QtGlobal>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 
 using namespace carnetix;
 using namespace carnetix::bench;
@@ -30,59 +48,224 @@ public:
     void warning(const QString &) override {}
 };
 
-void run(int count)
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The windows as the program makes them, shown, once the list has been
+// painted for the first time.
+std::unique_ptr<Forms> openWindow(const QString &folder)
 {
+    auto forms = std::make_unique<Forms>(folder);
+    PaintWatch watch;
+    forms->form1->ListView1->viewport()->installEventFilter(&watch);
+    forms->form1->show();
+    const QDeadlineTimer deadline(600000);
+    QApplication::processEvents();
+    while (!watch.painted && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    forms->form1->ListView1->viewport()->removeEventFilter(&watch);
+    if (!watch.painted)
+        std::fprintf(stderr, "the list was never painted\n");
+    return forms;
+}
+
+int peakChild(const char *folder)
+{
+    QTemporaryDir empty;
+    const QString path = std::strcmp(folder, "-") == 0 ? empty.path() : QString::fromLocal8Bit(folder);
+    const std::unique_ptr<Forms> forms = openWindow(path);
+    printPeak();
+    return 0;
+}
+
+// The offscreen platform's notes on what it cannot do would bury the table.
+void quietPlatform(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg
+        && (text.startsWith(QLatin1String("This plugin does not support")) || text.startsWith(QLatin1String("QStandardPaths:"))))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// A key typed into a box, as the keyboard delivers it.
+void typeKey(QWidget *box, QChar key)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(key));
+    QApplication::sendEvent(box, &press);
+    QApplication::sendEvent(box, &release);
+}
+
+// Everything the operation left to do, its painting included.
+void settle()
+{
+    QApplication::processEvents();
+}
+
+struct Figures {
+    double fileMiB = 0;
+    Timing open;
+    long peakKiB = -1;
+    Timing searchTop;
+    Timing searchBottom;
+    Timing filterA;
+    Timing filterAn;
+    Timing headerPhone;
+    Timing headerName;
+    Timing add;
+    Timing remove;
+    Timing drop;
+    SaveFigures save;
+};
+
+// The last letter of the text typed into the box holding the rest.
+Timing lastKeystroke(QLineEdit *box, const QString &text)
+{
+    return medianOf(
+        KeystrokeRuns,
+        [&] {
+            typeKey(box, text.back());
+            settle();
+        },
+        [&] {
+            box->setText(text.chopped(1));
+            box->setCursorPosition(int(text.size()) - 1);
+            settle();
+        });
+}
+
+Figures run(int count)
+{
+    Figures f;
     QTemporaryDir dir;
     {
         PhoneList list;
         list.appendEntries(makeEntries(count));
-        PhoneBookState state{100, 100, 800, 500, {150, 50, 100, 60, 195, 37}, 241, {120, 80}, 0};
+        const PhoneBookState state{100, 100, 800, 500, {150, 50, 100, 60, 195, 37}, 241, {120, 80}, 0};
         PhoneBookFile(dir.path()).save(state, list);
     }
+    const PhoneBookFile file(dir.path());
+    f.fileMiB = double(QFileInfo(file.dataPath()).size()) / (1024.0 * 1024.0);
+    const int runs = runsFor(count);
+
     std::unique_ptr<Forms> forms;
-    const double open = millisecondsOf([&] {
-        forms = std::make_unique<Forms>(dir.path());
-        forms->form1->show();
-        QApplication::processEvents();
-    });
+    f.open = medianOf(runs, [&] { forms = openWindow(dir.path()); }, [&] { forms.reset(); });
     TForm1 &w = *forms->form1;
     PhoneList &list = *w.list();
-    const QString nearTop = QString::fromLatin1(list.field(3, FieldName).substr(0, 12));
-    const QString nearBottom = QString::fromLatin1(list.field(count - 3, FieldName));
+    if (list.count() != count)
+        std::fprintf(stderr, "opened %d entries of %d\n", list.count(), count);
 
-    const double searchTop = millisecondsOf([&] {
-        w.Edit1->setText(nearTop);
-        QApplication::processEvents();
-    });
-    const double searchBottom = millisecondsOf([&] {
-        w.Edit1->setText(nearBottom);
-        QApplication::processEvents();
-    });
-    const double filterOne = millisecondsOf([&] {
-        w.Edit2->setText(QStringLiteral("a"));
-        QApplication::processEvents();
-    });
-    const double filterTwo = millisecondsOf([&] {
-        w.Edit2->setText(QStringLiteral("an"));
-        QApplication::processEvents();
-    });
-    const double headerPhone = millisecondsOf([&] {
-        w.ListView1ColumnClick(FieldPhone);
-        QApplication::processEvents();
-    });
-    const double headerName = millisecondsOf([&] {
-        w.ListView1ColumnClick(FieldName);
-        QApplication::processEvents();
-    });
-    list.selectRow(10);
-    const double drop = millisecondsOf([&] {
-        w.ListView1DragDrop(count - 10);
-        QApplication::processEvents();
-    });
-    const double save = millisecondsOf([&] { w.Acum1Click(); });
+    f.peakKiB = childPeakKilobytes({QStringLiteral("--peak-of"), dir.path()});
 
-    std::printf("%9d  %9.1f  %9.2f  %9.2f  %9.1f  %9.1f  %9.1f  %9.1f  %9.1f  %9.1f\n", count, open, searchTop,
-                searchBottom, filterOne, filterTwo, headerPhone, headerName, drop, save);
+    // The last letter of a whole name; the find starts from the top.
+    f.searchTop = lastKeystroke(w.Edit1, decodeText(std::string(list.field(3, FieldName))));
+    f.searchBottom = lastKeystroke(w.Edit1, decodeText(std::string(list.field(count - 3, FieldName))));
+    if (list.selectedRow() != count - 3)
+        std::fprintf(stderr, "the search selected row %d\n", list.selectedRow());
+    w.Edit1->clear();
+
+    // "a" into the empty box, which shows the pane, then "n".
+    std::vector<Timing> one;
+    std::vector<Timing> two;
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        w.Edit2->clear();
+        settle();
+        one.push_back(timeOnce([&] {
+            typeKey(w.Edit2, QLatin1Char('a'));
+            settle();
+        }));
+        two.push_back(timeOnce([&] {
+            typeKey(w.Edit2, QLatin1Char('n'));
+            settle();
+        }));
+    }
+    if (w.Edit2->text() != QLatin1String("an"))
+        std::fprintf(stderr, "the filter box holds \"%s\"\n", qPrintable(w.Edit2->text()));
+    f.filterA = median(one);
+    f.filterAn = median(two);
+    w.Edit2->clear();
+    settle();
+
+    // Each click sorts from the order of the other column.
+    w.ListView1ColumnClick(FieldName);
+    std::vector<Timing> byPhone;
+    std::vector<Timing> byName;
+    for (int i = 0; i < runs; ++i) {
+        byPhone.push_back(timeOnce([&] {
+            w.ListView1ColumnClick(FieldPhone);
+            settle();
+        }));
+        byName.push_back(timeOnce([&] {
+            w.ListView1ColumnClick(FieldName);
+            settle();
+        }));
+    }
+    f.headerPhone = median(byPhone);
+    f.headerName = median(byName);
+
+    // Near the top, where a row moves the most of the others. "Ok" in the
+    // entry dialog adds above the selected row and selects the new one; the
+    // delete command then takes it away again.
+    const int near = std::min(10, count / 4);
+    TForm2 &dialog = *forms->form2;
+    std::vector<Timing> adds;
+    std::vector<Timing> removes;
+    list.selectRow(near);
+    settle();
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        std::optional<Stopwatch> watch;
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.Edit1->setText(QStringLiteral("Zamfir Ion 1"));
+            dialog.Edit2->setText(QStringLiteral("021 5550000"));
+            watch.emplace();
+            dialog.SpeedButton1->click();
+        });
+        w.SpeedButton1Click();
+        settle();
+        adds.push_back(watch ? watch->elapsed() : Timing{std::nan(""), std::nan("")});
+        removes.push_back(timeOnce([&] {
+            w.SpeedButton2Click();
+            settle();
+        }));
+    }
+    f.add = median(adds);
+    f.remove = median(removes);
+    // A drop far down and the drop back, in turns.
+    std::vector<Timing> drops;
+    list.selectRow(near);
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        for (int target : {count - near, near}) {
+            drops.push_back(timeOnce([&] {
+                w.ListView1DragDrop(target);
+                settle();
+            }));
+        }
+    }
+    f.drop = median(drops);
+    if (list.count() != count || list.field(near, FieldName) == "Zamfir Ion 1")
+        std::fprintf(stderr, "the edits did not undo\n");
+
+    f.save = saveAgainstCopy(file.dataPath(), runs, [&] { w.Acum1Click(); });
+    return f;
+}
+
+template <typename Pick>
+std::vector<double> column(const std::vector<Figures> &all, Pick pick)
+{
+    std::vector<double> values;
+    for (const Figures &f : all)
+        values.push_back(pick(f));
+    return values;
 }
 
 } // namespace
@@ -90,19 +273,80 @@ void run(int count)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietPlatform);
     QApplication app(argc, argv);
     SilentDialogs dialogs;
     Dialogs::setCurrent(&dialogs);
-    std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts.push_back(std::atoi(argv[i]));
-    if (counts.empty())
-        counts = {10000, 100000, 1000000};
-    std::printf("Main window, milliseconds per operation (one keystroke, click or drop each)\n");
-    std::printf("%9s  %9s  %9s  %9s  %9s  %9s  %9s  %9s  %9s  %9s\n", "entries", "open", "search^", "search_",
-                "filter a", "filter an", "hdr phone", "hdr name", "drop", "save");
-    for (int count : counts)
-        run(count);
+    if (argc == 3 && std::strcmp(argv[1], "--peak-of") == 0) {
+        const int status = peakChild(argv[2]);
+        Dialogs::setCurrent(nullptr);
+        return status;
+    }
+
+    const std::vector<int> counts = countsFrom(argc, argv);
+    if (counts.front() < 100) {
+        std::fprintf(stderr, "at least 100 entries\n");
+        return 1;
+    }
+    const long baselineKiB = childPeakKilobytes({QStringLiteral("--peak-of"), QStringLiteral("-")});
+    std::vector<Figures> all;
+    for (int count : counts) {
+        std::fprintf(stderr, "%d entries...\n", count);
+        all.push_back(run(count));
+    }
     Dialogs::setCurrent(nullptr);
+
+    const auto cpu = [&](Timing Figures::*t) { return column(all, [t](const Figures &f) { return (f.*t).cpuMs; }); };
+    const auto mib = [](long kib) { return kib < 0 ? std::nan("") : double(kib) / 1024.0; };
+    Table table(counts);
+    table.heading("open: windows made, shown, list painted");
+    table.limitMs("open to first paint, ms", cpu(&Figures::open), 400);
+    table.info("open to first paint, wall ms", column(all, [](const Figures &f) { return f.open.wallMs; }), -1);
+    table.info("open: minor page faults", column(all, [](const Figures &f) { return f.open.faults; }), 0);
+    table.heading("peak memory of a child that opens the window");
+    const std::vector<double> sizes = column(all, [](const Figures &f) { return f.fileMiB; });
+    const std::vector<double> peaks = column(all, [&](const Figures &f) { return mib(f.peakKiB); });
+    table.info("file size, MiB", sizes);
+    table.info("window with an empty book (VmHWM), MiB", std::vector<double>(counts.size(), mib(baselineKiB)));
+    table.info("window holding the book (VmHWM), MiB", peaks);
+    table.ratio("peak / file size", peaks, sizes, 1.8);
+    std::vector<double> above;
+    for (double p : peaks)
+        above.push_back(p - mib(baselineKiB));
+    table.ratio("(peak - empty book) / file size", above, sizes, 1.8);
+    table.heading("search box: the last letter of a whole name");
+    table.limitMs("name of row 3, ms", cpu(&Figures::searchTop), 8);
+    table.limitMs("name of row count - 3, ms", cpu(&Figures::searchBottom), 8);
+    table.heading("filter box, list in file order");
+    table.limitMs("\"a\" typed into the empty box, ms", cpu(&Figures::filterA), 80);
+    table.limitMs("\"n\" typed after it (\"an\"), ms", cpu(&Figures::filterAn), 80);
+    table.info("\"a\": minor page faults", column(all, [](const Figures &f) { return f.filterA.faults; }), 0);
+    table.heading("header click, each from the other column's order");
+    table.limitMs("by phone, ms", cpu(&Figures::headerPhone), 250);
+    table.limitMs("by name, ms", cpu(&Figures::headerName), 250);
+    table.heading("edits near the top (row 10)");
+    table.limitMs("add: \"Ok\" in the entry dialog, ms", cpu(&Figures::add), 16);
+    table.limitMs("remove the selected row (delete command), ms", cpu(&Figures::remove), 16);
+    table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), 16);
+    table.heading("save now (Acum1) against copy + fsync of the file");
+    const auto saveOf = [&](bool wall, bool copy) {
+        return column(all, [=](const Figures &f) {
+            const Timing &t = copy ? f.save.copy : f.save.save;
+            return wall ? t.wallMs : t.cpuMs;
+        });
+    };
+    table.info("reference: copy + fsync of the copy, ms", saveOf(false, true), -1);
+    table.info("save (backup, write, fsync), ms", saveOf(false, false), -1);
+    table.ratio("save / reference", saveOf(false, false), saveOf(false, true), 1.5);
+    table.info("reference: copy + fsync, wall ms", saveOf(true, true), -1);
+    table.info("save, wall ms", saveOf(true, false), -1);
+    table.ratio("save / reference, wall", saveOf(true, false), saveOf(true, true), 1.5);
+    table.info("save: minor page faults", column(all, [](const Figures &f) { return f.save.save.faults; }), 0);
+    table.heading("cost per entry, microseconds");
+    table.perEntry("open", cpu(&Figures::open));
+    table.perEntry("header click by name", cpu(&Figures::headerName));
+    table.perEntry("filter \"a\"", cpu(&Figures::filterA));
+    table.perEntry("save", saveOf(false, false));
+    table.print("carnetix_bench_window: the main window, offscreen", commandLine(argc, argv));
     return 0;
 }

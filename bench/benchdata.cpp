@@ -1,24 +1,30 @@
 #include "benchdata.h"
 
-#include <QtGlobal>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace carnetix::bench {
 
-using Clock = std::chrono::steady_clock;
-
 namespace {
-
-// On a busy machine wall time mostly measures the others; with
-// CARNETIX_BENCH_CPU=1 set, the process's CPU time is timed instead.
-bool timingCpu()
-{
-    static const bool cpu = qEnvironmentVariableIntValue("CARNETIX_BENCH_CPU") != 0;
-    return cpu;
-}
 
 double cpuMilliseconds()
 {
@@ -27,29 +33,335 @@ double cpuMilliseconds()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-} // namespace
-
-double millisecondsOf(const std::function<void()> &work)
+long minorFaults()
 {
-    if (timingCpu()) {
-        const double start = cpuMilliseconds();
-        work();
-        return cpuMilliseconds() - start;
-    }
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
-double averageMilliseconds(const std::function<void()> &work)
+double wallMilliseconds()
 {
-    int runs = 0;
-    double total = 0;
-    while (runs < 5 || (total < 200 && runs < 1000)) {
-        total += millisecondsOf(work);
-        ++runs;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The whole file in one buffer, left uninitialised before the read.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
+FileBytes readWhole(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + path.toStdString());
+    struct stat st{};
+    ::fstat(fd, &st);
+    FileBytes bytes;
+    bytes.data.reset(new char[std::size_t(st.st_size) + 1]);
+    while (bytes.size < std::size_t(st.st_size)) {
+        const ssize_t got = ::read(fd, bytes.data.get() + bytes.size, std::size_t(st.st_size) - bytes.size);
+        if (got <= 0)
+            break;
+        bytes.size += std::size_t(got);
     }
-    return total / runs;
+    ::close(fd);
+    return bytes;
+}
+
+std::string formatMs(double ms)
+{
+    if (std::isnan(ms))
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, ms < 10 ? "%.3f" : ms < 1000 ? "%.1f" : "%.0f", ms);
+    return text;
+}
+
+std::string formatFixed(double value, int decimals, const char *suffix = "")
+{
+    if (std::isnan(value))
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f%s", decimals, value, suffix);
+    return text;
+}
+
+std::string formatLimit(double limit, const char *suffix)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "<= %g%s", limit, suffix);
+    return text;
+}
+
+} // namespace
+
+Stopwatch::Stopwatch() : m_cpu(cpuMilliseconds()), m_wall(wallMilliseconds()), m_faults(minorFaults()) {}
+
+Timing Stopwatch::elapsed() const
+{
+    return {cpuMilliseconds() - m_cpu, wallMilliseconds() - m_wall, double(minorFaults() - m_faults)};
+}
+
+Timing timeOnce(const std::function<void()> &work)
+{
+    const Stopwatch watch;
+    work();
+    return watch.elapsed();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+Timing median(const std::vector<Timing> &runs)
+{
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    std::vector<double> faults;
+    for (const Timing &t : runs) {
+        cpu.push_back(t.cpuMs);
+        wall.push_back(t.wallMs);
+        faults.push_back(t.faults);
+    }
+    return {median(cpu), median(wall), median(faults)};
+}
+
+Timing medianOf(int runs, const std::function<void()> &work, const std::function<void()> &prepare)
+{
+    std::vector<Timing> all;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare)
+            prepare();
+        all.push_back(timeOnce(work));
+    }
+    return median(all);
+}
+
+double microsecondsPerFreshPage()
+{
+    constexpr std::size_t size = 64u << 20;
+    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return std::nan("");
+    const Timing t = timeOnce([&] {
+        for (std::size_t at = 0; at < size; at += 4096)
+            static_cast<volatile char *>(memory)[at] = 1;
+    });
+    ::munmap(memory, size);
+    return t.faults > 0 ? t.cpuMs * 1000.0 / t.faults : std::nan("");
+}
+
+int runsFor(int count)
+{
+    return count >= 5000000 ? 1 : count >= 1000000 ? 3 : 5;
+}
+
+std::size_t countLines(const QString &path)
+{
+    const FileBytes bytes = readWhole(path);
+    std::size_t lines = 0;
+    const char *at = bytes.data.get();
+    const char *const end = at + bytes.size;
+    while ((at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at)))) != nullptr) {
+        ++lines;
+        ++at;
+    }
+    return lines;
+}
+
+void copyAndSync(const QString &from, const QString &to)
+{
+    const FileBytes bytes = readWhole(from);
+    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + to.toStdString());
+    std::size_t done = 0;
+    while (done < bytes.size) {
+        const ssize_t put = ::write(fd, bytes.data.get() + done, bytes.size - done);
+        if (put <= 0)
+            break;
+        done += std::size_t(put);
+    }
+    ::fsync(fd);
+    ::close(fd);
+}
+
+Timing lineCountReference(const QString &path, int runs)
+{
+    std::size_t lines = 0;
+    const Timing t = medianOf(runs, [&] { lines = countLines(path); });
+    if (lines == 0)
+        std::fprintf(stderr, "no lines in %s\n", qPrintable(path));
+    return t;
+}
+
+SaveFigures saveAgainstCopy(const QString &path, int runs, const std::function<void()> &save)
+{
+    const QString copy = path + QStringLiteral(".benchcopy");
+    std::vector<Timing> saves;
+    std::vector<Timing> copies;
+    for (int i = 0; i < runs; ++i) {
+        copies.push_back(timeOnce([&] { copyAndSync(path, copy); }));
+        QFile::remove(copy);
+        saves.push_back(timeOnce(save));
+    }
+    return {median(saves), median(copies)};
+}
+
+long peakKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+void printPeak()
+{
+    std::printf("VmHWM %ld\n", peakKilobytes());
+    std::fflush(stdout);
+}
+
+long childPeakKilobytes(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return -1;
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmHWM "))
+            return line.mid(6).toLong();
+    }
+    return -1;
+}
+
+std::vector<int> countsFrom(int argc, char **argv)
+{
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-')
+            counts.push_back(std::atoi(argv[i]));
+    }
+    if (counts.empty())
+        counts = {10000, 100000, 1000000};
+    std::sort(counts.begin(), counts.end());
+    return counts;
+}
+
+std::string commandLine(int argc, char **argv)
+{
+    std::string line = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
+    for (int i = 1; i < argc; ++i)
+        line += std::string(" ") + argv[i];
+    return line;
+}
+
+Table::Table(std::vector<int> counts) : m_counts(std::move(counts)) {}
+
+void Table::heading(const std::string &text)
+{
+    Row row;
+    row.figure = text;
+    row.heading = true;
+    m_rows.push_back(row);
+}
+
+void Table::info(const std::string &figure, const std::vector<double> &values, int decimals)
+{
+    Row row;
+    row.figure = figure;
+    for (double v : values)
+        row.cells.push_back(decimals < 0 ? formatMs(v) : formatFixed(v, decimals));
+    m_rows.push_back(row);
+}
+
+void Table::limitMs(const std::string &figure, const std::vector<double> &ms, double limit)
+{
+    Row row;
+    row.figure = figure;
+    for (double v : ms)
+        row.cells.push_back(formatMs(v));
+    row.goal = formatLimit(limit, " ms");
+    if (!ms.empty() && !std::isnan(ms.back()))
+        row.meets = ms.back() <= limit ? "yes" : "NO";
+    m_rows.push_back(row);
+}
+
+void Table::ratio(const std::string &figure, const std::vector<double> &figures,
+                  const std::vector<double> &references, double limit)
+{
+    Row row;
+    row.figure = figure;
+    double last = std::nan("");
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        last = references[i] > 0 ? figures[i] / references[i] : std::nan("");
+        row.cells.push_back(formatFixed(last, 2, "x"));
+    }
+    row.goal = formatLimit(limit, "x");
+    if (!std::isnan(last))
+        row.meets = last <= limit ? "yes" : "NO";
+    m_rows.push_back(row);
+}
+
+void Table::perEntry(const std::string &figure, const std::vector<double> &ms, double limit)
+{
+    Row row;
+    row.figure = figure;
+    std::vector<double> each;
+    for (std::size_t i = 0; i < ms.size(); ++i) {
+        each.push_back(ms[i] * 1000.0 / m_counts[i]);
+        row.cells.push_back(formatFixed(each.back(), 3));
+    }
+    row.goal = formatLimit(limit, "x growth");
+    if (each.size() >= 2 && each[each.size() - 2] > 0) {
+        const double growth = each.back() / each[each.size() - 2];
+        row.meets = (growth <= limit ? "yes " : "NO ") + formatFixed(growth, 2, "x");
+    }
+    m_rows.push_back(row);
+}
+
+void Table::print(const std::string &title, const std::string &command) const
+{
+    constexpr int figureWidth = 46;
+    constexpr int countWidth = 11;
+    constexpr int goalWidth = 17;
+    const int width = figureWidth + countWidth * int(m_counts.size()) + goalWidth + 2 + 18;
+    const std::string rule(std::size_t(width), '-');
+
+    std::printf("%s\n", title.c_str());
+    std::printf("command: %s\n", command.c_str());
+    std::printf("CPU time (CLOCK_PROCESS_CPUTIME_ID), median of 5 runs (3 from 1 000 000 entries, 1 from "
+                "5 000 000);\nwall time where marked. Per-entry rows: microseconds; growth = largest count "
+                "over the one before.\nHere the first touch of a fresh 4 KiB page costs %.1f us of CPU "
+                "(\"faults\" rows count them).\n", microsecondsPerFreshPage());
+    std::printf("%s\n%-*s", rule.c_str(), figureWidth, "figure \\ entries");
+    for (int count : m_counts)
+        std::printf("%*d", countWidth, count);
+    std::printf("  %-*s%s%d\n%s\n", goalWidth, "goal", "meets at ", m_counts.back(), rule.c_str());
+    for (const Row &row : m_rows) {
+        if (row.heading) {
+            std::printf("%s\n", row.figure.c_str());
+            continue;
+        }
+        std::printf("  %-*s", figureWidth - 2, row.figure.c_str());
+        for (const std::string &cell : row.cells)
+            std::printf("%*s", countWidth, cell.c_str());
+        std::printf("  %-*s%s\n", goalWidth, row.goal.c_str(), row.meets.c_str());
+    }
+    std::printf("%s\n", rule.c_str());
+    std::fflush(stdout);
 }
 
 std::vector<TPhoneEntry> makeEntries(int count)

@@ -58,8 +58,8 @@ void TestFileBytes::limits()
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const ByteBuffer bytes = limit < 0 ? readFileBytes(file, path) : readFileBytes(file, path, std::size_t(limit));
-    const std::string read(viewOf(bytes));
+    const ByteBuffer got = limit < 0 ? readFileBytes(file, path) : readFileBytes(file, path, std::size_t(limit));
+    const std::string read(viewOf(got));
     QCOMPARE(QByteArray::fromStdString(read), bytes.left(expected));
 }
 
