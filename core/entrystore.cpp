@@ -120,8 +120,8 @@ void EntryStore::setField(std::size_t row, int field, std::string_view text)
 
 void EntryStore::clear()
 {
-    m_bytes.clear();
-    m_rows.clear();
+    m_bytes.release();
+    m_rows.release();
     m_dead = 0;
 }
 

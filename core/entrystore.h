@@ -46,6 +46,8 @@ public:
     TPhoneEntry entry(std::size_t row) const;
     // The bytes of row's name; for prefetching while walking many rows.
     const char *nameData(std::size_t row) const { return m_bytes.data() + m_rows[row].at; }
+    // Every row's fields lie at bytes() + row.at, name first.
+    const char *bytes() const { return m_bytes.data(); }
 
     PodVector<EntryRow> &rows() { return m_rows; }
     const PodVector<EntryRow> &rows() const { return m_rows; }

@@ -285,7 +285,8 @@ void FilterList::sortNames(const PhoneList &list)
     const CollationTables &t = tables();
     const EntryStore &store = list.store();
     const std::size_t count = store.count();
-    std::vector<Key> keys(count);
+    PodVector<Key> keys;
+    keys.resizeUninitialized(count);
     constexpr std::size_t ahead = 16;
     for (std::size_t r = 0; r < count; ++r) {
         // Once the list has been sorted by another column the names lie all
@@ -304,9 +305,11 @@ void FilterList::sortNames(const PhoneList &list)
         [&t, &store](Key &key, std::size_t from) {
             setWindow(t, key, store.name(std::size_t(key.row)), from);
         });
-    m_order.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m_order[i] = keys[i].row;
+    m_order.resizeUninitialized(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const EntryRow &row = store.rows()[std::size_t(keys[i].row)];
+        m_order[i] = Ordered{row.at, row.size[FieldName], row.size[FieldPhone]};
+    }
     m_orderRevision = list.revision();
 }
 
@@ -322,21 +325,19 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
     for (char &c : lowered)
         c = static_cast<char>(lowerAscii(c));
 
-    const EntryStore &store = list.store();
+    const char *const bytes = list.store().bytes();
     const std::size_t count = m_order.size();
     constexpr std::size_t ahead = 16;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + ahead < count)
-            __builtin_prefetch(store.nameData(std::size_t(m_order[i + ahead])));
-        const std::size_t r = std::size_t(m_order[i]);
-        const std::string_view name = store.name(r);
-        if (!containsLowered(name, lowered))
+            __builtin_prefetch(bytes + m_order[i + ahead].at);
+        const Ordered &o = m_order[i];
+        if (!containsLowered(std::string_view(bytes + o.at, o.nameSize), lowered))
             continue;
-        // Copies, so the pane keeps showing what it found when the entry changes.
-        const std::string_view phone = store.field(r, FieldPhone);
-        m_rows.push_back(Row{m_text.size(), std::uint32_t(name.size()), std::uint32_t(phone.size())});
-        m_text.append(name.data(), name.size());
-        m_text.append(phone.data(), phone.size());
+        // Copies, so the pane keeps showing what it found when the entry
+        // changes. Name and phone lie together in the store.
+        m_rows.push_back(Row{m_text.size(), o.nameSize, o.phoneSize});
+        m_text.append(bytes + o.at, std::size_t(o.nameSize) + o.phoneSize);
     }
     endResetModel();
 }

@@ -59,9 +59,16 @@ private:
 
     PodVector<Row> m_rows;
     ByteBuffer m_text;
-    // The rows of the list in the pane's order, sorted once and kept while
+    // The names of the list in the pane's order, sorted once and kept while
     // the list does not change, so a keystroke is one pass with no sort.
-    std::vector<int> m_order;
+    // Where each name lies in the list's store (its phone follows it), so
+    // the pass reads the store and nothing else.
+    struct Ordered {
+        std::uint64_t at;
+        std::uint32_t nameSize;
+        std::uint32_t phoneSize;
+    };
+    PodVector<Ordered> m_order;
     quint64 m_orderRevision = 0;
     std::array<QString, 2> m_headings;
     QVariant m_image;

@@ -311,7 +311,7 @@ void PhoneList::moveRow(int from, int to)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void PhoneList::applyOrder(const std::vector<int> &order)
+void PhoneList::applyOrder(const PodVector<int> &order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::size_t n = order.size();
@@ -329,7 +329,8 @@ void PhoneList::applyOrder(const std::vector<int> &order)
 
     const QModelIndexList before = persistentIndexList();
     if (!before.isEmpty()) {
-        std::vector<int> newPlace(n);
+        PodVector<int> newPlace;
+        newPlace.resizeUninitialized(n);
         for (std::size_t i = 0; i < n; ++i)
             newPlace[std::size_t(order[i])] = int(i);
         QModelIndexList after;
@@ -446,7 +447,10 @@ void PhoneList::sortByField(int field)
     if (sorted)
         return;
 
-    std::vector<SortKey> keys(n);
+    // Plain blocks, not vectors: fresh zeroed pages would cost more here than
+    // the sort itself.
+    PodVector<SortKey> keys;
+    keys.resizeUninitialized(n);
     constexpr std::size_t ahead = 16;
     for (std::size_t r = 0; r < n; ++r) {
         // The texts lie all over the store once the rows have been sorted by
@@ -463,10 +467,11 @@ void PhoneList::sortByField(int field)
         keys, [](const SortKey &k) { return std::size_t(k.size); },
         [](const SortKey &a, const SortKey &b) { return a.row < b.row; },
         [&](SortKey &k, std::size_t from) { setWindow(k, text(std::size_t(k.row)).data(), from); });
-    std::vector<int> order(n);
+    PodVector<int> order;
+    order.resizeUninitialized(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = keys[i].row;
-    keys = {};
+    keys.release();
     applyOrder(order);
 }
 

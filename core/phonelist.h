@@ -98,7 +98,7 @@ private:
     // Moves one row to another place, rows between shifting by one.
     void moveRow(int from, int to);
     // Puts every row at place order[i] to place i; persistent indexes follow.
-    void applyOrder(const std::vector<int> &order);
+    void applyOrder(const PodVector<int> &order);
     void changed();
 
     EntryStore m_store;

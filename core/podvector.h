@@ -14,9 +14,14 @@ namespace carnetix {
 // A vector of plain records in one malloc'd block. Unlike std::vector it
 // grows and shrinks with realloc, which moves the pages of a large block
 // instead of copying them: a million-row list never holds two copies of
-// itself, and nothing is zeroed that is about to be overwritten.
+// itself, and nothing is zeroed that is about to be overwritten. A large
+// block asks for huge pages: where the first touch of each 4 KiB page is
+// dear (virtual machines), that cost would otherwise outweigh the work.
 // The block always has Slack bytes more than it holds, so a scanner may read
 // a few bytes past the end.
+// Asks for huge pages over the whole 2 MiB pages inside a large block.
+void adviseHugePages(void *block, std::size_t bytes);
+
 template <typename T>
 class PodVector {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -71,7 +76,9 @@ public:
         if (m_capacity > m_size)
             reallocate(m_size);
     }
-    void clear()
+    // Keeps the block, whose pages are already paid for.
+    void clear() { m_size = 0; }
+    void release()
     {
         std::free(m_data);
         m_data = nullptr;
@@ -130,6 +137,7 @@ private:
         m_data = static_cast<T *>(block);
         m_capacity = capacity;
         std::memset(reinterpret_cast<char *>(m_data) + capacity * sizeof(T), 0, Slack);
+        adviseHugePages(m_data, capacity * sizeof(T));
     }
 
     T *m_data = nullptr;

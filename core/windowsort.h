@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace carnetix {
@@ -18,9 +19,10 @@ inline constexpr std::size_t WindowBytes = 24;
 
 // size(key): the length of the key's string; before(a, b): the last key;
 // refill(key, offset): sets the window to the string's bytes from offset.
-template <typename Key, typename Size, typename Before, typename Refill>
-void windowSort(std::vector<Key> &keys, Size size, Before before, Refill refill)
+template <typename Keys, typename Size, typename Before, typename Refill>
+void windowSort(Keys &keys, Size size, Before before, Refill refill)
 {
+    using Key = std::remove_cvref_t<decltype(keys[0])>;
     struct Run {
         std::size_t first;
         std::size_t last;
