@@ -7,6 +7,7 @@
 // window on the folder and prints the peak memory: run as a child, so the
 // figure is that of the program holding only that book.
 
+#include "core/hugepages.h"
 #include "benchdata.h"
 #include "core/codepage.h"
 #include "core/phonebookfile.h"
@@ -272,6 +273,7 @@ std::vector<double> column(const std::vector<Figures> &all, Pick pick)
 
 int main(int argc, char **argv)
 {
+    restartWithHugePages(argv);  // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietPlatform);
     QApplication app(argc, argv);

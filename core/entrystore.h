@@ -61,6 +61,8 @@ public:
     void clear();
 
     static std::uint32_t headOf(std::string_view name);
+    // Live and dead bytes together.
+    std::size_t bytesHeld() const { return m_bytes.size(); }
 
 private:
     void compactIfWasteful();

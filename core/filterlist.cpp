@@ -120,9 +120,10 @@ bool containsLowered(std::string_view name, std::string_view text)
     if (name.size() < text.size())
         return false;
     const unsigned char first = static_cast<unsigned char>(text[0]);
+    const char upperFirst = first >= 'a' && first <= 'z' ? char(first - ('a' - 'A')) : char(first);
     const std::size_t last = name.size() - text.size();
     for (std::size_t p = 0; p <= last; ++p) {
-        if (lowerAscii(name[p]) != first)
+        if (name[p] != char(first) && name[p] != upperFirst)
             continue;
         std::size_t i = 1;
         while (i < text.size() && lowerAscii(name[p + i]) == static_cast<unsigned char>(text[i]))

@@ -179,7 +179,11 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
     const std::size_t count = store.count();
     appendLine(out, integerText(int(count)));
 
+    constexpr std::size_t ahead = 8;
     for (std::size_t k = 0; k < count; ++k) {
+        // A sorted list's rows lie all over the store: ask for them early.
+        if (k + ahead < count)
+            __builtin_prefetch(store.nameData(k + ahead));
         out += "Entry #";
         out += integerText(int(k + 1));
         appendLine(out, MarkerStars);

@@ -321,8 +321,12 @@ void PhoneList::applyOrder(const PodVector<int> &order)
         const PodVector<EntryRow> &rows = m_store.rows();
         PodVector<EntryRow> sorted;
         sorted.resizeUninitialized(n);
-        for (std::size_t i = 0; i < n; ++i)
+        constexpr std::size_t ahead = 16;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + ahead < n)
+                __builtin_prefetch(&rows[std::size_t(order[i + ahead])]);
             sorted[i] = rows[std::size_t(order[i])];
+        }
         m_store.rows() = std::move(sorted);
     }
     changed();

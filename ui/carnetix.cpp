@@ -1,5 +1,6 @@
 // Program entry: the five windows, then the event loop until the main
 // window closes.
+#include "core/hugepages.h"
 #include "ui/dialogs.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    carnetix::restartWithHugePages(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(carnetix::ApplicationTitle));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,0 +1,207 @@
+// The list's byte store and the reader that fills it in place.
+#include "core/entrystore.h"
+#include "core/phonebookfile.h"
+#include "core/textlines.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace carnetix;
+
+namespace {
+
+// The reader's target: the entries as plain records.
+class Collect : public PhoneBookTarget {
+public:
+    std::vector<TPhoneEntry> entries;
+    void applyValue(int, int) override {}
+    void restoreLanguage(int, std::string_view) override {}
+    void reportFault(const Fault &) override {}
+    void appendEntries(EntryStore &&read) override
+    {
+        for (std::size_t r = 0; r < read.count(); ++r)
+            entries.push_back(read.entry(r));
+    }
+};
+
+// What the file's lines say the entries are, through the plain splitter.
+std::vector<TPhoneEntry> expectedEntries(const std::string &bytes, std::size_t rows)
+{
+    const TextLines lines = TextLines::fromBytes(bytes);
+    std::vector<TPhoneEntry> out(rows);
+    for (std::size_t k = 0; k < rows; ++k)
+        for (int f = 0; f < FieldCount; ++f) {
+            const std::size_t line = BookLine::FirstEntry + 1 + BookLine::LinesPerEntry * k + std::size_t(f);
+            if (line < lines.size())
+                out[k].fields[std::size_t(f)] = lines.at(line);
+        }
+    return out;
+}
+
+std::string header(int count, const char *breakText = "\r\n")
+{
+    std::string text = "[Carnetix phone book]";
+    for (int line = 1; line < BookLine::EntryCount; ++line)
+        text += breakText + std::string(line <= BookLine::LangIndex ? "1" : "");
+    return text + breakText + std::to_string(count) + breakText;
+}
+
+QByteArray bytesOf(std::string_view text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+class TestEntryStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readerSplitsLikeTheLineSplitter_data();
+    void readerSplitsLikeTheLineSplitter();
+    void readerOnRandomBreaks();
+    void editsKeepEveryField();
+};
+
+void TestEntryStore::readerSplitsLikeTheLineSplitter_data()
+{
+    QTest::addColumn<QByteArray>("entries");
+    QTest::addColumn<int>("rows");
+    // Each field is one line; the breaks vary.
+    QTest::newRow("CR LF") << QByteArray("E1\r\nAna\r\n1\r\n\r\n\r\n\r\nnote\r\n") << 1;
+    QTest::newRow("LF only") << QByteArray("E1\nAna\n1\n\n\n\nnote\n") << 1;
+    QTest::newRow("lone CR") << QByteArray("E1\rAna\r1\r\r\r\rnote\r") << 1;
+    QTest::newRow("LF CR is two breaks") << QByteArray("E1\n\rAna\n\r1\r\n\r\n\r\nx") << 1;
+    QTest::newRow("no break at the end") << QByteArray("E1\r\nAna\r\n1\r\n\r\n\r\n\r\nnote") << 1;
+    QTest::newRow("NUL ends the text") << QByteArray("E1\r\nAna\r\n1\0hidden\r\n\r\n\r\n\r\n", 28) << 1;
+    QTest::newRow("cut after the name") << QByteArray("E1\r\nAna") << 1;
+    QTest::newRow("cut before the name") << QByteArray("E1\r\n") << 0;
+    QTest::newRow("a CR at the very end") << QByteArray("E1\r\nAna\r\n1\r") << 1;
+    QTest::newRow("lines across 16-byte blocks")
+        << QByteArray("Entry #1 **************\r\n0123456789abcdefghij\r\n0123456789abcde\r\n"
+                      "0123456789abcdef\r\n\xAA\xBA\xFE\xDE\x80\xFF\r\nAddress with blanks   \r\n"
+                      "a note of thirty-one bytes here\r\nEntry #2\r\nB\r\n\r\n\r\n\r\n\r\n")
+        << 2;
+}
+
+void TestEntryStore::readerSplitsLikeTheLineSplitter()
+{
+    QFETCH(QByteArray, entries);
+    QFETCH(int, rows);
+    const std::string bytes = header(rows) + entries.toStdString();
+    Collect target;
+    try {
+        readPhoneBook(bytes, target);
+    } catch (const ListIndexError &) {
+        // A file cut inside its entries: those read so far arrived.
+    }
+    QCOMPARE(target.entries.size(), std::size_t(rows));
+    const std::vector<TPhoneEntry> expected = expectedEntries(bytes, std::size_t(rows));
+    for (int k = 0; k < rows; ++k)
+        for (int f = 0; f < FieldCount; ++f)
+            QCOMPARE(bytesOf(target.entries[std::size_t(k)].fields[std::size_t(f)]),
+                     bytesOf(expected[std::size_t(k)].fields[std::size_t(f)]));
+}
+
+// Books of random fields with random breaks between them, each field from
+// empty to longer than several 16-byte blocks.
+void TestEntryStore::readerOnRandomBreaks()
+{
+    QRandomGenerator random(20261216);
+    const char *const breaks[] = {"\r\n", "\n", "\r"};
+    for (int book = 0; book < 300; ++book) {
+        const int rows = int(random.bounded(1, 12));
+        std::string bytes = header(rows, breaks[random.bounded(3)]);
+        for (int k = 0; k < rows; ++k)
+            for (int line = 0; line < BookLine::LinesPerEntry; ++line) {
+                const int length = int(random.bounded(40));
+                for (int i = 0; i < length; ++i)
+                    bytes += char(random.bounded(32, 256));
+                bytes += breaks[random.bounded(3)];
+            }
+        if (random.bounded(4) == 0)
+            bytes.resize(random.bounded(quint32(bytes.size())));  // a file cut anywhere
+        Collect target;
+        try {
+            readPhoneBook(bytes, target);
+        } catch (const Fault &) {
+        }
+        const std::vector<TPhoneEntry> expected = expectedEntries(bytes, target.entries.size());
+        for (std::size_t k = 0; k < target.entries.size(); ++k)
+            QVERIFY2(target.entries[k] == expected[k],
+                     qPrintable(QStringLiteral("book %1, entry %2").arg(book).arg(k)));
+        // Only a cut file may hold fewer entries than it counts.
+        if (target.entries.size() != std::size_t(rows))
+            QVERIFY2(TextLines::fromBytes(bytes).size()
+                         < std::size_t(BookLine::FirstEntry + BookLine::LinesPerEntry * rows),
+                     qPrintable(QStringLiteral("book %1").arg(book)));
+    }
+}
+
+// Random edits against a plain copy: fields written from texts that lie in
+// the store itself, rows inserted and removed, and enough dead bytes that the
+// store is compacted again and again.
+void TestEntryStore::editsKeepEveryField()
+{
+    QRandomGenerator random(7);
+    EntryStore store;
+    std::vector<TPhoneEntry> model;
+    const auto text = [&] {
+        std::string t(random.bounded(200), ' ');
+        for (char &c : t)
+            c = char(random.bounded(1, 256));
+        return t;
+    };
+    for (int k = 0; k < 40; ++k) {
+        TPhoneEntry e;
+        for (std::string &f : e.fields)
+            f = text();
+        store.append(e);
+        model.push_back(e);
+    }
+    std::size_t live = 0;
+    for (int step = 0; step < 5000; ++step) {
+        const std::size_t row = random.bounded(quint32(model.size()));
+        const int field = int(random.bounded(FieldCount));
+        switch (random.bounded(8)) {
+        case 0:
+            store.insertEmpty(row);
+            model.insert(model.begin() + std::ptrdiff_t(row), TPhoneEntry{});
+            break;
+        case 1:
+            if (model.size() > 1) {
+                store.remove(row);
+                model.erase(model.begin() + std::ptrdiff_t(row));
+            }
+            break;
+        case 2: {
+            // A view into the store, as a caller copying one row to another holds.
+            const std::size_t from = random.bounded(quint32(model.size()));
+            const int other = int(random.bounded(FieldCount));
+            store.setField(row, field, store.field(from, other));
+            model[row].fields[std::size_t(field)] = model[from].fields[std::size_t(other)];
+            break;
+        }
+        default: {
+            const std::string t = text();
+            store.setField(row, field, t);
+            model[row].fields[std::size_t(field)] = t;
+        }
+        }
+        QCOMPARE(store.count(), model.size());
+        const std::size_t checked = random.bounded(quint32(model.size()));
+        QVERIFY2(store.entry(checked) == model[checked], qPrintable(QString::number(step)));
+        QCOMPARE(EntryStore::headOf(store.name(checked)), EntryStore::headOf(model[checked].name()));
+        live = 0;
+        for (const TPhoneEntry &e : model)
+            for (const std::string &f : e.fields)
+                live += f.size();
+        // Dead bytes never outweigh the live ones by more than a little.
+        QVERIFY2(store.bytesHeld() <= 2 * live + (1 << 16) + 6 * 200, qPrintable(QString::number(step)));
+    }
+    for (std::size_t k = 0; k < model.size(); ++k)
+        QVERIFY(store.entry(k) == model[k]);
+}
+
+QTEST_APPLESS_MAIN(TestEntryStore)
+#include "tst_entrystore.moc"
