@@ -38,6 +38,7 @@ private slots:
     void order();
     void orderIsConsistent();
     void rebuild();
+    void rebuildFollowsEveryChange();
     void equalNamesKeepListOrder();
     void longNamesInLocaleOrder();
     void manyNamesInLocaleOrder();
@@ -160,6 +161,49 @@ void TestFilterList::rebuild()
     list.removeEntry(3);
     QCOMPARE(filter.name(0), std::string("Bogdan"));
     QCOMPARE(filter.phone(0), std::string("8"));
+}
+
+// The pane keeps its order of the names between keystrokes; whatever changes
+// the list must show at the next one.
+void TestFilterList::rebuildFollowsEveryChange()
+{
+    PhoneList list;
+    list.appendEntries({TPhoneEntry{{"Ion", "1", "", "", "", ""}}, TPhoneEntry{{"Ana", "2", "", "", "", ""}},
+                        TPhoneEntry{{"Dan", "3", "", "", "", ""}}});
+    FilterList filter;
+    const auto shows = [&](const char *text) {
+        filter.rebuild(list, text);
+        QList<QByteArray> out;
+        for (int r = 0; r < filter.rowCount(); ++r)
+            out << QByteArray::fromStdString(filter.name(r) + "/" + filter.phone(r));
+        return out;
+    };
+    QCOMPARE(shows("n"), (QList<QByteArray>{"Ana/2", "Dan/3", "Ion/1"}));
+
+    list.setName(0, "Bogdan");
+    QCOMPARE(shows("n"), (QList<QByteArray>{"Ana/2", "Bogdan/1", "Dan/3"}));
+    list.setField(1, FieldPhone, "22");
+    QCOMPARE(shows("n"), (QList<QByteArray>{"Ana/22", "Bogdan/1", "Dan/3"}));
+    list.removeEntry(2);
+    QCOMPARE(shows("n"), (QList<QByteArray>{"Ana/22", "Bogdan/1"}));
+    list.insertEmptyRow(0);
+    list.setName(0, "Cornel");
+    QCOMPARE(shows("n"), (QList<QByteArray>{"Ana/22", "Bogdan/1", "Cornel/"}));
+    list.appendEntries({TPhoneEntry{{"Anca", "4", "", "", "", ""}}});
+    QCOMPARE(shows("an"), (QList<QByteArray>{"Ana/22", "Anca/4", "Bogdan/1"}));
+    list.sortByField(FieldName);
+    list.removeEntry(0);  // Ana, now the first row
+    QCOMPARE(shows("an"), (QList<QByteArray>{"Anca/4", "Bogdan/1"}));
+    list.clear();
+    QCOMPARE(shows(""), QList<QByteArray>{});
+
+    // Another list at the same place in memory is another list.
+    for (int round = 0; round < 2; ++round) {
+        PhoneList other;
+        other.appendEntries({TPhoneEntry{{round ? "Zoe" : "Yan", "9", "", "", "", ""}}});
+        filter.rebuild(other, "");
+        QCOMPARE(namesOf(filter), QList<QByteArray>{round ? "Zoe" : "Yan"});
+    }
 }
 
 void TestFilterList::equalNamesKeepListOrder()
