@@ -9,6 +9,13 @@ namespace carnetix {
 
 namespace {
 
+// memcpy wants real pointers even for no bytes, and an empty store has none.
+void copyBytes(char *to, const char *from, std::size_t n)
+{
+    if (n)
+        std::memcpy(to, from, n);
+}
+
 std::uint32_t fieldSize(std::size_t size)
 {
     if (size > UINT32_MAX)
@@ -102,10 +109,10 @@ void EntryStore::setField(std::size_t row, int field, std::string_view text)
     std::size_t to = at;
     for (int f = 0; f < FieldCount; ++f) {
         if (f == field) {
-            std::memcpy(bytes + to, source, newSize);
+            copyBytes(bytes + to, source, newSize);
             to += newSize;
         } else {
-            std::memcpy(bytes + to, bytes + from, r.size[f]);
+            copyBytes(bytes + to, bytes + from, r.size[f]);
             to += r.size[f];
         }
         from += r.size[f];

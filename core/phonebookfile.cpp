@@ -66,7 +66,7 @@ bool copyReplacing(const QString &from, const QString &to)
 void readPhoneBook(ByteBuffer bytes, PhoneBookTarget &target)
 {
     // A NUL ends the text.
-    if (const void *nul = std::memchr(bytes.data(), 0, bytes.size()))
+    if (const void *nul = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size()))
         bytes.resizeUninitialized(std::size_t(static_cast<const char *>(nul) - bytes.data()));
     LineScanner lines(bytes.data(), bytes.size());
 
@@ -122,7 +122,8 @@ void readPhoneBook(ByteBuffer bytes, PhoneBookTarget &target)
                 rows.push_back(EntryRow{written, {}, 0, 0});
                 EntryRow &row = rows[rows.size() - 1];
                 for (int f = FieldName;; ++f) {
-                    std::memmove(data + written, data + start, length);
+                    if (length)
+                        std::memmove(data + written, data + start, length);
                     row.size[f] = std::uint32_t(length);
                     written += length;
                     if (f == FieldCount - 1)
