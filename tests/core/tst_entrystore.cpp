@@ -73,7 +73,8 @@ void TestEntryStore::readerSplitsLikeTheLineSplitter_data()
     QTest::newRow("lone CR") << QByteArray("E1\rAna\r1\r\r\r\rnote\r") << 1;
     QTest::newRow("LF CR is two breaks") << QByteArray("E1\n\rAna\n\r1\r\n\r\n\r\nx") << 1;
     QTest::newRow("no break at the end") << QByteArray("E1\r\nAna\r\n1\r\n\r\n\r\n\r\nnote") << 1;
-    QTest::newRow("NUL ends the text") << QByteArray("E1\r\nAna\r\n1\0hidden\r\n\r\n\r\n\r\n", 28) << 1;
+    static constexpr char withNul[] = "E1\r\nAna\r\n1\0hidden\r\n\r\n\r\n\r\n";
+    QTest::newRow("NUL ends the text") << QByteArray(withNul, sizeof withNul - 1) << 1;
     QTest::newRow("cut after the name") << QByteArray("E1\r\nAna") << 1;
     QTest::newRow("cut before the name") << QByteArray("E1\r\n") << 0;
     QTest::newRow("a CR at the very end") << QByteArray("E1\r\nAna\r\n1\r") << 1;
