@@ -173,15 +173,6 @@ Figures run(int count)
     return f;
 }
 
-template <typename Pick>
-std::vector<double> column(const std::vector<Figures> &all, Pick pick)
-{
-    std::vector<double> values;
-    for (const Figures &f : all)
-        values.push_back(pick(f));
-    return values;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -192,16 +183,8 @@ int main(int argc, char **argv)
         return peakChild(argv[2]);
 
     const std::vector<int> counts = countsFrom(argc, argv);
-    if (counts.front() < 100) {
-        std::fprintf(stderr, "at least 100 entries\n");
-        return 1;
-    }
     const long baselineKiB = childPeakKilobytes({QStringLiteral("--peak-of"), QStringLiteral("-")});
-    std::vector<Figures> all;
-    for (int count : counts) {
-        std::fprintf(stderr, "%d entries...\n", count);
-        all.push_back(run(count));
-    }
+    const std::vector<Figures> all = runEach(counts, run);
 
     const auto cpu = [&](Timing Figures::*t) { return column(all, [t](const Figures &f) { return (f.*t).cpuMs; }); };
     const auto faults = [&](Timing Figures::*t) {
@@ -228,20 +211,7 @@ int main(int argc, char **argv)
         above.push_back(p - mib(baselineKiB));
     table.ratio("(peak - without a book) / file size", above, sizes, 1.8);
     table.heading("save with backup");
-    const auto saveOf = [&](bool wall, bool copy) {
-        return column(all, [=](const Figures &f) {
-            const Timing &t = copy ? f.save.copy : f.save.save;
-            return wall ? t.wallMs : t.cpuMs;
-        });
-    };
-    table.info("reference: copy + fsync of the copy, ms", saveOf(false, true), -1);
-    table.info("save (backup, write, fsync), ms", saveOf(false, false), -1);
-    table.ratio("save / reference", saveOf(false, false), saveOf(false, true), 1.5);
-    table.info("reference: copy + fsync, wall ms", saveOf(true, true), -1);
-    table.info("save, wall ms", saveOf(true, false), -1);
-    table.ratio("save / reference, wall", saveOf(true, false), saveOf(true, true), 1.5);
-    table.info("reference: minor page faults", column(all, [](const Figures &f) { return f.save.copy.faults; }), 0);
-    table.info("save: minor page faults", column(all, [](const Figures &f) { return f.save.save.faults; }), 0);
+    table.saveRows(column(all, [](const Figures &f) { return f.save; }), true);
     table.heading("edits, near the top (row 10) with 5 runs each");
     table.limitMs("add a row (addEntry above the selected), ms", cpu(&Figures::add), 16);
     table.limitMs("remove the selected row, ms", cpu(&Figures::remove), 16);
@@ -261,7 +231,7 @@ int main(int argc, char **argv)
     table.limitMs("row count - 5, ms", cpu(&Figures::searchBottom), 8);
     table.heading("cost per entry, microseconds");
     table.perEntry("read", cpu(&Figures::read));
-    table.perEntry("save", saveOf(false, false));
+    table.perEntry("save", column(all, [](const Figures &f) { return f.save.save.cpuMs; }));
     table.perEntry("sort by name", cpu(&Figures::sortName));
     table.perEntry("filter \"a\"", cpu(&Figures::filterA));
     table.perEntry("search near the bottom", cpu(&Figures::searchBottom));

@@ -260,15 +260,6 @@ Figures run(int count)
     return f;
 }
 
-template <typename Pick>
-std::vector<double> column(const std::vector<Figures> &all, Pick pick)
-{
-    std::vector<double> values;
-    for (const Figures &f : all)
-        values.push_back(pick(f));
-    return values;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -286,16 +277,8 @@ int main(int argc, char **argv)
     }
 
     const std::vector<int> counts = countsFrom(argc, argv);
-    if (counts.front() < 100) {
-        std::fprintf(stderr, "at least 100 entries\n");
-        return 1;
-    }
     const long baselineKiB = childPeakKilobytes({QStringLiteral("--peak-of"), QStringLiteral("-")});
-    std::vector<Figures> all;
-    for (int count : counts) {
-        std::fprintf(stderr, "%d entries...\n", count);
-        all.push_back(run(count));
-    }
+    const std::vector<Figures> all = runEach(counts, run);
     Dialogs::setCurrent(nullptr);
 
     const auto cpu = [&](Timing Figures::*t) { return column(all, [t](const Figures &f) { return (f.*t).cpuMs; }); };
@@ -331,24 +314,12 @@ int main(int argc, char **argv)
     table.limitMs("remove the selected row (delete command), ms", cpu(&Figures::remove), 16);
     table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), 16);
     table.heading("save now (Acum1) against copy + fsync of the file");
-    const auto saveOf = [&](bool wall, bool copy) {
-        return column(all, [=](const Figures &f) {
-            const Timing &t = copy ? f.save.copy : f.save.save;
-            return wall ? t.wallMs : t.cpuMs;
-        });
-    };
-    table.info("reference: copy + fsync of the copy, ms", saveOf(false, true), -1);
-    table.info("save (backup, write, fsync), ms", saveOf(false, false), -1);
-    table.ratio("save / reference", saveOf(false, false), saveOf(false, true), 1.5);
-    table.info("reference: copy + fsync, wall ms", saveOf(true, true), -1);
-    table.info("save, wall ms", saveOf(true, false), -1);
-    table.ratio("save / reference, wall", saveOf(true, false), saveOf(true, true), 1.5);
-    table.info("save: minor page faults", column(all, [](const Figures &f) { return f.save.save.faults; }), 0);
+    table.saveRows(column(all, [](const Figures &f) { return f.save; }), false);
     table.heading("cost per entry, microseconds");
     table.perEntry("open", cpu(&Figures::open));
     table.perEntry("header click by name", cpu(&Figures::headerName));
     table.perEntry("filter \"a\"", cpu(&Figures::filterA));
-    table.perEntry("save", saveOf(false, false));
+    table.perEntry("save", column(all, [](const Figures &f) { return f.save.save.cpuMs; }));
     table.print("carnetix_bench_window: the main window, offscreen", commandLine(argc, argv));
     return 0;
 }

@@ -257,6 +257,10 @@ std::vector<int> countsFrom(int argc, char **argv)
     if (counts.empty())
         counts = {10000, 100000, 1000000};
     std::sort(counts.begin(), counts.end());
+    if (counts.front() < 100) {
+        std::fprintf(stderr, "at least 100 entries\n");
+        std::exit(1);
+    }
     return counts;
 }
 
@@ -391,6 +395,37 @@ std::vector<TPhoneEntry> makeEntries(int count)
         entries.push_back(std::move(e));
     }
     return entries;
+}
+
+} // namespace carnetix::bench
+
+namespace carnetix::bench {
+
+void Table::saveRows(const std::vector<SaveFigures> &saves, bool copyFaults)
+{
+    const auto pick = [&](bool wall, bool copy) {
+        std::vector<double> values;
+        for (const SaveFigures &f : saves) {
+            const Timing &t = copy ? f.copy : f.save;
+            values.push_back(wall ? t.wallMs : t.cpuMs);
+        }
+        return values;
+    };
+    const auto faults = [&](bool copy) {
+        std::vector<double> values;
+        for (const SaveFigures &f : saves)
+            values.push_back((copy ? f.copy : f.save).faults);
+        return values;
+    };
+    info("reference: copy + fsync of the copy, ms", pick(false, true), -1);
+    info("save (backup, write, fsync), ms", pick(false, false), -1);
+    ratio("save / reference", pick(false, false), pick(false, true), 1.5);
+    info("reference: copy + fsync, wall ms", pick(true, true), -1);
+    info("save, wall ms", pick(true, false), -1);
+    ratio("save / reference, wall", pick(true, false), pick(true, true), 1.5);
+    if (copyFaults)
+        info("reference: minor page faults", faults(true), 0);
+    info("save: minor page faults", faults(false), 0);
 }
 
 } // namespace carnetix::bench

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -70,9 +72,32 @@ void printPeak();
 // -1 when the child failed.
 long childPeakKilobytes(const QStringList &arguments);
 
-// Counts from the command line, ascending; the defaults without any.
+// Counts from the command line, ascending; the defaults without any. Ends
+// the program with a message for a count below 100.
 std::vector<int> countsFrom(int argc, char **argv);
 std::string commandLine(int argc, char **argv);
+
+// The figures of one run per count, saying on stderr how far it got.
+template <typename Run>
+auto runEach(const std::vector<int> &counts, Run run)
+{
+    std::vector<decltype(run(0))> all;
+    for (int count : counts) {
+        std::fprintf(stderr, "%d entries...\n", count);
+        all.push_back(run(count));
+    }
+    return all;
+}
+
+// One figure of each count's run, in the order of the counts.
+template <typename Figures, typename Pick>
+auto column(const std::vector<Figures> &all, Pick pick)
+{
+    std::vector<std::decay_t<std::invoke_result_t<Pick, const Figures &>>> values;
+    for (const Figures &f : all)
+        values.push_back(pick(f));
+    return values;
+}
 
 // A fixed-width table: one column per count, the goal, and whether the
 // figure at the largest count meets it.
@@ -91,6 +116,8 @@ public:
     // Milliseconds per entry (shown in microseconds); the cost per entry at
     // the largest count over the one before must stay within the limit.
     void perEntry(const std::string &figure, const std::vector<double> &ms, double limit = 1.2);
+    // The rows of a save beside its copy reference, CPU and wall time.
+    void saveRows(const std::vector<SaveFigures> &saves, bool copyFaults);
     void print(const std::string &title, const std::string &command) const;
 
 private:
