@@ -178,19 +178,31 @@ std::size_t countLines(const QString &path)
 
 void copyAndSync(const QString &from, const QString &to)
 {
-    const FileBytes bytes = readWhole(from);
+    // As cp copies: through one 128 KiB buffer.
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw std::runtime_error("cannot read " + from.toStdString());
     const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (fd < 0) {
+        ::close(in);
         throw std::runtime_error("cannot create " + to.toStdString());
-    std::size_t done = 0;
-    while (done < bytes.size) {
-        const ssize_t put = ::write(fd, bytes.data.get() + done, bytes.size - done);
-        if (put <= 0)
+    }
+    static char buffer[128 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got <= 0)
             break;
-        done += std::size_t(put);
+        ssize_t done = 0;
+        while (done < got) {
+            const ssize_t put = ::write(fd, buffer + done, std::size_t(got - done));
+            if (put <= 0)
+                break;
+            done += put;
+        }
     }
     ::fsync(fd);
     ::close(fd);
+    ::close(in);
 }
 
 Timing lineCountReference(const QString &path, int runs)

@@ -53,7 +53,7 @@ std::vector<TPhoneEntry> makeEntries(int count);
 // The references, on the same bytes as the program.
 // Reads the whole file into memory and counts '\n' with memchr.
 std::size_t countLines(const QString &path);
-// Reads the file, writes it to a new file beside it and fsyncs the copy.
+// Copies the file beside itself, as cp does, and fsyncs the copy.
 // The copy is left for the caller to remove.
 void copyAndSync(const QString &from, const QString &to);
 Timing lineCountReference(const QString &path, int runs);

@@ -153,16 +153,63 @@ void readPhoneBook(ByteBuffer bytes, PhoneBookTarget &target)
 
 namespace {
 
+// Most fields are a few bytes long, where a call of memcpy costs more than
+// the copy. Copies 16 bytes at a time and may read and write up to 15 bytes
+// past the end, so both sides need that room. Returns whether the bytes
+// copied hold a CR, LF or NUL, which the file must not get.
+inline bool copyInBlocks(char *to, const char *from, std::size_t size)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    unsigned found = 0;
+    for (std::size_t i = 0; i < size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), v);
+        unsigned hits = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, nul))));
+        if (size - i < 16)
+            hits &= (1u << (size - i)) - 1;
+        found |= hits;
+    }
+    return found != 0;
+#else
+    if (size)
+        std::memcpy(to, from, size);
+    return holdsBreakOrNul(to, size);
+#endif
+}
+
+// The entry number of the markers, counted up in its digits.
+class DecimalCounter {
+public:
+    std::string_view next()
+    {
+        std::size_t i = sizeof m_digits;
+        while (i > 0 && m_digits[i - 1] == '9')
+            m_digits[--i] = '0';
+        if (i == 0)
+            i = sizeof m_digits;  // not reached: a list holds fewer than 10^19 rows
+        ++m_digits[i - 1];
+        m_first = std::min(m_first, i - 1);
+        return std::string_view(m_digits + m_first, sizeof m_digits - m_first);
+    }
+
+private:
+    char m_digits[19] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                         '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+    std::size_t m_first = sizeof m_digits - 1;
+};
+
 // Hands the file's text to write() in pieces of about a megabyte, so a
 // large book needs no second copy of itself in memory.
 template <typename Write>
 void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write write)
 {
     constexpr std::size_t Piece = 1 << 20;
-    std::string out;
-    out.reserve(Piece + 4096);
-
-    appendLine(out, BookHeader);
+    std::string head;
+    appendLine(head, BookHeader);
     const int values[] = {
         state.left, state.top, state.width, state.height,
         state.listColumnWidths[0], state.listColumnWidths[1], state.listColumnWidths[2],
@@ -172,30 +219,61 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
         state.langIndex,
     };
     for (int value : values)
-        appendLine(out, integerText(value));
+        appendLine(head, integerText(value));
     for (int i = 0; i < BookLine::EmptyCount; ++i)
-        appendLine(out, {});
-    appendLine(out, EntryHeadingText);
+        appendLine(head, {});
+    appendLine(head, EntryHeadingText);
     const EntryStore &store = list.store();
     const std::size_t count = store.count();
-    appendLine(out, integerText(int(count)));
+    appendLine(head, integerText(int(count)));
 
+    ByteBuffer out;
+    out.reserve(Piece + 4096);
+    out.append(head.data(), head.size());
+
+    // The entries, the bulk of the file, go straight into the piece.
+    constexpr std::string_view Marker = "Entry #";
+    std::string markerEnd = MarkerStars;
+    markerEnd += "\r\n";
+    // Marker, its number and six line breaks at the most, and room for the
+    // last field's copy to run over by a block.
+    const std::size_t linesRoom = Marker.size() + 16 + markerEnd.size() + 2 * FieldCount + 16;
+    const char *const bytes = store.bytes();
+    const PodVector<EntryRow> &rows = store.rows();
+    DecimalCounter number;
     constexpr std::size_t ahead = 8;
     for (std::size_t k = 0; k < count; ++k) {
         // A sorted list's rows lie all over the store: ask for them early.
         if (k + ahead < count)
-            __builtin_prefetch(store.nameData(k + ahead));
-        out += "Entry #";
-        out += integerText(int(k + 1));
-        appendLine(out, MarkerStars);
-        for (int f = 0; f < FieldCount; ++f)
-            appendFieldLine(out, store.field(k, f));
+            __builtin_prefetch(bytes + rows[k + ahead].at);
+        const EntryRow &row = rows[k];
+        const std::size_t at = out.size();
+        out.resizeUninitialized(at + row.length() + linesRoom);
+        char *p = out.data() + at;
+        std::memcpy(p, Marker.data(), Marker.size());
+        p += Marker.size();
+        const std::string_view digits = number.next();
+        std::memcpy(p, digits.data(), digits.size());
+        p += digits.size();
+        std::memcpy(p, markerEnd.data(), markerEnd.size());
+        p += markerEnd.size();
+        // The store's slack makes the copy's look past a row's end safe.
+        const char *field = bytes + row.at;
+        for (const std::uint32_t size : row.size) {
+            if (copyInBlocks(p, field, size))
+                blankLineBreaks(p, size);
+            p += size;
+            field += size;
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+        out.resizeUninitialized(std::size_t(p - out.data()));
         if (out.size() >= Piece) {
-            write(out);
+            write(viewOf(out));
             out.clear();
         }
     }
-    write(out);
+    write(viewOf(out));
 }
 
 // Makes the backup a second name of the old file's bytes: the save replaces
@@ -236,7 +314,7 @@ void syncFolderOf(const QString &path)
 std::string phoneBookText(const PhoneBookState &state, const PhoneList &list)
 {
     std::string text;
-    writePhoneBook(state, list, [&](const std::string &piece) { text += piece; });
+    writePhoneBook(state, list, [&](std::string_view piece) { text += piece; });
     return text;
 }
 
@@ -288,7 +366,7 @@ void PhoneBookFile::save(const PhoneBookState &state, const PhoneList &list) con
     // new file to the disk before the rename.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileCreateError(path);
-    writePhoneBook(state, list, [&](const std::string &piece) {
+    writePhoneBook(state, list, [&](std::string_view piece) {
         if (file.write(piece.data(), qint64(piece.size())) != qint64(piece.size())) {
             file.cancelWriting();
             throw FileCreateError(path);

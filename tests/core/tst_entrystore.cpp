@@ -1,6 +1,7 @@
 // The list's byte store and the reader that fills it in place.
 #include "core/entrystore.h"
 #include "core/phonebookfile.h"
+#include "core/phonelist.h"
 #include "core/textlines.h"
 
 #include <QRandomGenerator>
@@ -61,6 +62,7 @@ private slots:
     void readerSplitsLikeTheLineSplitter();
     void readerOnRandomBreaks();
     void editsKeepEveryField();
+    void writerNumbersAndBlanks();
 };
 
 void TestEntryStore::readerSplitsLikeTheLineSplitter_data()
@@ -202,6 +204,31 @@ void TestEntryStore::editsKeepEveryField()
     }
     for (std::size_t k = 0; k < model.size(); ++k)
         QVERIFY(store.entry(k) == model[k]);
+}
+
+// The writer counts its markers up digit by digit and copies fields in
+// blocks: every marker past a carry, and a break at any place of a field.
+void TestEntryStore::writerNumbersAndBlanks()
+{
+    PhoneList list;
+    std::vector<TPhoneEntry> entries(10001);
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        entries[k].fields[FieldNote] = std::string(k % 40, 'x');
+    entries[99].fields[FieldName] = std::string("0123456789abcdef\r\n\0tail", 23);
+    entries[99].fields[FieldAddress] = "\n";
+    list.appendEntries(std::move(entries));
+    const std::string text = phoneBookText(PhoneBookState{}, list);
+    const TextLines lines = TextLines::fromBytes(text);
+    QCOMPARE(lines.size(), std::size_t(BookLine::FirstEntry + BookLine::LinesPerEntry * 10001));
+    for (std::size_t k = 0; k < 10001; ++k) {
+        const std::size_t marker = BookLine::FirstEntry + BookLine::LinesPerEntry * k;
+        QCOMPARE(bytesOf(lines.at(marker)), bytesOf("Entry #" + std::to_string(k + 1) + " ******************************"));
+        QCOMPARE(bytesOf(lines.at(marker + 1 + FieldNote)), bytesOf(std::string(k % 40, 'x')));
+    }
+    QCOMPARE(bytesOf(lines.at(BookLine::FirstEntry + BookLine::LinesPerEntry * 99 + 1)),
+             QByteArray("0123456789abcdef   tail"));
+    QCOMPARE(bytesOf(lines.at(BookLine::FirstEntry + BookLine::LinesPerEntry * 99 + 1 + FieldAddress)),
+             QByteArray(" "));
 }
 
 QTEST_APPLESS_MAIN(TestEntryStore)
