@@ -241,11 +241,15 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
     const char *const bytes = store.bytes();
     const PodVector<EntryRow> &rows = store.rows();
     DecimalCounter number;
-    constexpr std::size_t ahead = 8;
+    constexpr std::size_t ahead = 16;
     for (std::size_t k = 0; k < count; ++k) {
-        // A sorted list's rows lie all over the store: ask for them early.
-        if (k + ahead < count)
-            __builtin_prefetch(bytes + rows[k + ahead].at);
+        // A sorted list's rows lie all over the store: ask for them early,
+        // a row's fields often spanning two cache lines.
+        if (k + ahead < count) {
+            const char *next = bytes + rows[k + ahead].at;
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
         const EntryRow &row = rows[k];
         const std::size_t at = out.size();
         out.resizeUninitialized(at + row.length() + linesRoom);
