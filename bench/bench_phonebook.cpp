@@ -65,6 +65,7 @@ struct Figures {
     Timing drop;
     Timing sortPhone;
     Timing sortName;
+    Timing filterFirst;
     Timing filterA;
     Timing filterAn;
     int rowsA = 0;
@@ -160,6 +161,9 @@ Figures run(int count)
     // typed into an empty box, the pane still holding the last rows, then "an".
     list.sortByField(FieldPhone);
     FilterList filter;
+    // The first keystroke after the list changed also sorts the pane's order
+    // of the names, once; the keystrokes after it only pass over them.
+    f.filterFirst = timeOnce([&] { filter.rebuild(list, "a"); });
     std::vector<Timing> one;
     std::vector<Timing> two;
     for (int i = 0; i < KeystrokeRuns; ++i) {
@@ -221,6 +225,7 @@ int main(int argc, char **argv)
     table.limitMs("sort by name, ms", cpu(&Figures::sortName), 250);
     table.info("sort by name: minor page faults", faults(&Figures::sortName), 0);
     table.heading("filter pane, list sorted by phone");
+    table.info("first keystroke after a change (sorts the names once), ms", cpu(&Figures::filterFirst), 1);
     table.limitMs("filter \"a\" (typed into an empty box), ms", cpu(&Figures::filterA), 80);
     table.limitMs("filter \"an\" (after \"a\"), ms", cpu(&Figures::filterAn), 80);
     table.info("filter \"a\": minor page faults", faults(&Figures::filterA), 0);
