@@ -21,7 +21,14 @@ void restartWithHugePages(char **argv)
     const std::string value = current && *current ? std::string(current) + ':' + Tunable : std::string(Tunable);
     if (::setenv(Name, value.c_str(), 1) != 0)
         return;
-    ::execv("/proc/self/exe", argv);
+    // By its real path: started as /proc/self/exe, the process would be
+    // listed as "exe" (ps, top, pkill).
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) {
+        path[length] = '\0';
+        ::execv(path, argv);
+    }
     // Not restarted: go on as before.
     if (current)
         ::setenv(Name, current, 1);
