@@ -1,8 +1,5 @@
 #include "core/fieldtext.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/codepage.h"
 #include "core/textlines.h"
@@ -119,35 +116,9 @@ std::string fieldBytes(QStringView text, qsizetype *unheld)
 void blankLineBreaks(char *text, std::size_t size)
 {
     // A line break or NUL inside a field would shift every later line.
-    const auto blank = [](char &c) {
-        if (c == '\r' || c == '\n' || c == '\0')
-            c = ' ';
-    };
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Almost no field holds one: look at 16 bytes at a time.
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i nul = _mm_setzero_si128();
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                          _mm_cmpeq_epi8(v, nul));
-        if (_mm_movemask_epi8(hits))
-            for (std::size_t j = i; j < i + 16; ++j)
-                blank(text[j]);
-    }
-#endif
-    for (; i < size; ++i)
-        blank(text[i]);
-}
-
-void appendFieldLine(std::string &out, std::string_view field)
-{
-    const std::size_t start = out.size();
-    out.append(field);
-    blankLineBreaks(out.data() + start, field.size());
-    out.append("\r\n", 2);
+    for (std::size_t i = 0; i < size; ++i)
+        if (text[i] == '\r' || text[i] == '\n' || text[i] == '\0')
+            text[i] = ' ';
 }
 
 } // namespace carnetix

@@ -27,10 +27,8 @@ QString keepHeldText(QStringView text);
 // cannot refuse text (an import) can say so.
 std::string fieldBytes(QStringView text, qsizetype *unheld = nullptr);
 
-// A field's bytes as they may be written to one line of the phone book file:
+// A field's bytes made fit for one line of the phone book file, in place:
 // CR, LF and NUL become blanks, everything else stays as it is.
-void appendFieldLine(std::string &out, std::string_view field);
-// The same rule on bytes in place.
 void blankLineBreaks(char *text, std::size_t size);
 
 } // namespace carnetix

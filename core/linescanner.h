@@ -54,30 +54,4 @@ private:
     std::size_t m_pos = 0;
 };
 
-// True when the bytes hold a CR, LF or NUL. Like the scanner, it reads up to
-// 15 bytes past the end, which must be readable.
-inline bool holdsBreakOrNul(const char *text, std::size_t size)
-{
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i nul = _mm_setzero_si128();
-    for (std::size_t i = 0; i < size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-        unsigned hits = unsigned(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, nul))));
-        if (size - i < 16)
-            hits &= (1u << (size - i)) - 1;
-        if (hits)
-            return true;
-    }
-    return false;
-#else
-    for (std::size_t i = 0; i < size; ++i)
-        if (text[i] == '\r' || text[i] == '\n' || text[i] == '\0')
-            return true;
-    return false;
-#endif
-}
-
 } // namespace carnetix

@@ -177,7 +177,7 @@ inline bool copyInBlocks(char *to, const char *from, std::size_t size)
 #else
     if (size)
         std::memcpy(to, from, size);
-    return holdsBreakOrNul(to, size);
+    return true;  // the blanking pass then looks at every byte
 #endif
 }
 

@@ -79,9 +79,9 @@ void TestFieldText::bytesCountWhatTheCodePageLacks()
 
 void TestFieldText::writtenFieldStaysOneLine()
 {
-    std::string out = "x";
-    appendFieldLine(out, std::string_view("a\r\nb\0c\rd\ne\x80\xFF", 12));
-    QCOMPARE(QByteArray::fromStdString(out), QByteArray("xa  b c d e\x80\xFF\r\n"));
+    std::string out("xa\r\nb\0c\rd\ne\x80\xFF", 13);
+    blankLineBreaks(out.data() + 1, out.size() - 1);
+    QCOMPARE(QByteArray::fromStdString(out), QByteArray("xa  b c d e\x80\xFF"));
 }
 
 QTEST_APPLESS_MAIN(TestFieldText)
