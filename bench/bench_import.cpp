@@ -32,7 +32,7 @@ void importInto(const char *what, const QString &path, int listSize, const std::
         summary = appendImported(list, readContacts(readContactFile(path)));
     }).cpuMs;
     std::printf("%-6s into a list of %8d: %8.1f ms  (added %lld, already present %lld)\n", what, listSize, ms,
-                static_cast<long long>(summary.added), static_cast<long long>(summary.duplicates));
+                static_cast<long long>(summary.added), static_cast<long long>(summary.identical));
 }
 
 } // namespace

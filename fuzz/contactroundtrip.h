@@ -15,7 +15,7 @@ namespace carnetix {
 inline void checkContactRoundTrip(ContactRead read, std::string (*write)(const PhoneList &),
                                   ContactRead (*reread)(std::string_view))
 {
-    if (read.lossy.size() != read.entries.size())
+    if (read.transliterated.size() != read.entries.size())
         std::abort();
     for (const TPhoneEntry &e : read.entries)
         for (const std::string &f : e.fields)

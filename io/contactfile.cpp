@@ -45,21 +45,27 @@ bool looksBinary(std::string_view bytes)
     return controls * 20 > sample;
 }
 
-// Hash of an entry's name and phone for the duplicate test.
-std::uint64_t keyHash(std::string_view name, std::string_view phone)
+// Hash of all six fields for the test of identical entries. Each field's
+// length is mixed in too, so that "ab"+"c" and "a"+"bc" differ.
+template <typename FieldOf>
+std::uint64_t entryHash(FieldOf fieldOf)
 {
     std::uint64_t h = 14695981039346656037ull;
-    const auto mix = [&h](std::string_view s) {
+    for (int f = 0; f < FieldCount; ++f) {
+        const std::string_view s = fieldOf(f);
         for (char c : s) {
             h ^= static_cast<unsigned char>(c);
             h *= 1099511628211ull;
         }
-    };
-    mix(name);
-    h ^= name.size();  // "ab"+"c" and "a"+"bc" differ
-    h *= 1099511628211ull;
-    mix(phone);
+        h ^= s.size();
+        h *= 1099511628211ull;
+    }
     return h;
+}
+
+std::uint64_t entryHash(const TPhoneEntry &e)
+{
+    return entryHash([&e](int f) { return std::string_view(e.fields[f]); });
 }
 
 } // namespace
@@ -111,18 +117,28 @@ ImportSummary appendImported(PhoneList &list, ContactRead &&read)
     ImportSummary summary;
     summary.emptySkipped = read.emptySkipped;
     summary.cut = read.cut;
-    // The list's keys as sorted hashes with their rows: no copy of a million
-    // names. A hash found is confirmed against the texts themselves.
+    summary.encoding = read.encoding;
+    summary.headerless = read.headerless;
+    summary.shortened = read.shortened;
+    // Only a contact whose six fields all equal an entry's is left out: two
+    // people may share a name, or a name and no phone.
+    // The list's entries as sorted hashes with their rows: no copy of a
+    // million entries. A hash found is confirmed against the texts themselves.
     std::vector<std::pair<std::uint64_t, int>> listed;
     listed.reserve(std::size_t(list.count()));
     for (int row = 0, n = list.count(); row < n; ++row)
-        listed.emplace_back(keyHash(list.field(row, FieldName), list.field(row, FieldPhone)), row);
+        listed.emplace_back(entryHash([&](int f) { return std::string_view(list.field(row, f)); }), row);
     std::sort(listed.begin(), listed.end());
+    const auto sameAsRow = [&](int row, const TPhoneEntry &e) {
+        for (int f = 0; f < FieldCount; ++f)
+            if (std::string_view(list.field(row, f)) != e.fields[f])
+                return false;
+        return true;
+    };
     const auto inList = [&](std::uint64_t h, const TPhoneEntry &e) {
         auto it = std::lower_bound(listed.begin(), listed.end(), std::make_pair(h, 0));
         for (; it != listed.end() && it->first == h; ++it)
-            if (std::string_view(list.field(it->second, FieldName)) == e.fields[FieldName]
-                && std::string_view(list.field(it->second, FieldPhone)) == e.fields[FieldPhone])
+            if (sameAsRow(it->second, e))
                 return true;
         return false;
     };
@@ -132,21 +148,19 @@ ImportSummary appendImported(PhoneList &list, ContactRead &&read)
     added.reserve(read.entries.size());
     const auto inFresh = [&](std::uint64_t h, const TPhoneEntry &e) {
         const auto [from, to] = added.equal_range(h);
-        for (auto it = from; it != to; ++it) {
-            const TPhoneEntry &other = fresh[it->second];
-            if (other.fields[FieldName] == e.fields[FieldName] && other.fields[FieldPhone] == e.fields[FieldPhone])
+        for (auto it = from; it != to; ++it)
+            if (fresh[it->second].fields == e.fields)
                 return true;
-        }
         return false;
     };
     for (std::size_t i = 0; i < read.entries.size(); ++i) {
         TPhoneEntry &entry = read.entries[i];
-        const std::uint64_t h = keyHash(entry.fields[FieldName], entry.fields[FieldPhone]);
+        const std::uint64_t h = entryHash(entry);
         if (inList(h, entry) || inFresh(h, entry)) {
-            ++summary.duplicates;
+            ++summary.identical;
             continue;
         }
-        summary.lossy += read.lossy[i] ? 1 : 0;
+        summary.transliterated += read.transliterated[i] ? 1 : 0;
         added.emplace(h, fresh.size());
         fresh.push_back(std::move(entry));
     }
@@ -163,8 +177,16 @@ QString importReport(const ImportSummary &s)
 {
     QStringList lines;
     lines << QStringLiteral("Intrari adaugate: %1").arg(s.added)
-          << QStringLiteral("Sarite, deja in lista (acelasi nume si telefon): %1").arg(s.duplicates)
-          << QStringLiteral("Cu caractere pe care pagina de cod nu le poate pastra (puse ca \"?\"): %1").arg(s.lossy);
+          << QStringLiteral("Sarite, intrari identice: %1").arg(s.identical)
+          << QStringLiteral("Cu litere scrise cat mai apropiat (pagina de cod nu le are): %1").arg(s.transliterated);
+    if (!s.encoding.isEmpty())
+        lines << QStringLiteral("Fisierul a fost citit ca %1.").arg(s.encoding);
+    if (s.headerless)
+        lines << QStringLiteral("Fisierul nu are rand de titluri: coloanele au fost citite dupa ce contin.");
+    if (s.shortened > 0)
+        lines << QStringLiteral("Intrari scurtate la %1 octeti (restul lasat deoparte): %2")
+                     .arg(MaxImportedEntryBytes)
+                     .arg(s.shortened);
     if (s.emptySkipped > 0)
         lines << QStringLiteral("Sarite, fara nume, telefon sau e-mail: %1").arg(s.emptySkipped);
     if (s.cut)

@@ -22,16 +22,24 @@ std::string readContactFile(const QString &path);
 // is neither.
 ContactRead readContacts(std::string_view bytes);
 
+// An imported entry larger than this is shortened (its note first); what is
+// left out is counted in the summary.
+inline constexpr qsizetype MaxImportedEntryBytes = 64 * 1024;
+
 struct ImportSummary {
     qsizetype added = 0;
-    qsizetype duplicates = 0;   // same name and phone as an entry already there
+    qsizetype identical = 0;       // all six fields equal to an entry's
     qsizetype emptySkipped = 0;
-    qsizetype lossy = 0;        // added entries with characters turned into '?'
+    qsizetype transliterated = 0;  // added entries with letters written the nearest way
+    qsizetype shortened = 0;
     bool cut = false;
+    QString encoding;
+    bool headerless = false;
 };
 
-// Appends the entries that are not already in the list (same name and same
-// phone), in file order, then sorts when automatic sorting is on.
+// Appends the entries that are not already in the list or earlier in the
+// import (all six fields equal), in file order, then sorts when automatic
+// sorting is on.
 ImportSummary appendImported(PhoneList &list, ContactRead &&read);
 
 // The text of the box shown after an import.

@@ -200,7 +200,7 @@ void ContactBuilder::finish(ContactRead &read)
         lossy = lossy || unheld > 0;
     }
     read.entries.push_back(std::move(entry));
-    read.lossy.push_back(lossy);
+    read.transliterated.push_back(lossy);
     clear();
 }
 

@@ -20,14 +20,22 @@ public:
 // What a reader found in a file, in file order.
 struct ContactRead {
     std::vector<TPhoneEntry> entries;
-    // Parallel to entries: the entry holds characters the code page lacks
-    // (each became '?').
-    std::vector<bool> lossy;
+    // Parallel to entries: some of the entry's letters are not in the code
+    // page and were written the nearest way it can hold them.
+    std::vector<bool> transliterated;
     // Cards or rows with no name, no phone and no e-mail.
     qsizetype emptySkipped = 0;
     // The file ended inside a card or a quoted field; what came before it
     // is in entries.
     bool cut = false;
+    // The character set the text was read in when it was not UTF-8 (or
+    // ASCII) but found by looking at the bytes: "windows-1251", "Shift_JIS".
+    QString encoding;
+    // A CSV file without a header row, read by what its columns hold.
+    bool headerless = false;
+    // Entries shortened to the size one entry may have; the rest of their
+    // text was left out.
+    qsizetype shortened = 0;
 };
 
 // Gathers one contact's texts as a reader meets them and turns them into an

@@ -21,6 +21,7 @@ private slots:
     void byContent_data();
     void byContent();
     void badFiles();
+    void duplicates_data();
     void duplicates();
     void sortedAfterwardsWhenAutomatic();
     void report();
@@ -74,8 +75,8 @@ void TestContactFile::roundTrip()
     PhoneList back;
     const ImportSummary s = appendImported(back, readContacts(readContactFile(path)));
     QCOMPARE(s.added, qsizetype(list.count()));
-    QCOMPARE(s.lossy, 0);
-    QCOMPARE(s.duplicates, 0);
+    QCOMPARE(s.transliterated, 0);
+    QCOMPARE(s.identical, 0);
     QVERIFY(!s.cut);
     QCOMPARE(back.count(), list.count());
     for (int r = 0; r < list.count(); ++r)
@@ -151,19 +152,34 @@ void TestContactFile::badFiles()
     QVERIFY_THROWS_EXCEPTION(ImportError, readContacts("just a letter\nto a friend\n"));
 }
 
-// Same name and same phone as an entry already there, or as one added
-// earlier from the same file: skipped. Same name, other phone: added.
+// Only a contact whose six fields all equal an entry's (in the list or
+// earlier in the same file) is skipped: people who share a name, a name and
+// no phone, or only differ in a note are all kept.
+void TestContactFile::duplicates_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("identical");
+    QTest::newRow("same name, mobile only") << QByteArray("BEGIN:VCARD\r\nN:;Mihai\r\nTEL;CELL:0722 111 111\r\nEND:VCARD\r\n"
+                                                         "BEGIN:VCARD\r\nN:;Mihai\r\nTEL;CELL:0744 999 999\r\nEND:VCARD\r\n")
+                                            << 2 << 0;
+    QTest::newRow("e-mail only") << QByteArray("E-mail\na@x.ro\nb@x.ro\nc@x.ro\nb@x.ro\n") << 3 << 1;
+    QTest::newRow("note differs") << QByteArray("Name,Phone,Note\nAna,1,one\nAna,1,two\nAna,1,one\n") << 2 << 1;
+    QTest::newRow("already in the list") << QByteArray("Name,Phone,Note\nAna,1,old\nAna,1,\n") << 1 << 1;
+    QTest::newRow("letter case differs") << QByteArray("Name,Phone,Note\nana,1,old\n") << 1 << 0;
+}
+
 void TestContactFile::duplicates()
 {
+    QFETCH(QByteArray, file);
+    QFETCH(int, added);
+    QFETCH(int, identical);
     PhoneList list;
     list.appendEntries({entryOf({"Ana", "1", "", "", "", "old"})});
-    ContactRead read = readContacts("Name,Phone,Note\nAna,1,new\nAna,2,\nBogdan,3,\nBogdan,3,again\nana,1,\n");
-    const ImportSummary s = appendImported(list, std::move(read));
-    QCOMPARE(s.added, 3);
-    QCOMPARE(s.duplicates, 2);
-    QCOMPARE(names(list), (QStringList{"Ana", "Ana", "Bogdan", "ana"}));
-    QCOMPARE(QByteArray::fromStdString(std::string(list.field(0, FieldNote))), QByteArray("old"));
-    QCOMPARE(QByteArray::fromStdString(std::string(list.field(1, FieldPhone))), QByteArray("2"));
+    const ImportSummary s = appendImported(list, readContacts(file.toStdString()));
+    QCOMPARE(s.added, added);
+    QCOMPARE(s.identical, identical);
+    QCOMPARE(list.count(), 1 + added);
 }
 
 void TestContactFile::sortedAfterwardsWhenAutomatic()
@@ -184,8 +200,8 @@ void TestContactFile::report()
 {
     ImportSummary s;
     s.added = 3;
-    s.duplicates = 2;
-    s.lossy = 1;
+    s.identical = 2;
+    s.transliterated = 1;
     QCOMPARE(importReport(s).split('\n').size(), 3);
     QVERIFY(importReport(s).contains(QStringLiteral(": 3")));
     s.emptySkipped = 4;

@@ -125,7 +125,7 @@ void TestVCard::cards()
     QFETCH(int, empty);
     const ContactRead read = readVCards(file.toStdString());
     QCOMPARE(entriesOf(read), entries);
-    QCOMPARE(std::count(read.lossy.begin(), read.lossy.end(), true), lossy);
+    QCOMPARE(std::count(read.transliterated.begin(), read.transliterated.end(), true), lossy);
     QCOMPARE(read.emptySkipped, empty);
     QVERIFY(!read.cut);
 }
