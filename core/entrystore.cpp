@@ -83,11 +83,42 @@ void EntryStore::insertEmpty(std::size_t at)
     m_rows.insert(at, EntryRow{m_bytes.size(), {}, 0, 0});
 }
 
-void EntryStore::remove(std::size_t at)
+void EntryStore::insert(std::size_t at, const EntryStore &rows)
 {
-    m_dead += m_rows[at].length();
-    m_rows.erase(at);
+    const std::size_t n = rows.count();
+    if (n == 0)
+        return;
+    const std::size_t shift = m_bytes.size();
+    m_bytes.append(rows.m_bytes.data(), rows.m_bytes.size());
+    m_rows.insert(at, rows.m_rows.data(), n);
+    for (std::size_t r = at; r < at + n; ++r)
+        m_rows[r].at += shift;
+    m_dead += rows.m_dead;
+}
+
+void EntryStore::remove(std::size_t at, std::size_t n)
+{
+    for (std::size_t r = at; r < at + n; ++r)
+        m_dead += m_rows[r].length();
+    m_rows.erase(at, n);
     compactIfWasteful();
+}
+
+EntryStore EntryStore::copyRows(std::size_t at, std::size_t n) const
+{
+    EntryStore copy;
+    std::size_t bytes = 0;
+    for (std::size_t r = at; r < at + n; ++r)
+        bytes += m_rows[r].length();
+    copy.m_bytes.reserve(bytes);
+    copy.m_rows.reserve(n);
+    for (std::size_t r = at; r < at + n; ++r) {
+        EntryRow row = m_rows[r];
+        copy.m_bytes.append(m_bytes.data() + row.at, row.length());
+        row.at = copy.m_bytes.size() - row.length();
+        copy.m_rows.push_back(row);
+    }
+    return copy;
 }
 
 void EntryStore::setField(std::size_t row, int field, std::string_view text)

@@ -56,7 +56,12 @@ public:
     // Copies every row of the other store to the end.
     void append(const EntryStore &other);
     void insertEmpty(std::size_t at);
-    void remove(std::size_t at);
+    // The other store's rows go in before row at, in their order.
+    void insert(std::size_t at, const EntryStore &rows);
+    void remove(std::size_t at) { remove(at, 1); }
+    void remove(std::size_t at, std::size_t n);
+    // A store of its own with rows at .. at + n - 1, their bytes packed.
+    EntryStore copyRows(std::size_t at, std::size_t n) const;
     void setField(std::size_t row, int field, std::string_view text);
     void clear();
 

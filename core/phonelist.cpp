@@ -31,6 +31,13 @@ void PhoneList::changed()
     m_revision = ++revisions;
 }
 
+template <class Step>
+void PhoneList::record(Step &&step)
+{
+    if (m_recording)
+        m_recording->m_steps.emplace_back(std::forward<Step>(step));
+}
+
 int PhoneList::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : count();
@@ -145,6 +152,7 @@ void PhoneList::insertEmptyRow(int row)
     m_store.insertEmpty(std::size_t(row));
     changed();
     endInsertRows();
+    record(ListChange::RowsIn{row, 1, {}});
 }
 
 int PhoneList::appendEmptyRow()
@@ -162,9 +170,11 @@ void PhoneList::appendEntries(std::vector<TPhoneEntry> &&entries)
     beginInsertRows({}, first, first + int(entries.size()) - 1);
     for (const TPhoneEntry &e : entries)
         m_store.append(e);
+    const int added = int(entries.size());
     entries.clear();
     changed();
     endInsertRows();
+    record(ListChange::RowsIn{first, added, {}});
 }
 
 void PhoneList::appendStore(EntryStore &&entries)
@@ -173,6 +183,7 @@ void PhoneList::appendStore(EntryStore &&entries)
         return;
     const int first = count();
     beginInsertRows({}, first, first + int(entries.count()) - 1);
+    const int added = int(entries.count());
     if (m_store.empty())
         m_store = std::move(entries);  // the usual case: a whole phone book at once
     else
@@ -180,32 +191,64 @@ void PhoneList::appendStore(EntryStore &&entries)
     entries.clear();
     changed();
     endInsertRows();
+    record(ListChange::RowsIn{first, added, {}});
+}
+
+void PhoneList::insertRows(int at, const EntryStore &rows)
+{
+    if (rows.empty())
+        return;
+    beginInsertRows({}, at, at + int(rows.count()) - 1);
+    m_store.insert(std::size_t(at), rows);
+    changed();
+    endInsertRows();
+}
+
+void PhoneList::removeRows(int at, int count)
+{
+    if (count <= 0)
+        return;
+    beginRemoveRows({}, at, at + count - 1);
+    m_store.remove(std::size_t(at), std::size_t(count));
+    changed();
+    endRemoveRows();
 }
 
 void PhoneList::removeEntry(int row)
 {
     checkRow(row);
-    beginRemoveRows({}, row, row);
-    m_store.remove(std::size_t(row));
-    changed();
-    endRemoveRows();
+    if (m_recording)
+        record(ListChange::RowsOut{row, m_store.copyRows(std::size_t(row), 1)});
+    removeRows(row, 1);
 }
 
 void PhoneList::clear()
 {
+    if (m_recording && !m_store.empty())
+        record(ListChange::RowsOut{0, m_store.copyRows(0, m_store.count())});
     beginResetModel();
     m_store.clear();
     changed();
     endResetModel();
 }
 
+void PhoneList::writeField(int row, int field, std::string_view text)
+{
+    if (m_recording) {
+        const std::string_view before = m_store.field(std::size_t(row), field);
+        if (before != text)
+            record(ListChange::FieldSet{row, field, std::string(before), std::string(text)});
+    }
+    m_store.setField(std::size_t(row), field, text);
+    changed();
+    const QModelIndex cell = index(row, field);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
 int PhoneList::setName(int row, std::string text)
 {
     checkRow(row);
-    m_store.setField(std::size_t(row), FieldName, text);
-    changed();
-    const QModelIndex cell = index(row, FieldName);
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
+    writeField(row, FieldName, text);
     if (m_autoSort)
         return resortKeeping(row);
     return row;
@@ -218,10 +261,7 @@ int PhoneList::setField(int row, int field, std::string text)
     checkRow(row);
     if (field < 0 || field >= FieldCount)
         throw ListIndexError(field);
-    m_store.setField(std::size_t(row), field, text);
-    changed();
-    const QModelIndex cell = index(row, field);
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
+    writeField(row, field, text);
     return row;
 }
 
@@ -294,6 +334,7 @@ void PhoneList::moveRow(int from, int to)
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_store.rows().move(std::size_t(from), std::size_t(to));
     changed();
+    record(ListChange::RowMoved{from, to});
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -330,6 +371,8 @@ void PhoneList::applyOrder(const PodVector<int> &order)
         m_store.rows() = std::move(sorted);
     }
     changed();
+    if (m_recording)
+        record(ListChange::Reordered{order});
 
     const QModelIndexList before = persistentIndexList();
     if (!before.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "core/entrystore.h"
 #include "core/phoneentry.h"
+#include "core/undo/listchange.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
@@ -93,7 +94,16 @@ public:
     void clearSelection();
 
 private:
+    friend class ListChange;
+    friend class ChangeRecorder;
+
     void checkRow(int row) const;
+    // The plain steps a change is replayed with: nothing re-sorts.
+    void insertRows(int at, const EntryStore &rows);
+    void removeRows(int at, int count);
+    void writeField(int row, int field, std::string_view text);
+    template <class Step>
+    void record(Step &&step);
     int resortKeeping(int row);
     // Moves one row to another place, rows between shifting by one.
     void moveRow(int from, int to);
@@ -108,6 +118,7 @@ private:
     bool m_autoSort = false;
     int m_sortColumn = FieldName;
     QItemSelectionModel *m_selection;
+    ListChange *m_recording = nullptr;
 };
 
 } // namespace carnetix

@@ -105,10 +105,20 @@ public:
         std::memmove(m_data + at + 1, m_data + at, (m_size - 1 - at) * sizeof(T));
         m_data[at] = copy;
     }
-    void erase(std::size_t at)
+    void erase(std::size_t at) { erase(at, 1); }
+    void erase(std::size_t at, std::size_t n)
     {
-        std::memmove(m_data + at, m_data + at + 1, (m_size - at - 1) * sizeof(T));
-        --m_size;
+        std::memmove(m_data + at, m_data + at + n, (m_size - at - n) * sizeof(T));
+        m_size -= n;
+    }
+    // values must not lie in this vector.
+    void insert(std::size_t at, const T *values, std::size_t n)
+    {
+        const std::size_t tail = m_size - at;
+        resizeUninitialized(m_size + n);
+        std::memmove(m_data + at + n, m_data + at, tail * sizeof(T));
+        if (n)
+            std::memcpy(m_data + at, values, n * sizeof(T));
     }
     // The element at from goes to place to; those between shift by one.
     void move(std::size_t from, std::size_t to)

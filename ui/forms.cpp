@@ -10,7 +10,7 @@ namespace carnetix {
 
 Forms::Forms(const QString &programFolder)
     : form1(std::make_unique<TForm1>(programFolder))
-    , form2(std::make_unique<TForm2>(form1->list(), form1.get()))
+    , form2(std::make_unique<TForm2>(form1->history(), form1.get()))
     , about(std::make_unique<Tabout>(form1.get()))
     , down(std::make_unique<TDownForm>())
     , form3(std::make_unique<TForm3>(form1.get()))

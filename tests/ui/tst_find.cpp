@@ -147,6 +147,73 @@ private slots:
         QCOMPARE(titles, (QStringList{"Editeaza Bogdan", "Editeaza Jordan"}));
     }
 
+    // Enter in the filter box opens the pane's only row or its selected
+    // one, never an older selection of the main list.
+    void enterInTheFilterBox_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("picked");  // clicked in the pane first
+        QTest::addColumn<QStringList>("opened");
+        QTest::newRow("one row") << "jor" << "" << QStringList{"Editeaza Jordan"};
+        QTest::newRow("two rows, none picked") << "dan" << "" << QStringList{};
+        QTest::newRow("two rows, one picked") << "dan" << "Jordan" << QStringList{"Editeaza Jordan"};
+        QTest::newRow("no row") << "xyz" << "" << QStringList{};
+    }
+
+    void enterInTheFilterBox()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, picked);
+        QFETCH(QStringList, opened);
+        TForm1 &w = open(bookOf({{"Ana"}, {"Bogdan"}, {"Jordan"}, {"Zoe"}}));
+        w.list()->selectRow(3);
+        w.Edit2->setFocus();
+        QTest::keyClicks(w.Edit2, filter);
+        for (int r = 0; r < w.filterList()->rowCount(); ++r)
+            if (w.filterList()->index(r, 0).data().toString() == picked)
+                QTest::mouseClick(w.ListView3->viewport(), Qt::LeftButton, {},
+                                  w.ListView3->visualRect(w.filterList()->index(r, 0)).center());
+        w.Edit2->setFocus();
+        ModalWatch watch;
+        QTest::keyClick(w.Edit2, Qt::Key_Return);
+        QCOMPARE(watch.opened, opened);
+    }
+
+    // The pane from the keyboard alone: Tab from the filter box, the first
+    // Down takes the first row, Enter or keypad Enter opens it.
+    void filterPaneByKeyboard_data()
+    {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("Down, Enter") << 1 << int(Qt::Key_Return) << int(Qt::NoModifier) << "Editeaza Bogdan";
+        QTest::newRow("Down, keypad Enter") << 1 << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "Editeaza Bogdan";
+        QTest::newRow("Down twice, Enter") << 2 << int(Qt::Key_Return) << int(Qt::NoModifier) << "Editeaza Jordan";
+    }
+
+    void filterPaneByKeyboard()
+    {
+        QFETCH(int, downs);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, opened);
+        TForm1 &w = open(bookOf({{"Ana"}, {"Jordan"}, {"Bogdan"}, {"Zoe"}}));
+        w.Edit2->setFocus();
+        QTest::keyClicks(w.Edit2, QStringLiteral("dan"));
+        QCOMPARE(w.filterList()->rowCount(), 2);
+        QTest::keyClick(w.Edit2, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.ListView3));
+        QVERIFY(!w.ListView3->selectionModel()->hasSelection());
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(w.ListView3, Qt::Key_Down);
+        QCOMPARE(w.ListView3->selectionModel()->selectedRows().value(0).row(), downs - 1);
+        QCOMPARE(w.list()->selectedRow(), downs == 1 ? 2 : 1);
+        ModalWatch watch;
+        QTest::keyClick(w.ListView3, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(watch.opened, QStringList{opened});
+    }
+
     void statusBarDescribesTheSelection()
     {
         TForm1 &w = open(bookOf({{"A", "1", "a@m", "071", "Str", "n"}, {"B", "", "", "072", "", "nb"}}));
@@ -374,6 +441,70 @@ private slots:
         QCOMPARE(names(*w.list()), after);
         QCOMPARE(w.list()->selectedRow(), target);
         QCOMPARE(w.statusPanel(0), QStringLiteral("4 numere in baza de date"));
+    }
+
+    // Pressed near a row's edge and moved at one pixel a step, the pointer
+    // crosses into the neighbour before the drag starts: the pressed row is
+    // still the one that moves.
+    void dragMovesThePressedRow_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<bool>("lowerHalf");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("lower half, down") << 1 << true << 3 << QStringList{"A", "C", "D", "B", "E"};
+        QTest::newRow("upper half, up") << 3 << false << 1 << QStringList{"A", "D", "B", "C", "E"};
+        QTest::newRow("lower half, down to the next row") << 0 << true << 1 << QStringList{"B", "A", "C", "D", "E"};
+        QTest::newRow("upper half, up to the row before") << 4 << false << 3 << QStringList{"A", "B", "C", "E", "D"};
+    }
+
+    void dragMovesThePressedRow()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, lowerHalf);
+        QFETCH(int, target);
+        QFETCH(QStringList, after);
+        TForm1 &w = open(bookOf({{"A"}, {"B"}, {"C"}, {"D"}, {"E"}}));
+        QWidget *vp = w.ListView1->viewport();
+        const QRect pressed = w.ListView1->visualRect(w.list()->index(source, 0));
+        const QPoint start(pressed.center().x(), lowerHalf ? pressed.bottom() - 1 : pressed.top() + 1);
+        const QPoint end = rowPoint(w, target);
+        QTest::mousePress(vp, Qt::LeftButton, {}, start);
+        const int step = end.y() > start.y() ? 1 : -1;
+        for (QPoint at = start; at.y() != end.y();) {
+            at.ry() += step;
+            QTest::mouseMove(vp, at);
+            QCOMPARE(w.list()->selectedRow(), source);
+        }
+        QVERIFY(w.ListView1->isDragging());
+        QCOMPARE(w.ListView1->shownDropTarget(), target);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
+        QCOMPARE(names(*w.list()), after);
+        QCOMPARE(w.list()->selectedRow(), target);
+    }
+
+    // A drop after the list scrolled leaves the moved row in view, and the
+    // keyboard goes on from it.
+    void droppedRowStaysInView()
+    {
+        Book book;
+        for (int i = 0; i < 200; ++i)
+            book.entries << QList<QByteArray>{"n" + QByteArray::number(1000 + i), "", "", "", "", ""};
+        TForm1 &w = open(book);
+        QWidget *vp = w.ListView1->viewport();
+        const QPoint bottom(rowPoint(w, 0).x(), vp->height() - 2);
+        QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, 0));
+        for (int y = rowPoint(w, 0).y(); y <= bottom.y(); ++y)
+            QTest::mouseMove(vp, QPoint(bottom.x(), y));
+        QTRY_VERIFY(w.ListView1->shownDropTarget() >= 40);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, bottom);
+        const int moved = w.list()->selectedRow();
+        QVERIFY(moved >= 40);
+        QCOMPARE(w.list()->field(moved, FieldName), std::string_view("n1000"));
+        QCoreApplication::processEvents();
+        QVERIFY(vp->rect().contains(w.ListView1->visualRect(w.list()->index(moved, 0))));
+        QTest::keyClick(w.ListView1, Qt::Key_Down);
+        QCOMPARE(w.list()->selectedRow(), moved + 1);
     }
 
     void dropOnTheEmptyPartUsesTheLastRowPassed()

@@ -5,6 +5,7 @@
 #include "core/phonelist.h"
 #include "ui/edits.h"
 #include "ui/guard.h"
+#include "ui/undo/listhistory.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -39,9 +40,9 @@ FocusEdit *edit(QWidget *parent, const char *name, int x, int y, int w, int h)
 
 } // namespace
 
-TForm2::TForm2(PhoneList *list, QWidget *parent)
+TForm2::TForm2(ListHistory *history, QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint)
-    , m_list(list)
+    , m_history(history)
 {
     setObjectName(QStringLiteral("Form2"));
     QFont font(QStringLiteral("Tahoma"));
@@ -150,10 +151,11 @@ void TForm2::SpeedButton1Click()
     entry.fields[FieldMobile] = encodeText(Edit3->text());
     entry.fields[FieldAddress] = encodeText(Edit4->text());
     entry.fields[FieldNote] = encodeText(Edit5->text());
+    PhoneList &list = *m_history->list();
     if (EditMode)
-        rewriteSelected(*m_list, entry);
+        m_history->record(ListEdit::Edit, [&] { rewriteSelected(list, entry); });
     else
-        addEntry(*m_list, entry);
+        m_history->record(ListEdit::Add, [&] { addEntry(list, entry); });
 }
 
 void TForm2::Button1Click()

@@ -10,7 +10,7 @@ class QToolButton;
 namespace carnetix {
 
 class FocusEdit;
-class PhoneList;
+class ListHistory;
 
 // The entry dialog: the six fields of an entry and a small date composer.
 // "Ok" writes straight into the main list.
@@ -18,7 +18,7 @@ class TForm2 : public QDialog {
     Q_OBJECT
 
 public:
-    TForm2(PhoneList *list, QWidget *parent);
+    TForm2(ListHistory *history, QWidget *parent);
 
     // False: "Ok" adds an entry; true: "Ok" rewrites the selected row.
     bool EditMode = false;
@@ -46,7 +46,7 @@ protected:
 
 private:
     bool m_placed = false;
-    PhoneList *m_list;
+    ListHistory *m_history;
 };
 
 } // namespace carnetix

@@ -60,6 +60,14 @@ void ListView::keyPressEvent(QKeyEvent *event)
         emit enterPressed();
         return;
     }
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && model() && model()->rowCount() > 0
+        && !selectionModel()->hasSelection() && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        // With nothing selected the first step selects the row the keyboard
+        // is on (the first one when it is on none), not the one after it.
+        const QModelIndex current = currentIndex().isValid() ? currentIndex() : model()->index(0, 0);
+        setCurrentIndex(current);
+        return;
+    }
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -86,11 +94,12 @@ void ListView::mouseMoveEvent(QMouseEvent *event)
         m_target = QPersistentModelIndex();
         viewport()->setCursor(Qt::DragMoveCursor);
     }
-    if (!m_dragging) {
+    if (m_dragging)
+        trackDrag(pos);
+    else if (!m_pressedOnRow)
         QTreeView::mouseMoveEvent(event);
-        return;
-    }
-    trackDrag(pos);
+    // A row pressed for a drag stays selected: the view's own move handling
+    // would select the row under the pointer, and the drag take that one.
 }
 
 void ListView::trackDrag(const QPoint &pos)

@@ -8,6 +8,7 @@
 #include "ui/icons.h"
 #include "ui/main/listview.h"
 #include "ui/main/panesplitter.h"
+#include "ui/undo/listhistory.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -123,6 +124,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     , m_file(programFolder)
     , m_list(new PhoneList(this))
     , m_filter(new FilterList(this))
+    , m_history(new ListHistory(m_list, this))
 {
     setObjectName(QStringLiteral("Form1"));
     setFont(tahoma());
@@ -245,6 +247,7 @@ void TForm1::buildControls()
     makeFieldBox(Edit2);
     Label2 = new QLabel(QStringLiteral("Incl."), Panel2);
     Label2->setObjectName(QStringLiteral("Label2"));
+    setTabOrder(Edit2, ListView3);  // Tab from the filter box goes to its pane
     Label2->move(464, 12);
     Label2->adjustSize();  // the design's 21 x 13 clips the text in wider fonts
     Bevel2->lower();
@@ -259,7 +262,7 @@ void TForm1::buildControls()
         m_status[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_status[i]->setTextFormat(Qt::PlainText);
     }
-    m_status[0]->setFixedWidth(StatusPanel0Width);
+    m_status[0]->setMinimumWidth(StatusPanel0Width);
     bar->addWidget(m_status[0]);
     bar->addWidget(m_status[1], 1);
     setStatusBar(bar);
@@ -298,9 +301,9 @@ void TForm1::buildMenus()
     Oprit1->setChecked(true);
     Salveaza1->addMenu(Lafiecare1);
     File1->addMenu(Salveaza1);
-    Importa1 = item(File1, "Importa1", QStringLiteral("Importa..."));
+    Importa1 = item(File1, "Importa1", QStringLiteral("&Importa..."));
     Importa1->setIcon(importIcon());
-    Exporta1 = item(File1, "Exporta1", QStringLiteral("Exporta..."));
+    Exporta1 = item(File1, "Exporta1", QStringLiteral("&Exporta..."));
     Exporta1->setIcon(exportIcon());
     File1->addSeparator();
     Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), Icon::Door, QKeySequence(Qt::ALT | Qt::Key_X));
@@ -311,6 +314,11 @@ void TForm1::buildMenus()
     Sterge1 = item(Manager1, "Sterge1", QStringLiteral("Sterge"), Icon::Delete, QKeySequence(Qt::Key_Delete));
     Editeaza1 = item(Manager1, "Editeaza1", QStringLiteral("Editeaza"), Icon::Edit,
                      QKeySequence(Qt::CTRL | Qt::Key_E));
+    Manager1->addSeparator();
+    Anuleaza1 = item(Manager1, "Anuleaza1", QString(), -1, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Refa1 = item(Manager1, "Refa1", QString());
+    Refa1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    showHistory();
     Manager1->addSeparator();
     Sortare1 = submenu(Manager1, "Sortare1", QStringLiteral("Sortare..."));
     Dupanume1 = item(Sortare1, "Dupanume1", QStringLiteral("Dupa nume"));
@@ -448,6 +456,10 @@ void TForm1::connectHandlers()
             [this](const QString &typed) { guarded([&] { ListView1KeyPress(typed); }); });
     connect(ListView3, &ListView::characterTyped, this,
             [this](const QString &typed) { guarded([&] { ListView3KeyPress(typed); }); });
+    connectGuarded(Anuleaza1, &QAction::triggered, this, [this] { m_history->undo(); });
+    connectGuarded(Refa1, &QAction::triggered, this, [this] { m_history->redo(); });
+    connect(m_history, &ListHistory::changed, this, [this] { showHistory(); });
+    connect(m_history, &ListHistory::restored, this, [this](int row) { guarded([&] { showRow(row); }); });
     connectGuarded(Dupanume1, &QAction::triggered, this, [this] { Dupanume1Click(); });
     connectGuarded(Farasortare1, &QAction::triggered, this, [this] { Farasortare1Click(); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
@@ -456,6 +468,7 @@ void TForm1::connectHandlers()
     connect(ListView1, &ListView::rowDropped, this,
             [this](int target) { guarded([&] { ListView1DragDrop(target); }); });
     connectGuarded(ListView3, &QAbstractItemView::doubleClicked, this, [this] { SpeedButton3Click(); });
+    connectGuarded(ListView3, &ListView::enterPressed, this, [this] { ListView3Enter(); });
     onRowSelectionChanged(ListView3->selectionModel(), this, [this](int row) { ListView3SelectItem(row); });
     connect(Acum1, &QAction::triggered, this, [this] { saveGuarded(&TForm1::Acum1Click); });
     for (QAction *a : {N1min1, N2min1, N5min1, N10min1, N15min1, N30min1})
@@ -495,6 +508,16 @@ QString TForm1::statusPanel(int panel) const
 void TForm1::setStatusPanel(int panel, const QString &text)
 {
     m_status[panel]->setText(text);
+    if (panel == 0)  // grows to show its whole text, never below the design's width
+        m_status[0]->setFixedWidth(qMax(StatusPanel0Width, m_status[0]->sizeHint().width()));
+}
+
+void TForm1::showHistory()
+{
+    Anuleaza1->setText(m_history->undoText());
+    Anuleaza1->setEnabled(m_history->canUndo());
+    Refa1->setText(m_history->redoText());
+    Refa1->setEnabled(m_history->canRedo());
 }
 
 void TForm1::Exit1Click()
@@ -563,8 +586,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         // The window's short-cuts come before the edit box's own keys.
         auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence pressed(key->keyCombination());
-        for (QAction *a : {Adauga1, Sterge1, Editeaza1, Acum1, Exit1})
-            if (a->shortcut() == pressed) {
+        for (QAction *a : {Adauga1, Sterge1, Editeaza1, Anuleaza1, Refa1, Acum1, Exit1})
+            if (a->shortcuts().contains(pressed)) {
                 event->ignore();
                 return true;
             }

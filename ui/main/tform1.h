@@ -22,6 +22,7 @@ class QTreeView;
 namespace carnetix {
 
 class FilterList;
+class ListHistory;
 class FocusEdit;
 class ListView;
 class PaneSplitter;
@@ -68,6 +69,7 @@ public:
     void Edit2Change();
     void Edit1Enter();  // Enter in the search box edits the found row
     void Edit2Enter();  // Enter in the filter box edits the row picked in the pane
+    void ListView3Enter();  // Enter in the pane edits its selected row
     void ListView3SelectItem(int row);
     void ListView3KeyPress(const QString &typed);
     void Inchide1Click();
@@ -102,6 +104,7 @@ public:
     // Main-window state.
     PhoneList *list() const { return m_list; }
     FilterList *filterList() const { return m_filter; }
+    ListHistory *history() const { return m_history; }
     QString programFolder() const { return m_programFolder; }
     int LangIndex = 0;
     int MarkedIndex = 0;
@@ -168,6 +171,8 @@ public:
     QAction *Adauga1 = nullptr;
     QAction *Sterge1 = nullptr;
     QAction *Editeaza1 = nullptr;
+    QAction *Anuleaza1 = nullptr;  // undo
+    QAction *Refa1 = nullptr;      // redo
     QMenu *Sortare1 = nullptr;
     QAction *Dupanume1 = nullptr;
     QAction *Farasortare1 = nullptr;
@@ -215,6 +220,9 @@ private:
     void buildUpdatePanel();
     void fitUpdatePanel();  // widens the update panel to its longest text
     void connectHandlers();
+    void showHistory();  // the undo and redo items follow the history
+    void showRow(int row);
+    QString contactFolder() const;  // the folder of this run's last import or export  // selects the main list's row and scrolls to it
     void setupUpdate();
     QSize clientSize() const;
     void loadPhoneBook();
@@ -238,6 +246,7 @@ private:
     PhoneBookFile m_file;
     PhoneList *m_list;
     FilterList *m_filter;
+    ListHistory *m_history;
     QLabel *m_status[2] = {nullptr, nullptr};
     TForm2 *m_form2 = nullptr;
     Tabout *m_about = nullptr;
@@ -255,6 +264,7 @@ private:
     // Until the phone book has been read, the list is not the book: no save.
     bool m_loaded = false;
     bool m_saveFaultShowing = false;  // a save, or the error box of its failure, is under way
+    QString m_contactFolder;  // where the import and export dialogs start
     QRect m_outer;  // outer geometry asked for before the frame was known
 };
 

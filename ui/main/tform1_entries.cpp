@@ -7,6 +7,7 @@
 #include "ui/add/tform2.h"
 #include "ui/dialogs.h"
 #include "ui/edits.h"
+#include "ui/undo/listhistory.h"
 
 #include <QComboBox>
 
@@ -49,7 +50,7 @@ void TForm1::SpeedButton2Click()
                              + QStringLiteral("\" ?");
     if (!Dialogs::current().question(question))
         return;
-    removeSelected(*m_list);
+    m_history->record(ListEdit::Delete, [this] { removeSelected(*m_list); });
 }
 
 } // namespace carnetix

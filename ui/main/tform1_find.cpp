@@ -8,6 +8,7 @@
 #include "ui/edits.h"
 #include "ui/main/listview.h"
 #include "ui/main/panesplitter.h"
+#include "ui/undo/listhistory.h"
 
 #include <QAction>
 
@@ -45,6 +46,12 @@ void TForm1::Edit1Enter()
     SpeedButton3Click();  // the row the typed text found
 }
 
+void TForm1::showRow(int row)
+{
+    if (row >= 0 && row < m_list->count())
+        selectAndShow(*m_list, *ListView1, row);
+}
+
 void TForm1::ListView1KeyPress(const QString &typed)
 {
     appendTyped(*Edit1, typed);
@@ -63,7 +70,16 @@ void TForm1::Edit2Change()
 
 void TForm1::Edit2Enter()
 {
-    // Only a row picked in the pane: the main list's selection may be older.
+    // Only a row picked in the pane, or the pane's only row: the main list's
+    // selection may be older.
+    if (!ListView3->selectionModel()->hasSelection() && m_filter->rowCount() == 1)
+        ListView3->setCurrentIndex(m_filter->index(0, 0));
+    if (ListView3->selectionModel()->hasSelection())
+        SpeedButton3Click();
+}
+
+void TForm1::ListView3Enter()
+{
     if (ListView3->selectionModel()->hasSelection())
         SpeedButton3Click();
 }
@@ -86,7 +102,7 @@ void TForm1::Dupanume1Click()
 {
     if (!m_list->autoSort()) {
         m_list->setAutoSort(true);
-        m_list->sortByField(m_list->sortColumn());
+        m_history->record(ListEdit::Sort, [this] { m_list->sortByField(m_list->sortColumn()); });
     }
     Dupanume1->setChecked(true);
 }
@@ -100,7 +116,7 @@ void TForm1::Farasortare1Click()
 void TForm1::ListView1ColumnClick(int field)
 {
     m_list->setSortColumn(field);
-    m_list->sortByField(field);
+    m_history->record(ListEdit::Sort, [this, field] { m_list->sortByField(field); });
 }
 
 void TForm1::ListView1DragDrop(int target)
@@ -108,8 +124,10 @@ void TForm1::ListView1DragDrop(int target)
     const int source = m_list->selectedRow();
     if (target < 0 || source < 0)
         return;
-    moveEntry(*m_list, source, target);
+    m_history->record(ListEdit::Move, [&] { moveEntry(*m_list, source, target); });
     ListView1Change();
+    // The keyboard goes on from the moved row, and the view stays with it.
+    showRow(m_list->selectedRow());
 }
 
 } // namespace carnetix

@@ -4,21 +4,30 @@
 #include "core/phonelist.h"
 #include "io/contactfile.h"
 #include "ui/dialogs.h"
+#include "ui/undo/listhistory.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace carnetix {
+
+QString TForm1::contactFolder() const
+{
+    return m_contactFolder.isEmpty() ? QDir::homePath() : m_contactFolder;
+}
 
 void TForm1::Importa1Click()
 {
     const QString path = Dialogs::current().openFileName(
         QStringLiteral("Importa contacte"), QStringLiteral("Contacte|*.vcf;*.vcard;*.csv|AllFiles|*"),
-        QDir::homePath());
+        contactFolder());
     if (path.isEmpty())
         return;
+    m_contactFolder = QFileInfo(path).absolutePath();
     // A bad file stops here, before the list is touched.
     ContactRead read = readContacts(readContactFile(path));
-    const ImportSummary summary = appendImported(*m_list, std::move(read));
+    ImportSummary summary;
+    m_history->record(ListEdit::Import, [&] { summary = appendImported(*m_list, std::move(read)); });
     Dialogs::current().information(importReport(summary));
 }
 
@@ -26,9 +35,10 @@ void TForm1::Exporta1Click()
 {
     int filter = 0;
     const QString path = Dialogs::current().replaceFileName(
-        QStringLiteral("Exporta contacte"), QStringLiteral("vCard 4.0|*.vcf|CSV|*.csv"), QDir::homePath(), &filter);
+        QStringLiteral("Exporta contacte"), QStringLiteral("vCard 4.0|*.vcf|CSV|*.csv"), contactFolder(), &filter);
     if (path.isEmpty())
         return;
+    m_contactFolder = QFileInfo(path).absolutePath();
     exportContacts(path, *m_list, formatForName(path, filter == 1 ? ContactFormat::Csv : ContactFormat::VCard));
 }
 
