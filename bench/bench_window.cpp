@@ -18,6 +18,8 @@
 #include "ui/forms.h"
 #include "ui/main/listview.h"
 #include "ui/main/tform1.h"
+#include "ui/undo/listhistory.h"
+#include "io/contactfile.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -47,7 +49,15 @@ public:
     void error(const QString &text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
     bool question(const QString &) override { return true; }
     void warning(const QString &) override {}
+    QString openFileName(const QString &, const QString &, const QString &) override { return openAnswer; }
+    void information(const QString &) override {}
+    QString openAnswer;  // the file "Importa..." reads
 };
+
+SilentDialogs *silent = nullptr;
+
+// Cards that are not in a book of count entries, as the program exports them.
+constexpr int ImportedCards = 100000;
 
 class PaintWatch : public QObject {
 public:
@@ -126,6 +136,9 @@ struct Figures {
     Timing add;
     Timing remove;
     Timing drop;
+    Timing undoRemove;
+    Timing undoDrop;
+    Timing undoImport;
     SaveFigures save;
 };
 
@@ -256,6 +269,42 @@ Figures run(int count)
     if (list.count() != count || list.field(near, FieldName) == "Zamfir Ion 1")
         std::fprintf(stderr, "the edits did not undo\n");
 
+    // Undo, through the menu item, of a delete and of a drop near the top,
+    // and of an import of many cards.
+    const auto undo = [&] {
+        return timeOnce([&] {
+            w.Anuleaza1->trigger();
+            settle();
+        });
+    };
+    std::vector<Timing> undoRemoves;
+    std::vector<Timing> undoDrops;
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        list.selectRow(near);
+        w.SpeedButton2Click();
+        settle();
+        undoRemoves.push_back(undo());
+        w.ListView1DragDrop(count - near);
+        settle();
+        undoDrops.push_back(undo());
+    }
+    f.undoRemove = median(undoRemoves);
+    f.undoDrop = median(undoDrops);
+    {
+        const std::vector<TPhoneEntry> more = makeEntries(count + ImportedCards);
+        PhoneList cards;
+        cards.appendEntries(std::vector<TPhoneEntry>(more.end() - ImportedCards, more.end()));
+        silent->openAnswer = dir.filePath(QStringLiteral("cards.vcf"));
+        exportContacts(silent->openAnswer, cards, ContactFormat::VCard);
+    }
+    w.Importa1Click();
+    settle();
+    if (list.count() != count + ImportedCards)
+        std::fprintf(stderr, "the import added %d entries\n", list.count() - count);
+    f.undoImport = undo();
+    if (list.count() != count)
+        std::fprintf(stderr, "the undo left %d entries\n", list.count());
+
     f.save = saveAgainstCopy(file.dataPath(), runs, [&] { w.Acum1Click(); });
     return f;
 }
@@ -269,6 +318,7 @@ int main(int argc, char **argv)
     qInstallMessageHandler(quietPlatform);
     QApplication app(argc, argv);
     SilentDialogs dialogs;
+    silent = &dialogs;
     Dialogs::setCurrent(&dialogs);
     if (argc == 3 && std::strcmp(argv[1], "--peak-of") == 0) {
         const int status = peakChild(argv[2]);
@@ -313,6 +363,10 @@ int main(int argc, char **argv)
     table.limitMs("add: \"Ok\" in the entry dialog, ms", cpu(&Figures::add), 16);
     table.limitMs("remove the selected row (delete command), ms", cpu(&Figures::remove), 16);
     table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), 16);
+    table.heading("undo (Anuleaza) near the top (row 10)");
+    table.limitMs("undo a delete, ms", cpu(&Figures::undoRemove), 16);
+    table.limitMs("undo a drop (10 -> bottom - 10), ms", cpu(&Figures::undoDrop), 16);
+    table.limitMs("undo an import of 100 000 vCards, ms", cpu(&Figures::undoImport), 500);
     table.heading("save now (Acum1) against copy + fsync of the file");
     table.saveRows(column(all, [](const Figures &f) { return f.save; }), false);
     table.heading("cost per entry, microseconds");

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +37,9 @@ class TestImport : public WindowTest {
 
 private slots:
     void menuItems();
+    void accessKeys_data();
+    void accessKeys();
+    void dialogsStartInTheLastFolder();
     void samples_data();
     void samples();
     void realOpenDialogThenSavedOnClose();
@@ -71,8 +76,62 @@ void TestImport::menuItems()
     }
     w.LangItems[0]->trigger();
     QCOMPARE(w.Exit1->text(), QStringLiteral("T10"));  // the file was applied
-    QCOMPARE(w.Importa1->text(), QStringLiteral("Importa..."));
-    QCOMPARE(w.Exporta1->text(), QStringLiteral("Exporta..."));
+    QCOMPARE(w.Importa1->text(), QStringLiteral("&Importa..."));
+    QCOMPARE(w.Exporta1->text(), QStringLiteral("&Exporta..."));
+}
+
+// Alt+F, then one letter: each item has an access key no other item of the
+// File menu has.
+void TestImport::accessKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("opens");  // 0 import, 1 export
+    QTest::newRow("I") << int(Qt::Key_I) << 0;
+    QTest::newRow("E") << int(Qt::Key_E) << 1;
+}
+
+void TestImport::accessKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, opens);
+    TForm1 &w = open();
+    QStringList keys;
+    for (QAction *a : w.File1->actions()) {
+        const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
+        if (amp >= 0)
+            keys << a->text().mid(amp + 1, 1).toUpper();
+    }
+    QCOMPARE(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
+    QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(w.File1->isVisible());
+    QTest::keyClick(w.File1, Qt::Key(key));
+    QTRY_COMPARE(m_dialogs->openRequests.size() + m_dialogs->replaceRequests.size(), 1);
+    QCOMPARE(m_dialogs->replaceRequests.size(), opens);
+}
+
+// Both dialogs start where the last import or export of this run was.
+void TestImport::dialogsStartInTheLastFolder()
+{
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
+    QDir(m_dir->path()).mkpath(QStringLiteral("in/deep"));
+    QDir(m_dir->path()).mkpath(QStringLiteral("out"));
+    const QString in = programPath(QStringLiteral("in/deep"));
+    const QString out = programPath(QStringLiteral("out"));
+    QFile::copy(sample("webmail.csv"), in + QStringLiteral("/w.csv"));
+
+    m_dialogs->openAnswer = in + QStringLiteral("/w.csv");
+    w.Importa1->trigger();
+    w.Exporta1->trigger();  // cancelled: the folder stays
+    m_dialogs->replaceAnswer = out + QStringLiteral("/all.vcf");
+    w.Exporta1->trigger();
+    m_dialogs->openAnswer.clear();
+    w.Importa1->trigger();
+    QCOMPARE(m_dialogs->openRequests.size(), 2);
+    QCOMPARE(m_dialogs->openRequests[0][2], QDir::homePath());
+    QCOMPARE(m_dialogs->replaceRequests.size(), 2);
+    QCOMPARE(m_dialogs->replaceRequests[0][2], in);
+    QCOMPARE(m_dialogs->replaceRequests[1][2], in);
+    QCOMPARE(m_dialogs->openRequests[1][2], out);
 }
 
 // One hand-written file of each kind through the menu item.

@@ -334,6 +334,28 @@ private slots:
         QCOMPARE(mainImageList().size(), 21);
     }
 
+    // The count's panel shows its whole text, however long the language's
+    // words; a short text keeps the design's width.
+    void statusCountIsNeverCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << "3 numere in baza de date";
+        QTest::newRow("English, large book") << "100000 numbers in the database";
+        QTest::newRow("long") << "1000000 Telefonnummern in der Datenbank gespeichert";
+    }
+
+    void statusCountIsNeverCut()
+    {
+        QFETCH(QString, text);
+        TForm1 &w = open();
+        w.setStatusPanel(0, text);
+        auto *panel = w.statusBar()->findChild<QLabel *>(QStringLiteral("Panel0"));
+        QVERIFY(panel);
+        QCOMPARE(panel->text(), text);
+        QTRY_VERIFY(panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(text));
+        QVERIFY(panel->width() >= 160);
+    }
+
     void windowCannotBeMadeSmallerThanItsMinimum()
     {
         Book book;

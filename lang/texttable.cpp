@@ -1,0 +1,64 @@
+#include "lang/texttable.h"
+
+#include "core/codepage.h"
+
+#include <array>
+
+namespace carnetix {
+
+namespace {
+
+constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
+    "&Importa...",
+    "&Exporta...",
+    "Importa contacte",
+    "Contacte|*.vcf;*.vcard;*.csv|AllFiles|*",
+    "Exporta contacte",
+    "vCard 4.0|*.vcf|CSV|*.csv",
+    "Anuleaza",
+    "Refa",
+    "adaugarea",
+    "editarea",
+    "stergerea",
+    "mutarea",
+    "sortarea",
+    "importul",
+    "Intrari adaugate: %1",
+    "Sarite, intrari identice: %1",
+    "Cu litere scrise cat mai apropiat (pagina de cod nu le are): %1",
+    "Fisierul a fost citit ca %1.",
+    "Fisierul nu are rand de titluri: coloanele au fost citite dupa ce contin.",
+    "Intrari scurtate la %1 octeti (restul lasat deoparte): %2",
+    "Sarite, fara nume, telefon sau e-mail: %1",
+    "Fisierul se termina in mijlocul unui contact: restul nu a putut fi citit.",
+    "Fisierul are mai mult de 64 MiB: %1",
+    "Fisierul nu este text: nu este nici vCard, nici CSV",
+    "Fisierul nu este nici vCard, nici CSV cu un rand de titluri",
+    "Adauga un nume nou",
+    "Editeaza ",
+};
+
+} // namespace
+
+TextTable::TextTable(const TextLines &lines)
+{
+    for (std::size_t line = TextLine::Count; line < lines.size() && line < std::size_t(TextLine::End); ++line)
+        m_fromFile << decodeText(lines.at(line));
+}
+
+QString TextTable::builtIn(int line)
+{
+    if (line < TextLine::Count || line >= TextLine::End)
+        return {};
+    return QString::fromLatin1(BuiltIn[std::size_t(line - TextLine::Count)]);
+}
+
+QString TextTable::text(int line) const
+{
+    const int i = line - TextLine::Count;
+    if (i >= 0 && i < m_fromFile.size())
+        return m_fromFile[i];
+    return builtIn(line);
+}
+
+} // namespace carnetix

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/textlines.h"
+#include "lang/languagefiles.h"
+
+#include <QString>
+
+namespace carnetix {
+
+// Lines after the ones every language file has. A file that ends before one
+// of them leaves that text built in, so older files keep working.
+namespace TextLine {
+inline constexpr int ImportItem = 50;
+inline constexpr int ExportItem = 51;
+inline constexpr int ImportTitle = 52;
+inline constexpr int ImportFilter = 53;  // "Name|pattern;pattern|Name|pattern"
+inline constexpr int ExportTitle = 54;
+inline constexpr int ExportFilter = 55;
+inline constexpr int UndoItem = 56;      // "<undo> <what>" in the Manager menu
+inline constexpr int RedoItem = 57;
+inline constexpr int WhatAdd = 58;       // 58..63: what a step did, as the undo items name it
+inline constexpr int WhatEdit = 59;
+inline constexpr int WhatDelete = 60;
+inline constexpr int WhatMove = 61;
+inline constexpr int WhatSort = 62;
+inline constexpr int WhatImport = 63;
+inline constexpr int ImportAdded = 64;   // 64..71: the import's summary box
+inline constexpr int ImportIdentical = 65;
+inline constexpr int ImportTransliterated = 66;
+inline constexpr int ImportEncoding = 67;
+inline constexpr int ImportHeaderless = 68;
+inline constexpr int ImportShortened = 69;
+inline constexpr int ImportEmptySkipped = 70;
+inline constexpr int ImportCut = 71;
+inline constexpr int ImportTooLarge = 72;  // 72..74: files that cannot be imported
+inline constexpr int ImportNotText = 73;
+inline constexpr int ImportNeither = 74;
+inline constexpr int AddCaption = 75;      // the entry dialog's captions
+inline constexpr int EditCaption = 76;
+inline constexpr int End = 77;             // one past the last line the program reads
+} // namespace TextLine
+
+// The texts of the lines from TextLine::Count on: a language file's, or the
+// built-in ones where the file has none.
+class TextTable {
+public:
+    TextTable() = default;
+    explicit TextTable(const TextLines &lines);
+
+    // For lines from TextLine::Count to TextLine::End; other lines give an
+    // empty text.
+    QString text(int line) const;
+    static QString builtIn(int line);
+
+private:
+    QStringList m_fromFile;  // lines Count.. of the file, decoded
+};
+
+} // namespace carnetix
