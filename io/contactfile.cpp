@@ -1,5 +1,7 @@
 #include "io/contactfile.h"
 
+#include "lang/texttable.h"
+
 #include "core/filebytes.h"
 #include "core/phonelist.h"
 #include "core/textlines.h"
@@ -76,11 +78,11 @@ std::string readContactFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw FileOpenError(path);
     if (file.size() > MaxContactFileSize)
-        throw ImportError(QStringLiteral("Fisierul are mai mult de 64 MiB: ") + path);
+        throw ImportError(TextLine::ImportTooLarge, path);
     // A file that grows meanwhile, or reports no size, is refused too.
     const ByteBuffer bytes = readFileBytes(file, path, std::size_t(MaxContactFileSize));
     if (bytes.size() > std::size_t(MaxContactFileSize))
-        throw ImportError(QStringLiteral("Fisierul are mai mult de 64 MiB: ") + path);
+        throw ImportError(TextLine::ImportTooLarge, path);
     return std::string(viewOf(bytes));
 }
 
@@ -103,7 +105,7 @@ ContactRead readContacts(std::string_view bytes)
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
     if (looksBinary(bytes))
-        throw ImportError(QStringLiteral("Fisierul nu este text: nu este nici vCard, nici CSV"));
+        throw ImportError(TextLine::ImportNotText);
     std::size_t start = 0;
     while (start < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[start])))
         ++start;
@@ -173,24 +175,22 @@ ImportSummary appendImported(PhoneList &list, ContactRead &&read)
     return summary;
 }
 
-QString importReport(const ImportSummary &s)
+QString importReport(const ImportSummary &s, const TextTable &texts)
 {
+    namespace L = TextLine;
     QStringList lines;
-    lines << QStringLiteral("Intrari adaugate: %1").arg(s.added)
-          << QStringLiteral("Sarite, intrari identice: %1").arg(s.identical)
-          << QStringLiteral("Cu litere scrise cat mai apropiat (pagina de cod nu le are): %1").arg(s.transliterated);
+    lines << texts.text(L::ImportAdded).arg(s.added) << texts.text(L::ImportIdentical).arg(s.identical)
+          << texts.text(L::ImportTransliterated).arg(s.transliterated);
     if (!s.encoding.isEmpty())
-        lines << QStringLiteral("Fisierul a fost citit ca %1.").arg(s.encoding);
+        lines << texts.text(L::ImportEncoding).arg(s.encoding);
     if (s.headerless)
-        lines << QStringLiteral("Fisierul nu are rand de titluri: coloanele au fost citite dupa ce contin.");
+        lines << texts.text(L::ImportHeaderless);
     if (s.shortened > 0)
-        lines << QStringLiteral("Intrari scurtate la %1 octeti (restul lasat deoparte): %2")
-                     .arg(MaxImportedEntryBytes)
-                     .arg(s.shortened);
+        lines << texts.text(L::ImportShortened).arg(MaxImportedEntryBytes).arg(s.shortened);
     if (s.emptySkipped > 0)
-        lines << QStringLiteral("Sarite, fara nume, telefon sau e-mail: %1").arg(s.emptySkipped);
+        lines << texts.text(L::ImportEmptySkipped).arg(s.emptySkipped);
     if (s.cut)
-        lines << QStringLiteral("Fisierul se termina in mijlocul unui contact: restul nu a putut fi citit.");
+        lines << texts.text(L::ImportCut);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -9,6 +9,7 @@
 namespace carnetix {
 
 class PhoneList;
+class TextTable;
 
 // Larger files are refused before they are read.
 inline constexpr qint64 MaxContactFileSize = 64 * 1024 * 1024;
@@ -42,8 +43,8 @@ struct ImportSummary {
 // sorting is on.
 ImportSummary appendImported(PhoneList &list, ContactRead &&read);
 
-// The text of the box shown after an import.
-QString importReport(const ImportSummary &summary);
+// The text of the box shown after an import, from the language table.
+QString importReport(const ImportSummary &summary, const TextTable &texts);
 
 enum class ContactFormat { VCard, Csv };
 

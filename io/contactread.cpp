@@ -1,11 +1,18 @@
 #include "io/contactread.h"
 
+#include "lang/texttable.h"
+
 #include "core/codepage.h"
 #include "core/fieldtext.h"
 
 #include <QStringDecoder>
 
 namespace carnetix {
+
+ImportError::ImportError(int textLine, QString detail)
+    : Fault(TextTable::filled(TextTable::builtIn(textLine), detail)), m_textLine(textLine), m_detail(std::move(detail))
+{
+}
 
 namespace {
 

@@ -11,10 +11,18 @@
 
 namespace carnetix {
 
-// A file that cannot be imported; nothing of it reaches the list.
+// A file that cannot be imported; nothing of it reaches the list. Its text
+// is a line of the language table (the built-in one in message()), %1 the
+// detail, so the window can show it in the language chosen.
 class ImportError : public Fault {
 public:
-    using Fault::Fault;
+    explicit ImportError(int textLine, QString detail = {});
+    int textLine() const { return m_textLine; }
+    const QString &detail() const { return m_detail; }
+
+private:
+    int m_textLine;
+    QString m_detail;
 };
 
 // What a reader found in a file, in file order.

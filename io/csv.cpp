@@ -1,5 +1,7 @@
 #include "io/csv.h"
 
+#include "lang/texttable.h"
+
 #include "core/codepage.h"
 #include "core/phonelist.h"
 
@@ -240,7 +242,7 @@ ContactRead readCsv(std::string_view bytes)
     std::vector<std::string> fields;
     bool cut = false;
     if (!records.next(sep, fields, &cut))
-        throw ImportError(QStringLiteral("Fisierul nu este nici vCard, nici CSV cu un rand de titluri"));
+        throw ImportError(TextLine::ImportNeither);
     std::vector<QString> names;
     for (const std::string &f : fields)
         names.push_back(decodeValue(f));
@@ -250,7 +252,7 @@ ContactRead readCsv(std::string_view bytes)
                || h.role == Column::Phone || h.role == Column::Mobile || h.role == Column::Email;
     });
     if (!known)
-        throw ImportError(QStringLiteral("Fisierul nu este nici vCard, nici CSV cu un rand de titluri"));
+        throw ImportError(TextLine::ImportNeither);
 
     ContactBuilder card;
     while (records.next(sep, fields, &cut)) {

@@ -53,6 +53,11 @@ QString TextTable::builtIn(int line)
     return QString::fromLatin1(BuiltIn[std::size_t(line - TextLine::Count)]);
 }
 
+QString TextTable::filled(const QString &text, const QString &detail)
+{
+    return text.contains(QStringLiteral("%1")) ? text.arg(detail) : text;
+}
+
 QString TextTable::text(int line) const
 {
     const int i = line - TextLine::Count;

@@ -51,6 +51,9 @@ public:
     // empty text.
     QString text(int line) const;
     static QString builtIn(int line);
+    // The text with %1 replaced, for lines that take a detail; a file's
+    // text without %1 is shown as it is.
+    static QString filled(const QString &text, const QString &detail);
 
 private:
     QStringList m_fromFile;  // lines Count.. of the file, decoded

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the bundled language files: 50 lines each, windows-1250, CR LF."""
+"""Writes the bundled language files, windows-1250, CR LF: the 50 lines every
+language file has, then the lines the program reads after them (a file that
+ends before those keeps the program's built-in texts)."""
 import pathlib
 
 WEB = "www.vantro.ro"
@@ -28,6 +30,23 @@ ENGLISH = [
     "You must be connected to the Internet to check for updates. You can also visit "
     + WEB + " for the latest news and lots of other cool stuff.",  # 43
     "Now", "Every...", "Off", "Sort...", "By name", "Unsorted",   # 44-49
+    "&Import...", "&Export...",                                    # 50-51 File menu
+    "Import contacts", "Contacts|*.vcf;*.vcard;*.csv|All files|*",  # 52-53 import dialog
+    "Export contacts", "vCard 4.0|*.vcf|CSV|*.csv",                # 54-55 export dialog
+    "Undo", "Redo",                                                # 56-57 Manager menu
+    "add", "edit", "delete", "move", "sort", "import",             # 58-63 what is undone
+    "Entries added: %1",                                           # 64-71 import summary
+    "Skipped, identical entries: %1",
+    "With letters written as near as the code page allows: %1",
+    "The file was read as %1.",
+    "The file has no heading row: the columns were read by what they hold.",
+    "Entries shortened to %1 bytes (the rest left out): %2",
+    "Skipped, no name, phone or e-mail: %1",
+    "The file ends inside a contact: the rest could not be read.",
+    "The file is larger than 64 MiB: %1",                          # 72-74 import errors
+    "The file is not text: it is neither vCard nor CSV",
+    "The file is neither vCard nor CSV with a heading row",
+    "Add a new name", "Edit ",                                     # 75-76 entry dialog captions
 ]
 
 ROMANA = [
@@ -54,11 +73,28 @@ ROMANA = [
     "Trebuie să fii conectat la Internet pentru a putea verifica dacă sunt actualizări. "
     "De asemenea, poţi vizita " + WEB + " pentru ultimile noutăţi şi multe alte chestii klumea.",
     "Acum", "La fiecare...", "Oprit", "Sortare...", "După nume", "Fără sortare",
+    "&Importă...", "&Exportă...",
+    "Importă contacte", "Contacte|*.vcf;*.vcard;*.csv|Toate fişierele|*",
+    "Exportă contacte", "vCard 4.0|*.vcf|CSV|*.csv",
+    "Anulează", "Refă",
+    "adăugarea", "editarea", "ştergerea", "mutarea", "sortarea", "importul",
+    "Intrări adăugate: %1",
+    "Sărite, intrări identice: %1",
+    "Cu litere scrise cât mai apropiat (pagina de cod nu le are): %1",
+    "Fişierul a fost citit ca %1.",
+    "Fişierul nu are rând de titluri: coloanele au fost citite după ce conţin.",
+    "Intrări scurtate la %1 octeţi (restul lăsat deoparte): %2",
+    "Sărite, fără nume, telefon sau e-mail: %1",
+    "Fişierul se termină în mijlocul unui contact: restul nu a putut fi citit.",
+    "Fişierul are mai mult de 64 MiB: %1",
+    "Fişierul nu este text: nu este nici vCard, nici CSV",
+    "Fişierul nu este nici vCard, nici CSV cu un rând de titluri",
+    "Adaugă un nume nou", "Editează ",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 50, (name, len(lines))
+    assert len(lines) == 77, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

@@ -2,6 +2,7 @@
 #include "../common.h"
 #include "core/phonelist.h"
 #include "io/contactfile.h"
+#include "lang/texttable.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,11 +203,11 @@ void TestContactFile::report()
     s.added = 3;
     s.identical = 2;
     s.transliterated = 1;
-    QCOMPARE(importReport(s).split('\n').size(), 3);
-    QVERIFY(importReport(s).contains(QStringLiteral(": 3")));
+    QCOMPARE(importReport(s, TextTable()).split('\n').size(), 3);
+    QVERIFY(importReport(s, TextTable()).contains(QStringLiteral(": 3")));
     s.emptySkipped = 4;
     s.cut = true;
-    const QStringList lines = importReport(s).split('\n');
+    const QStringList lines = importReport(s, TextTable()).split('\n');
     QCOMPARE(lines.size(), 5);
     QVERIFY(lines[3].endsWith(QStringLiteral(": 4")));
     QVERIFY(lines[4].contains(QStringLiteral("restul")));

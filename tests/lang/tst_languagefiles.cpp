@@ -2,6 +2,7 @@
 #include "core/codepage.h"
 #include "core/errors.h"
 #include "lang/languagefiles.h"
+#include "lang/texttable.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,7 +171,7 @@ private slots:
         const QByteArray bytes = f.readAll();
         QVERIFY(bytes.endsWith("\r\n"));
         const QList<QByteArray> lines = bytes.chopped(2).split('\n');
-        QCOMPARE(lines.size(), TextLine::Count);
+        QCOMPARE(lines.size(), TextLine::End);  // every line the program reads
         // Bytes that windows-1250 leaves undefined, and control characters.
         const QByteArray undefined("\x81\x83\x88\x90\x98", 5);
         for (int i = 0; i < lines.size(); ++i) {
@@ -188,9 +189,17 @@ private slots:
         }
         // Every line read from the file is there and used as written.
         const TextLines table = loadLanguageFile(f.fileName());
-        QCOMPARE(table.size(), std::size_t(TextLine::Count));
+        QCOMPARE(table.size(), std::size_t(TextLine::End));
         for (int i : {TextLine::Caption, TextLine::January, TextLine::December, TextLine::NoSort})
             QVERIFY2(!table.at(std::size_t(i)).empty(), qPrintable(QString::number(i)));
+        // The later lines take the same details as the built-in texts.
+        const TextTable texts(table);
+        for (int i = TextLine::Count; i < TextLine::End; ++i) {
+            QVERIFY2(!texts.text(i).isEmpty(), qPrintable(QString::number(i)));
+            for (const QString mark : {QStringLiteral("%1"), QStringLiteral("%2")})
+                QVERIFY2(texts.text(i).contains(mark) == TextTable::builtIn(i).contains(mark),
+                         qPrintable(QString::number(i)));
+        }
     }
 };
 

@@ -40,6 +40,8 @@ private slots:
     void accessKeys_data();
     void accessKeys();
     void dialogsStartInTheLastFolder();
+    void textsFollowTheLanguage_data();
+    void textsFollowTheLanguage();
     void samples_data();
     void samples();
     void realOpenDialogThenSavedOnClose();
@@ -52,6 +54,79 @@ private slots:
     void realSaveDialogAsksBeforeReplacing();
     void exportFailureIsShown();
 };
+
+// The bundled English file turns every text of importing, exporting and
+// undoing into English; a file that ends after the lines every language file
+// has keeps the built-in texts for the rest.
+void TestImport::textsFollowTheLanguage_data()
+{
+    QTest::addColumn<int>("lines");  // of English.tlg copied
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("English") << 77
+                             << QStringList{"&Import...",
+                                            "&Export...",
+                                            "Import contacts",
+                                            "Contacts|*.vcf;*.vcard;*.csv|All files|*",
+                                            "Export contacts",
+                                            "Entries added: 2",
+                                            "Undo import",
+                                            "Redo import",
+                                            "The file is not text: it is neither vCard nor CSV.",
+                                            "Add a new name"};
+    QTest::newRow("file of the first 50 lines")
+        << 50
+        << QStringList{"&Importa...",
+                       "&Exporta...",
+                       "Importa contacte",
+                       "Contacte|*.vcf;*.vcard;*.csv|AllFiles|*",
+                       "Exporta contacte",
+                       "Intrari adaugate: 2",
+                       "Anuleaza importul",
+                       "Refa importul",
+                       "Fisierul nu este text: nu este nici vCard, nici CSV.",
+                       "Adauga un nume nou"};
+}
+
+void TestImport::textsFollowTheLanguage()
+{
+    QFETCH(int, lines);
+    QFETCH(QStringList, expected);
+    QDir(m_dir->path()).mkdir(QStringLiteral("Lang"));
+    const QList<QByteArray> english = readAll(QStringLiteral(CARNETIX_LANG_DATA "/English.tlg")).split('\n');
+    QVERIFY(english.size() > lines);
+    writeAll(programPath(QStringLiteral("Lang/English.tlg")), english.mid(0, lines).join('\n') + '\n');
+    writeAll(programPath(QStringLiteral("binary.vcf")), QByteArray("\x01\x02\x03\x04\x05\x06 Name\x07\x08\n"));
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
+    w.LangItems[0]->trigger();
+    QCOMPARE(w.Exit1->text(), QStringLiteral("E&xit"));  // the file was applied
+    m_dialogs->openAnswer = sample("webmail.csv");
+    w.Importa1->trigger();
+    w.Exporta1->trigger();
+    w.Anuleaza1->trigger();
+    m_dialogs->openAnswer = programPath(QStringLiteral("binary.vcf"));
+    w.Importa1->trigger();
+    QString caption;
+    whenModal([&](QWidget *modal) { caption = modal->windowTitle(); });
+    w.Adauga1->trigger();
+    QCOMPARE(m_dialogs->openRequests.size(), 2);
+    QCOMPARE(m_dialogs->replaceRequests.size(), 1);
+    QCOMPARE(m_dialogs->informations.size(), 1);
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    const QStringList shown{w.Importa1->text(),
+                            w.Exporta1->text(),
+                            m_dialogs->openRequests[0][0],
+                            m_dialogs->openRequests[0][1],
+                            m_dialogs->replaceRequests[0][0],
+                            m_dialogs->informations[0].section(QLatin1Char('\n'), 0, 0),
+                            QString(),
+                            w.Refa1->text(),
+                            m_dialogs->errors[0],
+                            caption};
+    w.Refa1->trigger();
+    QStringList all = shown;
+    all[6] = w.Anuleaza1->text();
+    QCOMPARE(all, expected);
+}
 
 // After the Salveaza sub-menu, before Exit; icons, no short-cuts; a language
 // file leaves them as they are.

@@ -136,6 +136,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     buildMenus();
     buildUpdatePanel();
     connectHandlers();
+    applyMoreTexts(TextTable());
     setupUpdate();
 
     move(DesignLeft, DesignTop);
@@ -301,9 +302,9 @@ void TForm1::buildMenus()
     Oprit1->setChecked(true);
     Salveaza1->addMenu(Lafiecare1);
     File1->addMenu(Salveaza1);
-    Importa1 = item(File1, "Importa1", QStringLiteral("&Importa..."));
+    Importa1 = item(File1, "Importa1", QString());  // texts: applyMoreTexts
     Importa1->setIcon(importIcon());
-    Exporta1 = item(File1, "Exporta1", QStringLiteral("&Exporta..."));
+    Exporta1 = item(File1, "Exporta1", QString());
     Exporta1->setIcon(exportIcon());
     File1->addSeparator();
     Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), Icon::Door, QKeySequence(Qt::ALT | Qt::Key_X));

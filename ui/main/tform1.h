@@ -2,6 +2,7 @@
 
 #include "core/phonebookfile.h"
 #include "core/textlines.h"
+#include "lang/texttable.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -106,6 +107,8 @@ public:
     FilterList *filterList() const { return m_filter; }
     ListHistory *history() const { return m_history; }
     QString programFolder() const { return m_programFolder; }
+    // A text of the language table past the lines every file has.
+    QString text(int line) const { return m_texts.text(line); }
     int LangIndex = 0;
     int MarkedIndex = 0;
     QString StatusSuffix;
@@ -229,6 +232,9 @@ private:
     void detectTools();
     void discoverLanguages();
     void applyLanguage(const TextLines &lines);
+    // The texts past the lines every language file has: from the file when
+    // it has them, built in otherwise.
+    void applyMoreTexts(const TextTable &texts);
     // Runs a saver in the guard; ticks skip while it or its error box runs.
     bool saveGuarded(void (TForm1::*saver)());
     PhoneBookState currentState() const;
@@ -264,6 +270,7 @@ private:
     // Until the phone book has been read, the list is not the book: no save.
     bool m_loaded = false;
     bool m_saveFaultShowing = false;  // a save, or the error box of its failure, is under way
+    TextTable m_texts;  // the texts past the fixed lines, as applied
     QString m_contactFolder;  // where the import and export dialogs start
     QRect m_outer;  // outer geometry asked for before the frame was known
 };

@@ -21,7 +21,7 @@ void TForm1::SpeedButton1Click()
         box->clear();
     m_form2->ComboBox1->setCurrentIndex(0);
     m_form2->ComboBox2->setEditText(QString());
-    m_form2->setWindowTitle(QStringLiteral("Adauga un nume nou"));
+    m_form2->setWindowTitle(text(TextLine::AddCaption));
     m_form2->showModal();
 }
 
@@ -37,7 +37,7 @@ void TForm1::SpeedButton3Click()
     showStoredText(m_form2->Edit4, decodeText(m_list->field(row, FieldAddress)));
     showStoredText(m_form2->Edit5, decodeText(m_list->field(row, FieldNote)));
     showStoredText(m_form2->Edit7, decodeText(m_list->field(row, FieldEmail)));
-    m_form2->setWindowTitle(QStringLiteral("Editeaza ") + m_form2->Edit1->text());
+    m_form2->setWindowTitle(text(TextLine::EditCaption) + m_form2->Edit1->text());
     m_form2->showModal();
 }
 

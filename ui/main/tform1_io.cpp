@@ -18,24 +18,30 @@ QString TForm1::contactFolder() const
 
 void TForm1::Importa1Click()
 {
-    const QString path = Dialogs::current().openFileName(
-        QStringLiteral("Importa contacte"), QStringLiteral("Contacte|*.vcf;*.vcard;*.csv|AllFiles|*"),
-        contactFolder());
+    namespace L = TextLine;
+    const QString path =
+        Dialogs::current().openFileName(text(L::ImportTitle), text(L::ImportFilter), contactFolder());
     if (path.isEmpty())
         return;
     m_contactFolder = QFileInfo(path).absolutePath();
     // A bad file stops here, before the list is touched.
-    ContactRead read = readContacts(readContactFile(path));
+    ContactRead read;
+    try {
+        read = readContacts(readContactFile(path));
+    } catch (const ImportError &e) {
+        throw Fault(TextTable::filled(text(e.textLine()), e.detail()));
+    }
     ImportSummary summary;
     m_history->record(ListEdit::Import, [&] { summary = appendImported(*m_list, std::move(read)); });
-    Dialogs::current().information(importReport(summary));
+    Dialogs::current().information(importReport(summary, m_texts));
 }
 
 void TForm1::Exporta1Click()
 {
+    namespace L = TextLine;
     int filter = 0;
-    const QString path = Dialogs::current().replaceFileName(
-        QStringLiteral("Exporta contacte"), QStringLiteral("vCard 4.0|*.vcf|CSV|*.csv"), contactFolder(), &filter);
+    const QString path = Dialogs::current().replaceFileName(text(L::ExportTitle), text(L::ExportFilter),
+                                                            contactFolder(), &filter);
     if (path.isEmpty())
         return;
     m_contactFolder = QFileInfo(path).absolutePath();

@@ -11,6 +11,7 @@
 #include "ui/add/tform2.h"
 #include "ui/edits.h"
 #include "ui/main/listview.h"
+#include "ui/undo/listhistory.h"
 
 #include <QAction>
 #include <QAbstractButton>
@@ -201,8 +202,21 @@ void TForm1::applyLanguage(const TextLines &lines)
     Dupanume1->setText(text(L::ByName));
     Farasortare1->setText(text(L::NoSort));
     reader.finish();
+    applyMoreTexts(TextTable(lines));
 
     ListView1Change();
+}
+
+void TForm1::applyMoreTexts(const TextTable &texts)
+{
+    namespace L = TextLine;
+    m_texts = texts;
+    Importa1->setText(texts.text(L::ImportItem));
+    Exporta1->setText(texts.text(L::ExportItem));
+    ListHistory::Texts history{texts.text(L::UndoItem), texts.text(L::RedoItem), {}};
+    for (int i = 0; i < ListEditCount; ++i)
+        history.names[std::size_t(i)] = texts.text(L::WhatAdd + i);
+    m_history->setTexts(history);
 }
 
 } // namespace carnetix

@@ -38,17 +38,9 @@ private:
 } // namespace
 
 ListHistory::ListHistory(PhoneList *list, QObject *parent)
-    : QObject(parent), m_list(list), m_stack(new QUndoStack(this)), m_texts(builtInTexts())
+    : QObject(parent), m_list(list), m_stack(new QUndoStack(this))
 {
     connect(m_stack, &QUndoStack::indexChanged, this, &ListHistory::changed);
-}
-
-ListHistory::Texts ListHistory::builtInTexts()
-{
-    return {QStringLiteral("Anuleaza"),
-            QStringLiteral("Refa"),
-            {QStringLiteral("adaugarea"), QStringLiteral("editarea"), QStringLiteral("stergerea"),
-             QStringLiteral("mutarea"), QStringLiteral("sortarea"), QStringLiteral("importul")}};
 }
 
 void ListHistory::setTexts(const Texts &texts)

@@ -54,7 +54,6 @@ public:
         QString redo;
         std::array<QString, ListEditCount> names;
     };
-    static Texts builtInTexts();
     void setTexts(const Texts &texts);
     QString undoText() const;
     QString redoText() const;
