@@ -184,8 +184,8 @@ QString importReport(const ImportSummary &s)
     if (s.headerless)
         lines << QStringLiteral("Fisierul nu are rand de titluri: coloanele au fost citite dupa ce contin.");
     if (s.shortened > 0)
-        lines << QStringLiteral("Intrari scurtate la %1 octeti (restul lasat deoparte): %2")
-                     .arg(MaxImportedEntryBytes)
+        lines << QStringLiteral("Intrari scurtate la %1 MiB de text (restul lasat deoparte): %2")
+                     .arg(MaxImportedEntryBytes / (1024 * 1024))
                      .arg(s.shortened);
     if (s.emptySkipped > 0)
         lines << QStringLiteral("Sarite, fara nume, telefon sau e-mail: %1").arg(s.emptySkipped);

@@ -22,10 +22,6 @@ std::string readContactFile(const QString &path);
 // is neither.
 ContactRead readContacts(std::string_view bytes);
 
-// An imported entry larger than this is shortened (its note first); what is
-// left out is counted in the summary.
-inline constexpr qsizetype MaxImportedEntryBytes = 64 * 1024;
-
 struct ImportSummary {
     qsizetype added = 0;
     qsizetype identical = 0;       // all six fields equal to an entry's

@@ -97,7 +97,7 @@ void ContactBuilder::setName(const QString &text)
 {
     m_any = true;
     if (m_name.isEmpty())
-        m_name = text;
+        m_name = bounded(text);
     else if (!text.isEmpty())
         addOther(QStringLiteral("FN"), text);
 }
@@ -106,57 +106,38 @@ void ContactBuilder::setNameFallback(const QString &text)
 {
     m_any = true;
     if (m_fallbackName.isEmpty())
-        m_fallbackName = text;
+        m_fallbackName = bounded(text);
 }
 
 void ContactBuilder::addPhone(const QString &label, const QString &text, bool cell)
 {
-    m_any = true;
-    if (text.isEmpty())
-        return;
-    const int field = cell ? FieldMobile : FieldPhone;
-    if (!m_has[field]) {
-        m_has[field] = true;
-        m_fields[field] = text;
-    } else {
-        addOther(label, text);
-    }
+    addToField(cell ? FieldMobile : FieldPhone, label, text);
 }
 
 void ContactBuilder::addEmail(const QString &label, const QString &text)
 {
-    m_any = true;
-    if (text.isEmpty())
-        return;
-    if (!m_has[FieldEmail]) {
-        m_has[FieldEmail] = true;
-        m_fields[FieldEmail] = text;
-    } else {
-        addOther(label, text);
-    }
+    addToField(FieldEmail, label, text);
 }
 
 void ContactBuilder::addAddress(const QString &label, const QString &text)
 {
-    m_any = true;
-    if (text.isEmpty())
-        return;
-    if (!m_has[FieldAddress]) {
-        m_has[FieldAddress] = true;
-        m_fields[FieldAddress] = text;
-    } else {
-        addOther(label, text);
-    }
+    addToField(FieldAddress, label, text);
 }
 
 void ContactBuilder::addNote(const QString &label, const QString &text)
 {
+    addToField(FieldNote, label, text);
+}
+
+// The first text of a kind takes its field; the others go to the note.
+void ContactBuilder::addToField(int field, const QString &label, const QString &text)
+{
     m_any = true;
     if (text.isEmpty())
         return;
-    if (!m_has[FieldNote]) {
-        m_has[FieldNote] = true;
-        m_fields[FieldNote] = text;
+    if (!m_has[field]) {
+        m_has[field] = true;
+        m_fields[field] = bounded(text);
     } else {
         addOther(label, text);
     }
@@ -165,8 +146,23 @@ void ContactBuilder::addNote(const QString &label, const QString &text)
 void ContactBuilder::addOther(const QString &label, const QString &text)
 {
     m_any = true;
-    if (!text.isEmpty())
-        m_extras << label + QStringLiteral(": ") + text;
+    if (text.isEmpty() || m_shortened)
+        return;
+    const QString line = bounded(label + QStringLiteral(": ") + text);
+    if (!line.isEmpty())
+        m_extras << line;
+}
+
+QString ContactBuilder::bounded(const QString &text)
+{
+    const qsizetype room = MaxImportedEntryBytes - m_size;
+    if (text.size() <= room) {
+        m_size += text.size();
+        return text;
+    }
+    m_shortened = true;
+    m_size = MaxImportedEntryBytes;
+    return text.left(room);
 }
 
 bool ContactBuilder::isEmpty() const
@@ -189,18 +185,29 @@ void ContactBuilder::finish(ContactRead &read)
         return;
     }
     TPhoneEntry entry;
-    bool lossy = false;
+    bool transliterated = false;
+    std::size_t size = 0;
     for (int f = 0; f < FieldCount; ++f) {
         if (isPlainAscii(m_fields[f])) {
             entry.fields[f] = m_fields[f].toStdString();
-            continue;
+        } else {
+            qsizetype changed = 0;
+            entry.fields[f] = fieldBytes(m_fields[f], &changed);
+            transliterated = transliterated || changed > 0;
         }
-        qsizetype unheld = 0;
-        entry.fields[f] = fieldBytes(m_fields[f], &unheld);
-        lossy = lossy || unheld > 0;
+        size += entry.fields[f].size();
     }
+    // Latin letters for another script may take more bytes than the text
+    // had characters: the note gives way first.
+    for (int f = FieldCount - 1; f >= 0 && size > std::size_t(MaxImportedEntryBytes); --f) {
+        const std::size_t over = std::min(size - std::size_t(MaxImportedEntryBytes), entry.fields[f].size());
+        entry.fields[f].resize(entry.fields[f].size() - over);
+        size -= over;
+        m_shortened = true;
+    }
+    read.shortened += m_shortened ? 1 : 0;
     read.entries.push_back(std::move(entry));
-    read.transliterated.push_back(lossy);
+    read.transliterated.push_back(transliterated);
     clear();
 }
 
@@ -214,6 +221,8 @@ void ContactBuilder::clear()
     }
     m_extras.clear();
     m_any = false;
+    m_size = 0;
+    m_shortened = false;
 }
 
 } // namespace carnetix

@@ -17,6 +17,11 @@ public:
     using Fault::Fault;
 };
 
+// An imported entry holds at most this much text; the rest of a contact
+// (a hostile file's millions of cells or properties) is left out and
+// counted, so that one contact cannot fill the memory or the book.
+inline constexpr qsizetype MaxImportedEntryBytes = 1024 * 1024;
+
 // What a reader found in a file, in file order.
 struct ContactRead {
     std::vector<TPhoneEntry> entries;
@@ -58,6 +63,10 @@ public:
 
 private:
     void clear();
+    void addToField(int field, const QString &label, const QString &text);
+    // The part of the text that fits in what is left of the size an entry
+    // may have; once something is cut, the contact counts as shortened.
+    QString bounded(const QString &text);
 
     QString m_name;
     QString m_fallbackName;
@@ -65,6 +74,8 @@ private:
     bool m_has[FieldCount] = {};
     QStringList m_extras;
     bool m_any = false;
+    qsizetype m_size = 0;
+    bool m_shortened = false;
 };
 
 // Joins the non-empty parts with ", ".

@@ -24,6 +24,7 @@ private slots:
     void duplicates_data();
     void duplicates();
     void sortedAfterwardsWhenAutomatic();
+    void oversizedContactShortened();
     void report();
 };
 
@@ -194,6 +195,35 @@ void TestContactFile::sortedAfterwardsWhenAutomatic()
     unsorted.appendEntries({entryOf({"Zoe"})});
     appendImported(unsorted, readContacts("Name\nAna\n"));
     QCOMPARE(names(unsorted), (QStringList{"Zoe", "Ana"}));
+}
+
+// A contact larger than an entry may be (a hostile file's huge note, or
+// thousands of extra cells) is cut to the bound and counted; the contacts
+// around it are whole.
+void TestContactFile::oversizedContactShortened()
+{
+    const std::string big(std::size_t(MaxImportedEntryBytes) + 1000, 'x');
+    std::string manyCells = "Name,Phone\nMany,1";
+    for (int i = 0; i < 200000; ++i)
+        manyCells += ",cell";
+    const std::string file = "Name,Phone,Note\nAna,1,short\nBig,2," + big + "\nIon,3,\n";
+    for (const std::string &bytes : {file, manyCells + "\nIon,3\n"}) {
+        PhoneList list;
+        const ImportSummary s = appendImported(list, readContacts(bytes));
+        QCOMPARE(s.shortened, 1);
+        QCOMPARE(list.count(), bytes == file ? 3 : 2);
+        std::size_t largest = 0;
+        for (int row = 0; row < list.count(); ++row) {
+            std::size_t size = 0;
+            for (int f = 0; f < FieldCount; ++f)
+                size += list.field(row, f).size();
+            largest = std::max(largest, size);
+        }
+        QVERIFY(largest <= std::size_t(MaxImportedEntryBytes));
+        QVERIFY(largest > std::size_t(MaxImportedEntryBytes) - 100);
+        QCOMPARE(QByteArray::fromStdString(std::string(list.field(list.count() - 1, FieldName))), QByteArray("Ion"));
+        QVERIFY(importReport(s).contains(QStringLiteral("scurtate")));
+    }
 }
 
 void TestContactFile::report()

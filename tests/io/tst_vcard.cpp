@@ -112,7 +112,7 @@ void TestVCard::cards_data()
         << QList<Fields>{
                {"Simon Perreault", "+1-418-656-9254;ext=102", "simon.perreault@viagenie.ca", "+1-418-262-6501",
                 "Suite D2-630, 2875 Laurier, Quebec, QC, G1V 2M2, Canada",
-                "Prima not\xE3 ?; BDAY: --0203; GENDER: M; LANG (work): fr"},
+                "Prima not\xE3 li; BDAY: --0203; GENDER: M; LANG (work): fr"},
            }
         << 1 << 1;
 }

@@ -156,20 +156,27 @@ void TestImport::realOpenDialogThenSavedOnClose()
     QCOMPARE(lines[39], QByteArray("Ana Maria Dumitru"));
 }
 
+// The same file imported twice: the second time every contact is identical
+// to an entry and skipped, and the sorted list stays sorted.
 void TestImport::duplicatesAndSorting()
 {
     TForm1 &w = open(bookOf({{"Mihai Stan", "0257 444 555"}, {"Zoe", "1"}}));
     w.Dupanume1->trigger();
     m_dialogs->openAnswer = sample("webmail.csv");
     w.Importa1->trigger();
-    QCOMPARE(names(*w.list()), (QStringList{"Ioana Pavel", "Mihai Stan", "Zoe"}));
-    QCOMPARE(m_dialogs->informations.size(), 1);
-    const QStringList box = m_dialogs->informations[0].split('\n');
-    QCOMPARE(box.size(), 3);
-    QVERIFY(box[0].endsWith(QStringLiteral(": 1")));  // added
-    QVERIFY(box[1].endsWith(QStringLiteral(": 1")));  // already present
-    QVERIFY(box[2].endsWith(QStringLiteral(": 0")));  // characters lost
-    QCOMPARE(w.statusPanel(0), QStringLiteral("3 numere in baza de date"));
+    const QStringList once{"Ioana Pavel", "Mihai Stan", "Mihai Stan", "Zoe"};
+    QCOMPARE(names(*w.list()), once);
+    w.Importa1->trigger();
+    QCOMPARE(names(*w.list()), once);
+    QCOMPARE(m_dialogs->informations.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QStringList box = m_dialogs->informations[i].split('\n');
+        QCOMPARE(box.size(), 3);
+        QVERIFY(box[0].endsWith(i == 0 ? QStringLiteral(": 2") : QStringLiteral(": 0")));  // added
+        QVERIFY(box[1].endsWith(i == 0 ? QStringLiteral(": 0") : QStringLiteral(": 2")));  // identical
+        QVERIFY(box[2].endsWith(QStringLiteral(": 0")));  // transliterated
+    }
+    QCOMPARE(w.statusPanel(0), QStringLiteral("4 numere in baza de date"));
 }
 
 void TestImport::badFiles_data()
