@@ -130,11 +130,13 @@ public:
     // dropped.
     void read(const std::vector<std::string> &fields, std::size_t dropped, ContactRead &result)
     {
-        ContactBuilder card;
-        std::vector<std::pair<int, QString>> nameParts;  // rank, text
-        std::vector<int> addressOrder;
-        for (AddressParts &a : m_addresses)
-            a = AddressParts();
+        ContactBuilder &card = m_card;
+        std::vector<std::pair<int, QString>> &nameParts = m_nameParts;
+        std::vector<int> &addressOrder = m_addressOrder;
+        nameParts.clear();
+        for (int a : addressOrder)
+            m_addresses[std::size_t(a)] = AddressParts();
+        addressOrder.clear();
         const std::size_t columns = m_layout.columns.size();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (fields[i].empty())
@@ -222,6 +224,10 @@ private:
     }
 
     const CsvLayout &m_layout;
+    // Kept from row to row, so that a row costs no allocations of its own.
+    ContactBuilder m_card;
+    std::vector<std::pair<int, QString>> m_nameParts;  // rank, text
+    std::vector<int> m_addressOrder;
     std::vector<AddressParts> m_addresses;
 };
 
