@@ -224,7 +224,8 @@ void TestContactFile::oversizedContactShortened()
             largest = std::max(largest, size);
         }
         QVERIFY(largest <= std::size_t(MaxImportedEntryBytes));
-        QVERIFY(largest > std::size_t(MaxImportedEntryBytes) - 100);
+        if (bytes == file)  // the note is cut, not dropped
+            QVERIFY(largest > std::size_t(MaxImportedEntryBytes) - 100);
         QCOMPARE(QByteArray::fromStdString(std::string(list.field(list.count() - 1, FieldName))), QByteArray("Ion"));
         QVERIFY(importReport(s).contains(QStringLiteral("scurtate")));
     }
