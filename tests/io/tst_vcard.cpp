@@ -434,9 +434,9 @@ void TestVCard::unknownPropertiesHoldNoMemory()
     const qint64 before = peakResident();
     const ContactRead read = readContacts(file);
     const qint64 grown = peakResident() - before;
-    QCOMPARE(entriesOf(read), (QList<Fields>{{"Ana", "", "", "", "", ""}}));
     QVERIFY2(grown < qint64(file.size()) / 4,
              qPrintable(QStringLiteral("%1 bytes more for a file of %2").arg(grown).arg(file.size())));
+    QCOMPARE(entriesOf(read), (QList<Fields>{{"Ana", "", "", "", "", ""}}));
 }
 
 QTEST_GUILESS_MAIN(TestVCard)
