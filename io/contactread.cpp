@@ -62,7 +62,7 @@ void ContactBuilder::setName(const QString &text)
     if (m_name.isEmpty())
         m_name = bounded(text);
     else if (!text.isEmpty())
-        addOther(QStringLiteral("FN"), text);
+        addOther(QStringLiteral("Nume"), text);
 }
 
 void ContactBuilder::setNameFallback(const QString &text)
@@ -74,7 +74,43 @@ void ContactBuilder::setNameFallback(const QString &text)
 
 void ContactBuilder::addPhone(const QString &label, const QString &text, bool cell)
 {
-    addToField(cell ? FieldMobile : FieldPhone, label, text);
+    addPhone(label, text, cell ? PhoneKind::Cell : PhoneKind::Voice, NoPreference);
+}
+
+void ContactBuilder::addPhone(const QString &label, const QString &text, PhoneKind kind, int preference)
+{
+    m_any = true;
+    if (text.isEmpty())
+        return;
+    HeldPhone &held = kind == PhoneKind::Cell ? m_cell : kind == PhoneKind::Voice ? m_voice : m_otherPhone;
+    if (held.held() && held.preference <= preference) {
+        addOther(label, text);
+        return;
+    }
+    releaseToNote(held);
+    held = HeldPhone{label, bounded(text), preference, m_extras.size()};
+    m_extras << QString();  // its place, should it end in the note
+}
+
+void ContactBuilder::releaseToNote(HeldPhone &phone)
+{
+    if (phone.held())
+        m_extras[phone.slot] = phone.label + QStringLiteral(": ") + phone.text;
+    phone = HeldPhone();
+}
+
+// Decided at the end, as a fax may come before the voice number.
+void ContactBuilder::placePhones()
+{
+    if (!m_voice.held() && !m_cell.held())
+        std::swap(m_voice, m_otherPhone);
+    releaseToNote(m_otherPhone);
+    m_fields[FieldPhone] = m_voice.text;
+    m_fields[FieldMobile] = m_cell.text;
+    m_voice = HeldPhone();
+    m_cell = HeldPhone();
+    // The places of the numbers that took a field are the only empty extras.
+    m_extras.removeAll(QString());
 }
 
 void ContactBuilder::addEmail(const QString &label, const QString &text)
@@ -135,6 +171,7 @@ bool ContactBuilder::isEmpty() const
 
 void ContactBuilder::finish(ContactRead &read)
 {
+    placePhones();
     m_fields[FieldName] = m_name.isEmpty() ? m_fallbackName : m_name;
     if (!m_extras.isEmpty()) {
         if (!m_fields[FieldNote].isEmpty())
@@ -183,6 +220,7 @@ void ContactBuilder::clear()
         m_has[f] = false;
     }
     m_extras.clear();
+    m_voice = m_cell = m_otherPhone = HeldPhone();
     m_any = false;
     m_size = 0;
     m_shortened = false;

@@ -91,10 +91,14 @@ void TestImport::samples_data()
                                 << QList<QByteArrayList>{
                                        {"Radu Vasilescu", "", "radu@example.ro", "+40 745 000 111",
                                         "Str. Republicii 12, Bra\xBAov, 500030, Rom\xE2nia",
-                                        "Prefer\xE3 mesaje, nu apeluri.; ORG: Vantro SRL, Vanzari; X-ABADR: ro"}};
+                                        "Prefer\xE3 mesaje, nu apeluri.; Organizatie: Vantro SRL, Vanzari"}};
     QTest::newRow("4.0") << sample("card40.vcf")
                          << QList<QByteArrayList>{{"Elena Marin", "+40-21-555-0199", "elena.marin@example.org",
-                                                   "+40-733-555-010", "", "BDAY: 19850412"}};
+                                                   "+40-733-555-010", "", "Zi de nastere: 19850412"}};
+    QTest::newRow("phone export with a line before the cards and END:VCARD.")
+        << sample("phone_quirks.vcf")
+        << QList<QByteArrayList>{{"Ioana Pop", "0268 000 002", "", "", "", "Vecin\xE3 de bloc; Fax: 0268 000 001"},
+                                 {"Dan Marin", "", "", "0733 000 003", "", ""}};
     QTest::newRow("webmail CSV") << sample("webmail.csv")
                                  << QList<QByteArrayList>{
                                         {"Mihai Stan", "0257 444 555", "mihai@example.ro", "0766 222 333", "",
@@ -274,8 +278,10 @@ void TestImport::exportAnswered_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("filter");
     QTest::addColumn<QByteArray>("start");
-    QTest::newRow("vCard") << "out.vcf" << 0 << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zoe\r\n");
-    QTest::newRow("CSV filter") << "out" << 1 << QByteArray("Name,Phone,E-mail,Mobile,Address,Note\r\nZoe,1,");
+    QTest::newRow("vCard 3.0") << "out.vcf" << 0 << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zoe\r\n");
+    QTest::newRow("vCard 4.0") << "out.vcf" << 1 << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zoe\r\n");
+    QTest::newRow("CSV filter") << "out" << 2 << QByteArray("Name,Phone,E-mail,Mobile,Address,Note\r\nZoe,1,");
+    QTest::newRow("vCard by suffix, CSV filter") << "out.vcf" << 2 << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n");
     QTest::newRow("CSV by suffix") << "out.CSV" << 0 << QByteArray("Name,Phone,E-mail,Mobile,Address,Note\r\n");
 }
 
@@ -290,7 +296,7 @@ void TestImport::exportAnswered()
     w.Exporta1->trigger();
     QCOMPARE(m_dialogs->replaceRequests.size(), 1);
     QCOMPARE(m_dialogs->replaceRequests[0],
-             (QStringList{"Exporta contacte", "vCard 4.0|*.vcf|CSV|*.csv", QDir::homePath()}));
+             (QStringList{"Exporta contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv", QDir::homePath()}));
     const QByteArray written = readAll(programPath(name));
     QVERIFY2(written.startsWith(start), written.constData());
     QVERIFY(written.indexOf("Zoe") < written.indexOf("Ana"));  // list order
@@ -311,7 +317,7 @@ void TestImport::realSaveDialogAsksBeforeReplacing()
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Exporta contacte"));
-        QCOMPARE(dialog->nameFilters(), (QStringList{"vCard 4.0 (*.vcf)", "CSV (*.csv)"}));
+        QCOMPARE(dialog->nameFilters(), (QStringList{"vCard 3.0 (*.vcf)", "vCard 4.0 (*.vcf)", "CSV (*.csv)"}));
         dialog->selectNameFilter(QStringLiteral("CSV (*.csv)"));
         emit dialog->filterSelected(QStringLiteral("CSV (*.csv)"));
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));

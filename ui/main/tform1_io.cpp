@@ -6,6 +6,7 @@
 #include "ui/dialogs.h"
 
 #include <QDir>
+#include <iterator>
 
 namespace carnetix {
 
@@ -24,12 +25,16 @@ void TForm1::Importa1Click()
 
 void TForm1::Exporta1Click()
 {
+    // In the order of the filters.
+    static constexpr ContactFormat formats[] = {ContactFormat::VCard3, ContactFormat::VCard, ContactFormat::Csv};
     int filter = 0;
-    const QString path = Dialogs::current().replaceFileName(
-        QStringLiteral("Exporta contacte"), QStringLiteral("vCard 4.0|*.vcf|CSV|*.csv"), QDir::homePath(), &filter);
+    const QString path = Dialogs::current().replaceFileName(QStringLiteral("Exporta contacte"),
+                                                            QStringLiteral("vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv"),
+                                                            QDir::homePath(), &filter);
     if (path.isEmpty())
         return;
-    exportContacts(path, *m_list, formatForName(path, filter == 1 ? ContactFormat::Csv : ContactFormat::VCard));
+    const ContactFormat chosen = filter >= 0 && filter < int(std::size(formats)) ? formats[filter] : formats[0];
+    exportContacts(path, *m_list, formatForName(path, chosen));
 }
 
 } // namespace carnetix
