@@ -32,7 +32,7 @@ ENGLISH = [
     "Now", "Every...", "Off", "Sort...", "By name", "Unsorted",   # 44-49
     "&Import...", "&Export...",                                    # 50-51 File menu
     "Import contacts", "Contacts|*.vcf;*.vcard;*.csv|All files|*",  # 52-53 import dialog
-    "Export contacts", "vCard 4.0|*.vcf|CSV|*.csv",                # 54-55 export dialog
+    "Export contacts", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv",                # 54-55 export dialog
     "Undo", "Redo",                                                # 56-57 Manager menu
     "add", "edit", "delete", "move", "sort", "import",             # 58-63 what is undone
     "Entries added: %1",                                           # 64-71 import summary
@@ -40,7 +40,7 @@ ENGLISH = [
     "With letters written as near as the code page allows: %1",
     "The file was read as %1.",
     "The file has no heading row: the columns were read by what they hold.",
-    "Entries shortened to %1 bytes (the rest left out): %2",
+    "Entries shortened to %1 MiB of text (the rest left out): %2",
     "Skipped, no name, phone or e-mail: %1",
     "The file ends inside a contact: the rest could not be read.",
     "The file is larger than 64 MiB: %1",                          # 72-74 import errors
@@ -75,7 +75,7 @@ ROMANA = [
     "Acum", "La fiecare...", "Oprit", "Sortare...", "După nume", "Fără sortare",
     "&Importă...", "&Exportă...",
     "Importă contacte", "Contacte|*.vcf;*.vcard;*.csv|Toate fişierele|*",
-    "Exportă contacte", "vCard 4.0|*.vcf|CSV|*.csv",
+    "Exportă contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv",
     "Anulează", "Refă",
     "adăugarea", "editarea", "ştergerea", "mutarea", "sortarea", "importul",
     "Intrări adăugate: %1",
@@ -83,7 +83,7 @@ ROMANA = [
     "Cu litere scrise cât mai apropiat (pagina de cod nu le are): %1",
     "Fişierul a fost citit ca %1.",
     "Fişierul nu are rând de titluri: coloanele au fost citite după ce conţin.",
-    "Intrări scurtate la %1 octeţi (restul lăsat deoparte): %2",
+    "Intrări scurtate la %1 MiB de text (restul lăsat deoparte): %2",
     "Sărite, fără nume, telefon sau e-mail: %1",
     "Fişierul se termină în mijlocul unui contact: restul nu a putut fi citit.",
     "Fişierul are mai mult de 64 MiB: %1",

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <iterator>
 
 namespace carnetix {
 
@@ -39,13 +40,16 @@ void TForm1::Importa1Click()
 void TForm1::Exporta1Click()
 {
     namespace L = TextLine;
+    // In the order of the filters.
+    static constexpr ContactFormat formats[] = {ContactFormat::VCard3, ContactFormat::VCard, ContactFormat::Csv};
     int filter = 0;
     const QString path = Dialogs::current().replaceFileName(text(L::ExportTitle), text(L::ExportFilter),
                                                             contactFolder(), &filter);
     if (path.isEmpty())
         return;
     m_contactFolder = QFileInfo(path).absolutePath();
-    exportContacts(path, *m_list, formatForName(path, filter == 1 ? ContactFormat::Csv : ContactFormat::VCard));
+    const ContactFormat chosen = filter >= 0 && filter < int(std::size(formats)) ? formats[filter] : formats[0];
+    exportContacts(path, *m_list, formatForName(path, chosen));
 }
 
 } // namespace carnetix
