@@ -326,7 +326,7 @@ void TestContactFile::oversizedContactShortened()
         if (bytes == file)  // the note is cut, not dropped
             QVERIFY(largest > std::size_t(MaxImportedEntryBytes) - 100);
         QCOMPARE(QByteArray::fromStdString(std::string(list.field(list.count() - 1, FieldName))), QByteArray("Ion"));
-        QVERIFY(importReport(s).contains(QStringLiteral("scurtate")));
+        QVERIFY(importReport(s, TextTable()).contains(QStringLiteral("scurtate")));
     }
 }
 
