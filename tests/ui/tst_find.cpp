@@ -153,17 +153,20 @@ private slots:
     {
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("picked");  // clicked in the pane first
+        QTest::addColumn<bool>("cleared");  // the box emptied before Enter
         QTest::addColumn<QStringList>("opened");
-        QTest::newRow("one row") << "jor" << "" << QStringList{"Editeaza Jordan"};
-        QTest::newRow("two rows, none picked") << "dan" << "" << QStringList{};
-        QTest::newRow("two rows, one picked") << "dan" << "Jordan" << QStringList{"Editeaza Jordan"};
-        QTest::newRow("no row") << "xyz" << "" << QStringList{};
+        QTest::newRow("one row") << "jor" << "" << false << QStringList{"Editeaza Jordan"};
+        QTest::newRow("two rows, none picked") << "dan" << "" << false << QStringList{};
+        QTest::newRow("two rows, one picked") << "dan" << "Jordan" << false << QStringList{"Editeaza Jordan"};
+        QTest::newRow("no row") << "xyz" << "" << false << QStringList{};
+        QTest::newRow("one row, then the box emptied") << "jor" << "" << true << QStringList{};
     }
 
     void enterInTheFilterBox()
     {
         QFETCH(QString, filter);
         QFETCH(QString, picked);
+        QFETCH(bool, cleared);
         QFETCH(QStringList, opened);
         TForm1 &w = open(bookOf({{"Ana"}, {"Bogdan"}, {"Jordan"}, {"Zoe"}}));
         w.list()->selectRow(3);
@@ -174,6 +177,8 @@ private slots:
                 QTest::mouseClick(w.ListView3->viewport(), Qt::LeftButton, {},
                                   w.ListView3->visualRect(w.filterList()->index(r, 0)).center());
         w.Edit2->setFocus();
+        if (cleared)
+            w.Edit2->clear();
         ModalWatch watch;
         QTest::keyClick(w.Edit2, Qt::Key_Return);
         QCOMPARE(watch.opened, opened);

@@ -94,12 +94,12 @@ void ListView::mouseMoveEvent(QMouseEvent *event)
         m_target = QPersistentModelIndex();
         viewport()->setCursor(Qt::DragMoveCursor);
     }
+    // A row pressed for a drag stays selected: the view's own move handling
+    // would select the row under the pointer, and the drag take that one.
     if (m_dragging)
         trackDrag(pos);
     else if (!m_pressedOnRow)
         QTreeView::mouseMoveEvent(event);
-    // A row pressed for a drag stays selected: the view's own move handling
-    // would select the row under the pointer, and the drag take that one.
 }
 
 void ListView::trackDrag(const QPoint &pos)

@@ -71,7 +71,9 @@ void TForm1::Edit2Change()
 void TForm1::Edit2Enter()
 {
     // Only a row picked in the pane, or the pane's only row: the main list's
-    // selection may be older.
+    // selection may be older. An empty box shows no pane.
+    if (Edit2->text().isEmpty())
+        return;
     if (!ListView3->selectionModel()->hasSelection() && m_filter->rowCount() == 1)
         ListView3->setCurrentIndex(m_filter->index(0, 0));
     if (ListView3->selectionModel()->hasSelection())
