@@ -10,6 +10,7 @@
 #include "core/filterlist.h"
 #include "core/phonebookfile.h"
 #include "core/phonelist.h"
+#include "core/undo/listchange.h"
 #include "benchdata.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,8 @@ struct Figures {
     Timing add;
     Timing remove;
     Timing drop;
+    Timing undoRemove;
+    Timing undoDrop;
     Timing sortPhone;
     Timing sortName;
     Timing filterFirst;
@@ -145,6 +148,30 @@ Figures run(int count)
     f.drop = median(drops);
     if (list.count() != count || list.field(near, FieldName) == "Zamfir Ion 1")
         std::fprintf(stderr, "the edits did not undo\n");
+    // The recorded change of a delete and of a drop, undone.
+    std::vector<Timing> undoRemoves;
+    std::vector<Timing> undoDrops;
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        list.selectRow(near);
+        ListChange removal;
+        {
+            ChangeRecorder recorder(list);
+            removeSelected(list);
+            removal = recorder.take();
+        }
+        undoRemoves.push_back(timeOnce([&] { removal.undo(list); }));
+        ListChange drop;
+        {
+            ChangeRecorder recorder(list);
+            moveEntry(list, near, count - near);
+            drop = recorder.take();
+        }
+        undoDrops.push_back(timeOnce([&] { drop.undo(list); }));
+    }
+    f.undoRemove = median(undoRemoves);
+    f.undoDrop = median(undoDrops);
+    if (list.count() != count)
+        std::fprintf(stderr, "the undo left %d rows\n", list.count());
 
     // Each sort starts from the order of the other column.
     list.sortByField(FieldName);
@@ -220,6 +247,8 @@ int main(int argc, char **argv)
     table.limitMs("add a row (addEntry above the selected), ms", cpu(&Figures::add), 16);
     table.limitMs("remove the selected row, ms", cpu(&Figures::remove), 16);
     table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), 16);
+    table.limitMs("undo a delete (recorded change), ms", cpu(&Figures::undoRemove), 16);
+    table.limitMs("undo a drop (recorded change), ms", cpu(&Figures::undoDrop), 16);
     table.heading("sort, each from the other column's order");
     table.limitMs("sort by phone, ms", cpu(&Figures::sortPhone), 250);
     table.limitMs("sort by name, ms", cpu(&Figures::sortName), 250);
