@@ -115,7 +115,7 @@ std::string readContactFile(const QString &path)
     return std::string(viewOf(bytes));
 }
 
-ContactRead readContacts(std::string_view bytes)
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress)
 {
     std::string converted;
     if (const Utf16 form = utf16Form(bytes); form != Utf16::None) {
@@ -127,8 +127,8 @@ ContactRead readContacts(std::string_view bytes)
     if (looksBinary(bytes))
         throw ImportError(QStringLiteral("Fisierul nu este text: nu este nici vCard, nici CSV"));
     if (looksLikeVCard(bytes))
-        return readVCards(bytes);
-    return readCsv(bytes);
+        return readVCards(bytes, progress);
+    return readCsv(bytes, progress);
 }
 
 ImportSummary appendImported(PhoneList &list, ContactRead &&read)
