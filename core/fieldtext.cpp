@@ -2,8 +2,10 @@
 
 
 #include "core/codepage.h"
+#include "core/latin.h"
 #include "core/textlines.h"
 
+#include <QList>
 #include <QStringEncoder>
 #include <array>
 #include <cstring>
@@ -95,22 +97,45 @@ QString keepHeldText(QStringView text)
     return out;
 }
 
-std::string fieldBytes(QStringView text, qsizetype *unheld)
+QString nearestHeldText(QStringView text, qsizetype *changed)
 {
-    QString held;
-    held.reserve(text.size());
+    QString out;
+    out.reserve(text.size());
+    QString run;  // characters the code page lacks, written together so
+                  // that a word is transliterated as a word
     qsizetype missing = 0;
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        for (const char32_t c : toLatin(run).toUcs4()) {
+            if (codePageHolds(c)) {
+                out.append(QChar(char16_t(c)));
+                continue;
+            }
+            for (const char32_t a : toAscii(QString::fromUcs4(&c, 1)).toUcs4())
+                if (codePageHolds(a))
+                    out.append(QChar(char16_t(a)));
+        }
+        run.clear();
+    };
     cleanEach(text, [&](char32_t c) {
         if (codePageHolds(c)) {
-            held.append(QChar(char16_t(c)));
+            flush();
+            out.append(QChar(char16_t(c)));
         } else {
-            held.append(QLatin1Char('?'));
+            run.append(QString::fromUcs4(&c, 1));
             ++missing;
         }
     });
-    if (unheld)
-        *unheld = missing;
-    return encodeText(held);
+    flush();
+    if (changed)
+        *changed = missing;
+    return out;
+}
+
+std::string fieldBytes(QStringView text, qsizetype *unheld)
+{
+    return encodeText(nearestHeldText(text, unheld));
 }
 
 void blankLineBreaks(char *text, std::size_t size)

@@ -22,10 +22,16 @@ bool codePageHolds(char32_t c);
 // pasted text, which the user sees before it is kept.
 QString keepHeldText(QStringView text);
 
-// Cleans the text and encodes it; a character the code page cannot hold
-// becomes '?'. The number of such characters goes to *unheld, so callers that
-// cannot refuse text (an import) can say so.
-std::string fieldBytes(QStringView text, qsizetype *unheld = nullptr);
+// Cleans the text and writes each character the code page lacks the nearest
+// way it can hold it: other scripts in Latin letters ("Андрей" -> "Andrej"),
+// a letter with a mark it lacks without the mark ("ğ" -> "g"); what has no
+// such form (emoji, most symbols) is left out. Letters the code page has stay
+// as they are. *changed counts the characters it lacked: text that cannot be
+// refused (pasted, dropped, imported) is kept readable, never as '?'.
+QString nearestHeldText(QStringView text, qsizetype *changed = nullptr);
+
+// nearestHeldText() in the code page's bytes.
+std::string fieldBytes(QStringView text, qsizetype *changed = nullptr);
 
 // A field's bytes made fit for one line of the phone book file, in place:
 // CR, LF and NUL become blanks, everything else stays as it is.

@@ -1,5 +1,6 @@
 // The vCard reader: any bytes give entries that hold no line break, and
-// what was read comes back unchanged through the writer and the reader.
+// what was read comes back unchanged through the writer (4.0 and 3.0) and
+// the reader.
 #include "contactroundtrip.h"
 #include "io/vcard.h"
 
@@ -16,7 +17,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    checkContactRoundTrip(readVCards(std::string_view(reinterpret_cast<const char *>(data), size)), vcardText,
-                          readVCards);
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    checkContactRoundTrip(
+        readVCards(bytes), [](const PhoneList &list) { return vcardText(list, VCardVersion::V40); }, readVCards);
+    checkContactRoundTrip(
+        readVCards(bytes), [](const PhoneList &list) { return vcardText(list, VCardVersion::V30); }, readVCards);
     return 0;
 }

@@ -20,14 +20,45 @@ namespace carnetix {
 
 namespace {
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
+enum class Utf16 { None, LittleEndian, BigEndian, LittleEndianMarked, BigEndianMarked };
+
+// UTF-16 with its byte order mark, or without one: then text of mostly
+// Latin letters shows a zero byte in every other place.
+Utf16 utf16Form(std::string_view bytes)
 {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
+    if (bytes.substr(0, 2) == "\xFF\xFE")
+        return Utf16::LittleEndianMarked;
+    if (bytes.substr(0, 2) == "\xFE\xFF")
+        return Utf16::BigEndianMarked;
+    const std::size_t sample = std::min<std::size_t>(bytes.size(), 4096) & ~std::size_t(1);
+    if (sample < 4)
+        return Utf16::None;
+    std::size_t evenZeros = 0, oddZeros = 0;
+    for (std::size_t i = 0; i < sample; i += 2) {
+        evenZeros += bytes[i] == '\0';
+        oddZeros += bytes[i + 1] == '\0';
+    }
+    const std::size_t units = sample / 2;
+    // Most units hold a Latin letter; few have a zero in the other half.
+    if (oddZeros * 2 > units && evenZeros * 10 < oddZeros)
+        return Utf16::LittleEndian;
+    if (evenZeros * 2 > units && oddZeros * 10 < evenZeros)
+        return Utf16::BigEndian;
+    return Utf16::None;
+}
+
+std::string utf8OfUtf16(std::string_view bytes, Utf16 form)
+{
+    const bool little = form == Utf16::LittleEndian || form == Utf16::LittleEndianMarked;
+    const std::size_t start = form == Utf16::LittleEndianMarked || form == Utf16::BigEndianMarked ? 2 : 0;
+    QString text;
+    text.reserve(qsizetype(bytes.size() / 2));
+    for (std::size_t i = start; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        text.append(QChar(char16_t(little ? a | (b << 8) : (a << 8) | b)));
+    }
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), std::size_t(utf8.size()));
 }
 
 // Text has few control characters besides line breaks and tabs.
@@ -83,32 +114,20 @@ std::string readContactFile(const QString &path)
     return std::string(viewOf(bytes));
 }
 
-ContactRead readContacts(std::string_view bytes)
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress)
 {
     std::string converted;
-    // UTF-16 with its byte order mark, as some address books write.
-    if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
-        const bool little = bytes[0] == '\xFF';
-        QString text;
-        text.reserve(qsizetype(bytes.size() / 2));
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-            text.append(QChar(char16_t(little ? a | (b << 8) : (a << 8) | b)));
-        }
-        const QByteArray utf8 = text.toUtf8();
-        converted.assign(utf8.constData(), std::size_t(utf8.size()));
+    if (const Utf16 form = utf16Form(bytes); form != Utf16::None) {
+        converted = utf8OfUtf16(bytes, form);
         bytes = converted;
     }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
     if (looksBinary(bytes))
         throw ImportError(QStringLiteral("Fisierul nu este text: nu este nici vCard, nici CSV"));
-    std::size_t start = 0;
-    while (start < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[start])))
-        ++start;
-    if (startsWithNoCase(bytes.substr(start), "BEGIN:VCARD"))
-        return readVCards(bytes);
-    return readCsv(bytes);
+    if (looksLikeVCard(bytes))
+        return readVCards(bytes, progress);
+    return readCsv(bytes, progress);
 }
 
 ImportSummary appendImported(PhoneList &list, ContactRead &&read)
@@ -183,8 +202,8 @@ QString importReport(const ImportSummary &s)
     if (s.headerless)
         lines << QStringLiteral("Fisierul nu are rand de titluri: coloanele au fost citite dupa ce contin.");
     if (s.shortened > 0)
-        lines << QStringLiteral("Intrari scurtate la %1 octeti (restul lasat deoparte): %2")
-                     .arg(MaxImportedEntryBytes)
+        lines << QStringLiteral("Intrari scurtate la %1 MiB de text (restul lasat deoparte): %2")
+                     .arg(MaxImportedEntryBytes / (1024 * 1024))
                      .arg(s.shortened);
     if (s.emptySkipped > 0)
         lines << QStringLiteral("Sarite, fara nume, telefon sau e-mail: %1").arg(s.emptySkipped);
@@ -197,15 +216,20 @@ ContactFormat formatForName(const QString &path, ContactFormat chosen)
 {
     if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         return ContactFormat::Csv;
-    if (path.endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive)
-        || path.endsWith(QStringLiteral(".vcard"), Qt::CaseInsensitive))
-        return ContactFormat::VCard;
+    if ((path.endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive)
+         || path.endsWith(QStringLiteral(".vcard"), Qt::CaseInsensitive))
+        && chosen == ContactFormat::Csv)
+        return ContactFormat::VCard3;
     return chosen;
 }
 
 void exportContacts(const QString &path, const PhoneList &list, ContactFormat format)
 {
-    saveTextFileAtomic(path, format == ContactFormat::Csv ? csvText(list) : vcardText(list));
+    switch (format) {
+    case ContactFormat::Csv: saveTextFileAtomic(path, csvText(list)); return;
+    case ContactFormat::VCard3: saveTextFileAtomic(path, vcardText(list, VCardVersion::V30)); return;
+    case ContactFormat::VCard: saveTextFileAtomic(path, vcardText(list, VCardVersion::V40)); return;
+    }
 }
 
 } // namespace carnetix

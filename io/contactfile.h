@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/contactread.h"
+#include "io/importprogress.h"
 
 #include <QString>
 #include <string>
@@ -17,14 +18,13 @@ inline constexpr qint64 MaxContactFileSize = 64 * 1024 * 1024;
 // ImportError when it is too large.
 std::string readContactFile(const QString &path);
 
-// Reads a file by its content: a vCard starts with BEGIN:VCARD, anything
-// else is tried as CSV. Throws ImportError for binary data and for text that
+// Reads a file by its content: a vCard has a line BEGIN:VCARD among its
+// first lines, anything else is tried as CSV; UTF-16 is known with or
+// without its byte order mark. Throws ImportError for binary data and for text that
 // is neither.
-ContactRead readContacts(std::string_view bytes);
-
-// An imported entry larger than this is shortened (its note first); what is
-// left out is counted in the summary.
-inline constexpr qsizetype MaxImportedEntryBytes = 64 * 1024;
+// With a progress, a reader says how far it got and stops (ImportCancelled)
+// when asked to.
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress = nullptr);
 
 struct ImportSummary {
     qsizetype added = 0;
@@ -45,10 +45,11 @@ ImportSummary appendImported(PhoneList &list, ContactRead &&read);
 // The text of the box shown after an import.
 QString importReport(const ImportSummary &summary);
 
-enum class ContactFormat { VCard, Csv };
+// VCard is vCard 4.0.
+enum class ContactFormat { VCard, Csv, VCard3 };
 
-// The format a file name asks for by its suffix; chosen when it has none
-// that says.
+// The format a file name asks for by its suffix (a vCard name with the CSV
+// choice gives vCard 3.0); chosen when it has none that says otherwise.
 ContactFormat formatForName(const QString &path, ContactFormat chosen);
 
 // Writes every entry in list order, UTF-8, through a temporary file and a

@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/fieldtext.h"
+#include "io/textencoding.h"
 
 #include <QStringDecoder>
 
@@ -14,44 +15,6 @@ bool isAscii(std::string_view bytes)
     for (char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
-    return true;
-}
-
-bool isUtf8(std::string_view bytes)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *end = p + bytes.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        int more;
-        char32_t min;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            more = 1;
-            min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            more = 2;
-            min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            more = 3;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (end - p <= more)
-            return false;
-        char32_t code = c & (0x3F >> more);
-        for (int i = 1; i <= more; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        p += more + 1;
-    }
     return true;
 }
 
@@ -97,66 +60,83 @@ void ContactBuilder::setName(const QString &text)
 {
     m_any = true;
     if (m_name.isEmpty())
-        m_name = text;
+        m_name = bounded(text);
     else if (!text.isEmpty())
-        addOther(QStringLiteral("FN"), text);
+        addOther(QStringLiteral("Nume"), text);
 }
 
 void ContactBuilder::setNameFallback(const QString &text)
 {
     m_any = true;
     if (m_fallbackName.isEmpty())
-        m_fallbackName = text;
+        m_fallbackName = bounded(text);
 }
 
 void ContactBuilder::addPhone(const QString &label, const QString &text, bool cell)
 {
+    addPhone(label, text, cell ? PhoneKind::Cell : PhoneKind::Voice, NoPreference);
+}
+
+void ContactBuilder::addPhone(const QString &label, const QString &text, PhoneKind kind, int preference)
+{
     m_any = true;
     if (text.isEmpty())
         return;
-    const int field = cell ? FieldMobile : FieldPhone;
-    if (!m_has[field]) {
-        m_has[field] = true;
-        m_fields[field] = text;
-    } else {
+    HeldPhone &held = kind == PhoneKind::Cell ? m_cell : kind == PhoneKind::Voice ? m_voice : m_otherPhone;
+    if (held.held() && held.preference <= preference) {
         addOther(label, text);
+        return;
     }
+    releaseToNote(held);
+    held = HeldPhone{label, bounded(text), preference, m_extras.size()};
+    m_extras << QString();  // its place, should it end in the note
+}
+
+void ContactBuilder::releaseToNote(HeldPhone &phone)
+{
+    if (phone.held())
+        m_extras[phone.slot] = phone.label + QStringLiteral(": ") + phone.text;
+    phone = HeldPhone();
+}
+
+// Decided at the end, as a fax may come before the voice number.
+void ContactBuilder::placePhones()
+{
+    if (!m_voice.held() && !m_cell.held())
+        std::swap(m_voice, m_otherPhone);
+    releaseToNote(m_otherPhone);
+    m_fields[FieldPhone] = m_voice.text;
+    m_fields[FieldMobile] = m_cell.text;
+    m_voice = HeldPhone();
+    m_cell = HeldPhone();
+    // The places of the numbers that took a field are the only empty extras.
+    m_extras.removeAll(QString());
 }
 
 void ContactBuilder::addEmail(const QString &label, const QString &text)
 {
-    m_any = true;
-    if (text.isEmpty())
-        return;
-    if (!m_has[FieldEmail]) {
-        m_has[FieldEmail] = true;
-        m_fields[FieldEmail] = text;
-    } else {
-        addOther(label, text);
-    }
+    addToField(FieldEmail, label, text);
 }
 
 void ContactBuilder::addAddress(const QString &label, const QString &text)
 {
-    m_any = true;
-    if (text.isEmpty())
-        return;
-    if (!m_has[FieldAddress]) {
-        m_has[FieldAddress] = true;
-        m_fields[FieldAddress] = text;
-    } else {
-        addOther(label, text);
-    }
+    addToField(FieldAddress, label, text);
 }
 
 void ContactBuilder::addNote(const QString &label, const QString &text)
 {
+    addToField(FieldNote, label, text);
+}
+
+// The first text of a kind takes its field; the others go to the note.
+void ContactBuilder::addToField(int field, const QString &label, const QString &text)
+{
     m_any = true;
     if (text.isEmpty())
         return;
-    if (!m_has[FieldNote]) {
-        m_has[FieldNote] = true;
-        m_fields[FieldNote] = text;
+    if (!m_has[field]) {
+        m_has[field] = true;
+        m_fields[field] = bounded(text);
     } else {
         addOther(label, text);
     }
@@ -165,8 +145,23 @@ void ContactBuilder::addNote(const QString &label, const QString &text)
 void ContactBuilder::addOther(const QString &label, const QString &text)
 {
     m_any = true;
-    if (!text.isEmpty())
-        m_extras << label + QStringLiteral(": ") + text;
+    if (text.isEmpty() || m_shortened)
+        return;
+    const QString line = bounded(label + QStringLiteral(": ") + text);
+    if (!line.isEmpty())
+        m_extras << line;
+}
+
+QString ContactBuilder::bounded(const QString &text)
+{
+    const qsizetype room = MaxImportedEntryBytes - m_size;
+    if (text.size() <= room) {
+        m_size += text.size();
+        return text;
+    }
+    m_shortened = true;
+    m_size = MaxImportedEntryBytes;
+    return text.left(room);
 }
 
 bool ContactBuilder::isEmpty() const
@@ -176,6 +171,7 @@ bool ContactBuilder::isEmpty() const
 
 void ContactBuilder::finish(ContactRead &read)
 {
+    placePhones();
     m_fields[FieldName] = m_name.isEmpty() ? m_fallbackName : m_name;
     if (!m_extras.isEmpty()) {
         if (!m_fields[FieldNote].isEmpty())
@@ -189,18 +185,29 @@ void ContactBuilder::finish(ContactRead &read)
         return;
     }
     TPhoneEntry entry;
-    bool lossy = false;
+    bool transliterated = false;
+    std::size_t size = 0;
     for (int f = 0; f < FieldCount; ++f) {
         if (isPlainAscii(m_fields[f])) {
             entry.fields[f] = m_fields[f].toStdString();
-            continue;
+        } else {
+            qsizetype changed = 0;
+            entry.fields[f] = fieldBytes(m_fields[f], &changed);
+            transliterated = transliterated || changed > 0;
         }
-        qsizetype unheld = 0;
-        entry.fields[f] = fieldBytes(m_fields[f], &unheld);
-        lossy = lossy || unheld > 0;
+        size += entry.fields[f].size();
     }
+    // Latin letters for another script may take more bytes than the text
+    // had characters: the note gives way first.
+    for (int f = FieldCount - 1; f >= 0 && size > std::size_t(MaxImportedEntryBytes); --f) {
+        const std::size_t over = std::min(size - std::size_t(MaxImportedEntryBytes), entry.fields[f].size());
+        entry.fields[f].resize(entry.fields[f].size() - over);
+        size -= over;
+        m_shortened = true;
+    }
+    read.shortened += m_shortened ? 1 : 0;
     read.entries.push_back(std::move(entry));
-    read.transliterated.push_back(lossy);
+    read.transliterated.push_back(transliterated);
     clear();
 }
 
@@ -213,7 +220,10 @@ void ContactBuilder::clear()
         m_has[f] = false;
     }
     m_extras.clear();
+    m_voice = m_cell = m_otherPhone = HeldPhone();
     m_any = false;
+    m_size = 0;
+    m_shortened = false;
 }
 
 } // namespace carnetix

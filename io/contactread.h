@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <climits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@ class ImportError : public Fault {
 public:
     using Fault::Fault;
 };
+
+// An imported entry holds at most this much text; the rest of a contact
+// (a hostile file's millions of cells or properties) is left out and
+// counted, so that one contact cannot fill the memory or the book.
+inline constexpr qsizetype MaxImportedEntryBytes = 1024 * 1024;
 
 // What a reader found in a file, in file order.
 struct ContactRead {
@@ -38,15 +44,25 @@ struct ContactRead {
     qsizetype shortened = 0;
 };
 
+// What a telephone number is for, as far as the entry's fields care.
+enum class PhoneKind { Voice, Cell, Fax, Pager };
+
 // Gathers one contact's texts as a reader meets them and turns them into an
-// entry: first cell phone to mobile, first other phone to phone, and so on;
-// whatever has no field of its own goes to the note as "label: value".
+// entry: the most preferred (else the first) cell phone to mobile, voice
+// phone to phone, and so on; whatever has no field of its own goes to the
+// note as "label: value", in the order met.
 class ContactBuilder {
 public:
+    // A preference of 1 is the strongest; numbers without one come after.
+    static constexpr int NoPreference = INT_MAX;
+
     void setName(const QString &text);
     // Used only when no name was set.
     void setNameFallback(const QString &text);
     void addPhone(const QString &label, const QString &text, bool cell);
+    // A fax or pager number takes the phone field only when the contact has
+    // no other number.
+    void addPhone(const QString &label, const QString &text, PhoneKind kind, int preference);
     void addEmail(const QString &label, const QString &text);
     void addAddress(const QString &label, const QString &text);
     void addNote(const QString &label, const QString &text);
@@ -57,14 +73,31 @@ public:
     void finish(ContactRead &read);
 
 private:
+    // A number that may yet take a field; until then it keeps its place
+    // among the extras.
+    struct HeldPhone {
+        QString label, text;
+        int preference = NoPreference;
+        qsizetype slot = -1;
+        bool held() const { return slot >= 0; }
+    };
+    void releaseToNote(HeldPhone &phone);
+    void placePhones();
     void clear();
+    void addToField(int field, const QString &label, const QString &text);
+    // The part of the text that fits in what is left of the size an entry
+    // may have; once something is cut, the contact counts as shortened.
+    QString bounded(const QString &text);
 
     QString m_name;
     QString m_fallbackName;
     QString m_fields[FieldCount];
     bool m_has[FieldCount] = {};
     QStringList m_extras;
+    HeldPhone m_voice, m_cell, m_otherPhone;
     bool m_any = false;
+    qsizetype m_size = 0;
+    bool m_shortened = false;
 };
 
 // Joins the non-empty parts with ", ".

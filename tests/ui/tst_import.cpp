@@ -1,6 +1,8 @@
 // Contacts in and out through the File menu: the real menu items, the file
 // dialogs (answered, and once the real ones), the summary box and the list.
+#include "core/fieldtext.h"
 #include "core/phonelist.h"
+#include "ui/import/importprogressdialog.h"
 #include "windowtest.h"
 
 #include <QAbstractButton>
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -44,6 +48,10 @@ private slots:
     void badFiles_data();
     void badFiles();
     void cutFile();
+    void longImportStopped_data();
+    void longImportStopped();
+    void boxSaysHowItWasRead_data();
+    void boxSaysHowItWasRead();
     void exportAnswered_data();
     void exportAnswered();
     void realSaveDialogAsksBeforeReplacing();
@@ -90,10 +98,14 @@ void TestImport::samples_data()
                                 << QList<QByteArrayList>{
                                        {"Radu Vasilescu", "", "radu@example.ro", "+40 745 000 111",
                                         "Str. Republicii 12, Bra\xBAov, 500030, Rom\xE2nia",
-                                        "Prefer\xE3 mesaje, nu apeluri.; ORG: Vantro SRL, Vanzari; X-ABADR: ro"}};
+                                        "Prefer\xE3 mesaje, nu apeluri.; Organizatie: Vantro SRL, Vanzari"}};
     QTest::newRow("4.0") << sample("card40.vcf")
                          << QList<QByteArrayList>{{"Elena Marin", "+40-21-555-0199", "elena.marin@example.org",
-                                                   "+40-733-555-010", "", "BDAY: 19850412"}};
+                                                   "+40-733-555-010", "", "Zi de nastere: 19850412"}};
+    QTest::newRow("phone export with a line before the cards and END:VCARD.")
+        << sample("phone_quirks.vcf")
+        << QList<QByteArrayList>{{"Ioana Pop", "0268 000 002", "", "", "", "Vecin\xE3 de bloc; Fax: 0268 000 001"},
+                                 {"Dan Marin", "", "", "0733 000 003", "", ""}};
     QTest::newRow("webmail CSV") << sample("webmail.csv")
                                  << QList<QByteArrayList>{
                                         {"Mihai Stan", "0257 444 555", "mihai@example.ro", "0766 222 333", "",
@@ -158,20 +170,27 @@ void TestImport::realOpenDialogThenSavedOnClose()
     QCOMPARE(lines[39], QByteArray("Ana Maria Dumitru"));
 }
 
+// The same file imported twice: the second time every contact is identical
+// to an entry and skipped, and the sorted list stays sorted.
 void TestImport::duplicatesAndSorting()
 {
     TForm1 &w = open(bookOf({{"Mihai Stan", "0257 444 555"}, {"Zoe", "1"}}));
     w.Dupanume1->trigger();
     m_dialogs->openAnswer = sample("webmail.csv");
     w.Importa1->trigger();
-    QCOMPARE(names(*w.list()), (QStringList{"Ioana Pavel", "Mihai Stan", "Zoe"}));
-    QCOMPARE(m_dialogs->informations.size(), 1);
-    const QStringList box = m_dialogs->informations[0].split('\n');
-    QCOMPARE(box.size(), 3);
-    QVERIFY(box[0].endsWith(QStringLiteral(": 1")));  // added
-    QVERIFY(box[1].endsWith(QStringLiteral(": 1")));  // already present
-    QVERIFY(box[2].endsWith(QStringLiteral(": 0")));  // characters lost
-    QCOMPARE(w.statusPanel(0), QStringLiteral("3 numere in baza de date"));
+    const QStringList once{"Ioana Pavel", "Mihai Stan", "Mihai Stan", "Zoe"};
+    QCOMPARE(names(*w.list()), once);
+    w.Importa1->trigger();
+    QCOMPARE(names(*w.list()), once);
+    QCOMPARE(m_dialogs->informations.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QStringList box = m_dialogs->informations[i].split('\n');
+        QCOMPARE(box.size(), 3);
+        QVERIFY(box[0].endsWith(i == 0 ? QStringLiteral(": 2") : QStringLiteral(": 0")));  // added
+        QVERIFY(box[1].endsWith(i == 0 ? QStringLiteral(": 0") : QStringLiteral(": 2")));  // identical
+        QVERIFY(box[2].endsWith(QStringLiteral(": 0")));  // transliterated
+    }
+    QCOMPARE(w.statusPanel(0), QStringLiteral("4 numere in baza de date"));
 }
 
 void TestImport::badFiles_data()
@@ -226,13 +245,102 @@ void TestImport::cutFile()
     QVERIFY(m_dialogs->informations[0].contains(QStringLiteral("restul nu a putut fi citit")));
 }
 
+// Files other programs write: the box names the character set it read and
+// a missing header row, and the people arrive in their fields.
+void TestImport::boxSaysHowItWasRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QByteArrayList>("first");
+    // "Андрей Спичак", "Ольга Петрова" in windows-1251.
+    QTest::newRow("windows-1251")
+        << QByteArray("Name,Mobile\r\n\xC0\xED\xE4\xF0\xE5\xE9 \xD1\xEF\xE8\xF7\xE0\xEA,0722 111 111\r\n"
+                      "\xCE\xEB\xFC\xE3\xE0 \xCF\xE5\xF2\xF0\xEE\xE2\xE0,0744 999 999\r\n")
+        << "Fisierul a fost citit ca windows-1251."
+        << QByteArrayList{QByteArray::fromStdString(fieldBytes(QStringLiteral("\u0410\u043d\u0434\u0440\u0435\u0439 "
+                                                                               "\u0421\u043f\u0438\u0447\u0430\u043a"))),
+                          "", "", "0722 111 111", "", ""};
+    QTest::newRow("no header row")
+        << QByteArray("Mihai Stan;0257 444 555;mihai@example.ro\nIoana Pavel;0231 777 888;ioana@example.ro\n")
+        << "Fisierul nu are rand de titluri: coloanele au fost citite dupa ce contin."
+        << QByteArrayList{"Mihai Stan", "0257 444 555", "mihai@example.ro", "", "", ""};
+}
+
+void TestImport::boxSaysHowItWasRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, line);
+    QFETCH(QByteArrayList, first);
+    const QString path = programPath(QStringLiteral("other.csv"));
+    writeAll(path, bytes);
+    TForm1 &w = open();
+    m_dialogs->openAnswer = path;
+    w.Importa1->trigger();
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+    QCOMPARE(w.list()->count(), 2);
+    for (int f = 0; f < FieldCount; ++f)
+        QCOMPARE(bytesAt(w, 0, f), first[f]);
+    QCOMPARE(m_dialogs->informations.size(), 1);
+    QVERIFY2(m_dialogs->informations[0].split('\n').contains(line), qPrintable(m_dialogs->informations[0]));
+}
+
+// A long import shows its progress with Cancel; Cancel, or closing the
+// window (as the end of the session does), leaves the list as it was, and
+// the close saves it so.
+void TestImport::longImportStopped_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("window closed") << true;
+}
+
+void TestImport::longImportStopped()
+{
+    QFETCH(bool, closeWindow);
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
+    const QString path = m_dir->filePath(QStringLiteral("big.csv"));
+    {
+        QByteArray rows("Name,Phone\n");
+        rows.reserve(60 * 1024 * 1024);
+        while (rows.size() < 60 * 1024 * 1024 - 64)
+            rows += "Persoana " + QByteArray::number(rows.size()) + ",0722 000 000\n";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(rows), rows.size());
+    }
+    setImportProgressDelay(0);
+    m_dialogs->openAnswer = path;
+    bool shown = false;
+    whenModal([&](QWidget *modal) {
+        auto *progress = qobject_cast<QProgressDialog *>(modal);
+        shown = progress != nullptr;
+        if (closeWindow)
+            w.close();
+        else if (auto *cancel = modal->findChild<QPushButton *>(); cancel && progress)
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    w.Importa1->trigger();
+    setImportProgressDelay(500);
+    QVERIFY(shown);
+    QCOMPARE(w.list()->count(), 1);
+    QVERIFY(m_dialogs->informations.isEmpty());
+    QVERIFY(m_dialogs->errors.isEmpty());
+    if (closeWindow) {
+        QVERIFY(!w.isVisible());
+        QVERIFY(fileLines(dataPath()).contains("Zoe"));
+        QVERIFY(!fileLines(dataPath()).contains("0722 000 000"));
+    }
+}
+
 void TestImport::exportAnswered_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("filter");
     QTest::addColumn<QByteArray>("start");
-    QTest::newRow("vCard") << "out.vcf" << 0 << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zoe\r\n");
-    QTest::newRow("CSV filter") << "out" << 1 << QByteArray("Name,Phone,E-mail,Mobile,Address,Note\r\nZoe,1,");
+    QTest::newRow("vCard 3.0") << "out.vcf" << 0 << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zoe\r\n");
+    QTest::newRow("vCard 4.0") << "out.vcf" << 1 << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zoe\r\n");
+    QTest::newRow("CSV filter") << "out" << 2 << QByteArray("Name,Phone,E-mail,Mobile,Address,Note\r\nZoe,1,");
+    QTest::newRow("vCard by suffix, CSV filter") << "out.vcf" << 2 << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\n");
     QTest::newRow("CSV by suffix") << "out.CSV" << 0 << QByteArray("Name,Phone,E-mail,Mobile,Address,Note\r\n");
 }
 
@@ -247,7 +355,7 @@ void TestImport::exportAnswered()
     w.Exporta1->trigger();
     QCOMPARE(m_dialogs->replaceRequests.size(), 1);
     QCOMPARE(m_dialogs->replaceRequests[0],
-             (QStringList{"Exporta contacte", "vCard 4.0|*.vcf|CSV|*.csv", QDir::homePath()}));
+             (QStringList{"Exporta contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv", QDir::homePath()}));
     const QByteArray written = readAll(programPath(name));
     QVERIFY2(written.startsWith(start), written.constData());
     QVERIFY(written.indexOf("Zoe") < written.indexOf("Ana"));  // list order
@@ -268,7 +376,7 @@ void TestImport::realSaveDialogAsksBeforeReplacing()
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Exporta contacte"));
-        QCOMPARE(dialog->nameFilters(), (QStringList{"vCard 4.0 (*.vcf)", "CSV (*.csv)"}));
+        QCOMPARE(dialog->nameFilters(), (QStringList{"vCard 3.0 (*.vcf)", "vCard 4.0 (*.vcf)", "CSV (*.csv)"}));
         dialog->selectNameFilter(QStringLiteral("CSV (*.csv)"));
         emit dialog->filterSelected(QStringLiteral("CSV (*.csv)"));
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));

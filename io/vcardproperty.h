@@ -1,0 +1,63 @@
+#pragma once
+// One vCard property line taken apart, and the text rules of its value.
+
+#include <climits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace carnetix::vcard {
+
+// How backslashes in a value are read. 2.1 knows only "\;" (a semicolon
+// inside a value); 3.0 and 4.0 know \n, \\, \, and \; as well.
+enum class Escapes { V21, V30 };
+
+struct Property {
+    std::string name;                // upper case, without its group
+    std::vector<std::string> types;  // lower case, from TYPE= and 2.1's bare parameters
+    std::string charset;
+    int pref = INT_MAX;  // 1 is the most preferred (TYPE=pref, a bare PREF, PREF=1)
+    bool quotedPrintable = false;
+    bool binary = false;
+    bool uri = false;
+    bool bareParameter = false;  // 2.1 syntax: TEL;CELL
+    std::string_view value;      // raw, still encoded
+};
+
+bool equalsNoCase(std::string_view a, std::string_view b);
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
+
+// A line of its own that begins or ends a card; trailing junk after the
+// word ("END:VCARD." from one phone's export) is allowed.
+bool isCardBegin(std::string_view line);
+bool isCardEnd(std::string_view line);
+
+// Finds the ':' that ends a property's name and parameters, a piece at a
+// time as a logical line grows, so that each byte is looked at once.
+class HeadScan {
+public:
+    // Looks at line[from...] (the part added since the last call).
+    void feed(std::string_view line, std::size_t from);
+    bool found() const { return m_colon != std::string_view::npos; }
+    std::size_t colon() const { return m_colon; }
+    bool quotedPrintable() const { return m_qp; }
+
+private:
+    std::size_t m_colon = std::string_view::npos;
+    bool m_quoted = false;
+    bool m_qp = false;
+};
+
+// line[colon] is the ':' that HeadScan found.
+Property parse(std::string_view line, std::size_t colon);
+
+// A trailing '=' (a soft break with nothing after it) is dropped.
+std::string decodeQuotedPrintable(std::string_view in);
+
+std::string unescape(std::string_view in, Escapes rules);
+
+// The parts of a value split at every unescaped separator, each unescaped:
+// ';' for structured values (N, ADR, ORG), ',' for lists (CATEGORIES).
+std::vector<std::string> split(std::string_view in, char separator, Escapes rules);
+
+} // namespace carnetix::vcard
