@@ -103,9 +103,8 @@ std::uint64_t entryHash(const TPhoneEntry &e)
 
 std::string readContactFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileOpenError(path);
+    QFile file;
+    openRegularFile(file, path);
     if (file.size() > MaxContactFileSize)
         throw ImportError(QStringLiteral("Fisierul are mai mult de 64 MiB: ") + path);
     // A file that grows meanwhile, or reports no size, is refused too.

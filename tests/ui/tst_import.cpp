@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace carnetix;
 using namespace carnetix::test;
 
@@ -203,6 +205,8 @@ void TestImport::badFiles_data()
                             << "nu este text";
     QTest::newRow("over 64 MiB") << "big.csv" << QByteArray() << qint64(64) * 1024 * 1024 + 1 << "64 MiB";
     QTest::newRow("unreadable") << "missing.vcf" << QByteArray() << qint64(-2) << "Cannot open file";
+    // No writer: reading would wait for one for ever.
+    QTest::newRow("FIFO") << "pipe.vcf" << QByteArray() << qint64(-3) << "(not a regular file)";
 }
 
 // A clear message, and the list stays as it was.
@@ -213,7 +217,9 @@ void TestImport::badFiles()
     QFETCH(qint64, size);
     QFETCH(QString, message);
     const QString path = programPath(name);
-    if (size != -2)
+    if (size == -3)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (size != -2)
         writeAll(path, bytes);
     if (size >= 0)
         QVERIFY(QFile::resize(path, size));
