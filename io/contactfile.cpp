@@ -105,9 +105,8 @@ std::uint64_t entryHash(const TPhoneEntry &e)
 
 std::string readContactFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileOpenError(path);
+    QFile file;
+    openRegularFile(file, path);
     if (file.size() > MaxContactFileSize)
         throw ImportError(TextLine::ImportTooLarge, path);
     // A file that grows meanwhile, or reports no size, is refused too.
@@ -117,7 +116,7 @@ std::string readContactFile(const QString &path)
     return std::string(viewOf(bytes));
 }
 
-ContactRead readContacts(std::string_view bytes)
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress)
 {
     std::string converted;
     if (const Utf16 form = utf16Form(bytes); form != Utf16::None) {
@@ -129,8 +128,8 @@ ContactRead readContacts(std::string_view bytes)
     if (looksBinary(bytes))
         throw ImportError(TextLine::ImportNotText);
     if (looksLikeVCard(bytes))
-        return readVCards(bytes);
-    return readCsv(bytes);
+        return readVCards(bytes, progress);
+    return readCsv(bytes, progress);
 }
 
 ImportSummary appendImported(PhoneList &list, ContactRead &&read)

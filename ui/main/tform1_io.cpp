@@ -5,6 +5,7 @@
 #include "io/contactfile.h"
 #include "ui/dialogs.h"
 #include "ui/undo/listhistory.h"
+#include "ui/import/importprogressdialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,15 +26,17 @@ void TForm1::Importa1Click()
     if (path.isEmpty())
         return;
     m_contactFolder = QFileInfo(path).absolutePath();
-    // A bad file stops here, before the list is touched.
-    ContactRead read;
+    // A bad file stops here, before the list is touched; so does Cancel.
+    std::optional<ContactRead> read;
     try {
-        read = readContacts(readContactFile(path));
+        read = readContactsShowingProgress(path, this);
     } catch (const ImportError &e) {
         throw Fault(TextTable::filled(text(e.textLine()), e.detail()));
     }
+    if (!read)
+        return;
     ImportSummary summary;
-    m_history->record(ListEdit::Import, [&] { summary = appendImported(*m_list, std::move(read)); });
+    m_history->record(ListEdit::Import, [&] { summary = appendImported(*m_list, std::move(*read)); });
     Dialogs::current().information(importReport(summary, m_texts));
 }
 
