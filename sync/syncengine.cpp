@@ -433,7 +433,10 @@ void SyncEngine::finishOk()
         }
     }
     out.state.addressBook = m_old.addressBook;
-    out.state.syncToken = m_newToken;
+    // A token from before our own writes may hide a card written and then
+    // deleted by another client since (a server may report only the net
+    // difference): after writing, the next sync lists every ETag once.
+    out.state.syncToken = m_ops.empty() ? m_newToken : QString();
     for (const Item &item : m_items) {
         if (item.entry < 0 && item.result)
             out.entries.push_back(*item.result);
