@@ -31,7 +31,7 @@ void importInto(const char *what, const QString &path, int listSize, const std::
     const double ms = timeOnce([&] {
         summary = appendImported(list, readContacts(readContactFile(path)));
     }).cpuMs;
-    std::printf("%-6s into a list of %8d: %8.1f ms  (added %lld, already present %lld)\n", what, listSize, ms,
+    std::printf("%-6s into a list of %8d: %8.1f ms  (added %lld, identical %lld)\n", what, listSize, ms,
                 static_cast<long long>(summary.added), static_cast<long long>(summary.identical));
 }
 
@@ -60,10 +60,10 @@ int main(int argc, char **argv)
         importInto("vCard", vcf, listSize, base);
         importInto("CSV", csv, listSize, base);
     }
-    // The same file twice: the second time every card is already present.
+    // The same file twice: the second time every card is identical to an entry.
     PhoneList list;
     appendImported(list, readContacts(readContactFile(vcf)));
     const double again = timeOnce([&] { appendImported(list, readContacts(readContactFile(vcf))); }).cpuMs;
-    std::printf("vCard again, all already present:   %8.1f ms\n", again);
+    std::printf("vCard again, every card identical: %8.1f ms\n", again);
     return 0;
 }

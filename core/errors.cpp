@@ -9,8 +9,13 @@ Fault::Fault(QString message)
 {
 }
 
-FileOpenError::FileOpenError(const QString &path)
-    : Fault(QStringLiteral("Cannot open file ") + path)
+FileOpenError::FileOpenError(const QString &path, const QString &reason)
+    : Fault(QStringLiteral("Cannot open file ") + path + reason)
+{
+}
+
+NotRegularFileError::NotRegularFileError(const QString &path)
+    : FileOpenError(path, QStringLiteral(" (not a regular file)"))
 {
 }
 

@@ -21,7 +21,14 @@ private:
 
 class FileOpenError : public Fault {
 public:
-    explicit FileOpenError(const QString &path);
+    // reason, when given, follows the path: " (why)".
+    explicit FileOpenError(const QString &path, const QString &reason = {});
+};
+
+// A FIFO, a device or a socket where a file was expected.
+class NotRegularFileError : public FileOpenError {
+public:
+    explicit NotRegularFileError(const QString &path);
 };
 
 class FileCreateError : public Fault {

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace carnetix {
 
@@ -28,6 +31,36 @@ ByteBuffer readFileBytes(QFile &file, const QString &path, std::size_t limit)
             break;
     }
     return bytes;
+}
+
+void openRegularFile(QFile &file, const QString &path)
+{
+    // Non-blocking, so that opening a FIFO with no writer returns at once.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw FileOpenError(path);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw FileOpenError(path);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw NotRegularFileError(path);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw FileOpenError(path);
+    }
+}
+
+ByteBuffer readRegularFile(const QString &path, std::size_t limit)
+{
+    QFile file;
+    openRegularFile(file, path);
+    return readFileBytes(file, path, limit);
 }
 
 } // namespace carnetix

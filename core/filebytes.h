@@ -17,4 +17,13 @@ namespace carnetix {
 ByteBuffer readFileBytes(QFile &file, const QString &path,
                          std::size_t limit = std::numeric_limits<std::size_t>::max() - 1);
 
+// Opens path for reading only when it is a regular file, judged on the opened
+// file: a FIFO, a device or a socket would block or never end, so it is
+// refused at once (NotRegularFileError), as is a folder (FileOpenError).
+void openRegularFile(QFile &file, const QString &path);
+
+// openRegularFile, then readFileBytes.
+ByteBuffer readRegularFile(const QString &path,
+                           std::size_t limit = std::numeric_limits<std::size_t>::max() - 1);
+
 } // namespace carnetix

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/podvector.h"
+
 #include <algorithm>
 #include <cstddef>
 #if defined(__SSE2__)
@@ -8,12 +10,42 @@
 
 namespace carnetix {
 
+namespace linescan {
+
+// Where the next CR or LF stands at or after from; size when none does.
+inline std::size_t breakPlain(const char *text, std::size_t from, std::size_t size)
+{
+    while (from < size && text[from] != '\r' && text[from] != '\n')
+        ++from;
+    return from;
+}
+
+#if defined(__SSE2__)
+// The same, 16 bytes at a time: it may read up to 15 bytes past size.
+inline std::size_t breakSse2(const char *text, std::size_t from, std::size_t size)
+{
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; from < size; from += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
+        const unsigned hits = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (hits)
+            return std::min(from + std::size_t(__builtin_ctz(hits)), size);
+    }
+    return size;
+}
+#endif
+
+} // namespace linescan
+
 // Walks the lines of a text in place: CR LF, a lone CR and a lone LF end a
 // line, and a break after the last line adds no empty line. The text must
-// hold no NUL and be followed by at least 16 readable bytes (a PodVector's
-// slack): the scanner looks at 16 bytes at a time.
+// be followed by at least ReadsPast readable bytes (a PodVector's slack):
+// the scanner looks at 16 bytes at a time.
 class LineScanner {
 public:
+    static constexpr std::size_t ReadsPast = 15;
+
     LineScanner(const char *text, std::size_t size) : m_text(text), m_size(size) {}
 
     // The next line without its break; false when the text has no more.
@@ -21,7 +53,11 @@ public:
     {
         if (m_pos >= m_size)
             return false;
-        const std::size_t end = breakFrom(m_pos);
+#if defined(__SSE2__)
+        const std::size_t end = linescan::breakSse2(m_text, m_pos, m_size);
+#else
+        const std::size_t end = linescan::breakPlain(m_text, m_pos, m_size);
+#endif
         start = m_pos;
         length = end - m_pos;
         m_pos = end + (end + 1 < m_size && m_text[end] == '\r' && m_text[end + 1] == '\n' ? 2 : 1);
@@ -29,29 +65,11 @@ public:
     }
 
 private:
-    std::size_t breakFrom(std::size_t i) const
-    {
-#if defined(__SSE2__)
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        for (; i < m_size; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_text + i));
-            const unsigned hits = unsigned(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-            if (hits)
-                return std::min(i + std::size_t(__builtin_ctz(hits)), m_size);
-        }
-        return m_size;
-#else
-        while (i < m_size && m_text[i] != '\r' && m_text[i] != '\n')
-            ++i;
-        return i;
-#endif
-    }
-
     const char *m_text;
     std::size_t m_size;
     std::size_t m_pos = 0;
 };
+
+static_assert(ByteBuffer::Slack >= LineScanner::ReadsPast, "a buffer's slack covers what the scanner reads past");
 
 } // namespace carnetix

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace carnetix {
@@ -31,34 +32,57 @@ bool pathExists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// Copies through a temporary file and a rename, so a failed copy never leaves
-// a half-written or missing backup behind.
+bool writeAllTo(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// Copies through a temporary file made beside the target and a rename, so a
+// failed copy never leaves a half-written or missing copy behind, and a link
+// standing at the target's name is replaced, never written through.
 bool copyReplacing(const QString &from, const QString &to)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(to);
-    // Unbuffered: a write that fails (full disk, size limit) must be seen
-    // here; a buffered one fails only at the flush inside commit, which does
-    // not report it, and the half-written file would be renamed into place.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    QByteArray temporary = QFile::encodeName(to) + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
         return false;
+    // The copy has the rights of the file it copies, not mkstemp's.
+    struct stat source;
+    if (::fstat(in.handle(), &source) == 0)
+        ::fchmod(fd, source.st_mode & 07777);
+    bool ok = true;
     QByteArray chunk(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(chunk.data(), chunk.size());
-        if (n < 0) {
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0)
+        if (n <= 0) {
+            ok = n == 0;
             break;
-        if (out.write(chunk.constData(), n) != n) {
-            out.cancelWriting();
-            return false;
+        }
+        // A write that fails (full disk, size limit) is seen here, before
+        // the half-written file could be renamed into place.
+        if (!writeAllTo(fd, chunk.constData(), std::size_t(n))) {
+            ok = false;
+            break;
         }
     }
-    return out.commit();
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.constData(), QFile::encodeName(to).constData()) == 0;
+    if (!ok)
+        ::unlink(temporary.constData());
+    return ok;
 }
 
 } // namespace
@@ -302,6 +326,16 @@ bool linkBackup(const QString &from, const QString &to)
     return renamed;
 }
 
+// A book that belongs to someone else (saved by root, say) stays theirs
+// where the system allows it; elsewhere it becomes the saver's, as before.
+void keepOwner(const QString &path, int temporaryFd)
+{
+    struct stat old;
+    if (temporaryFd < 0 || ::stat(QFile::encodeName(path).constData(), &old) != 0)
+        return;
+    [[maybe_unused]] const int ignored = ::fchown(temporaryFd, old.st_uid, old.st_gid);
+}
+
 // After a rename, so that the new name itself survives a power cut.
 void syncFolderOf(const QString &path)
 {
@@ -357,12 +391,13 @@ bool PhoneBookFile::load(PhoneBookTarget &target) const
     return true;
 }
 
-void PhoneBookFile::save(const PhoneBookState &state, const PhoneList &list) const
+bool PhoneBookFile::save(const PhoneBookState &state, const PhoneList &list) const
 {
     const QString path = dataPath();
-    // A failed backup does not stop the save.
+    // A failed backup does not stop the save; the caller says so.
+    bool backedUp = true;
     if (exists() && !linkBackup(path, backupPath()))
-        copyReplacing(path, backupPath());
+        backedUp = copyReplacing(path, backupPath());
 
     QSaveFile file(path);
     // Unbuffered, so that a failed write is seen before the rename: commit
@@ -370,6 +405,7 @@ void PhoneBookFile::save(const PhoneBookState &state, const PhoneList &list) con
     // new file to the disk before the rename.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileCreateError(path);
+    keepOwner(path, file.handle());
     writePhoneBook(state, list, [&](std::string_view piece) {
         if (file.write(piece.data(), qint64(piece.size())) != qint64(piece.size())) {
             file.cancelWriting();
@@ -378,7 +414,23 @@ void PhoneBookFile::save(const PhoneBookState &state, const PhoneList &list) con
     });
     if (!file.commit())
         throw FileCreateError(path);
-    syncFolderOf(path);
+    // A book that is a link was replaced where the link points.
+    const QString written = QFileInfo(path).canonicalFilePath();
+    syncFolderOf(written.isEmpty() ? path : written);
+    return backedUp;
+}
+
+bool PhoneBookFile::folderTakesNewFiles() const
+{
+    const QString book = QFileInfo(dataPath()).canonicalFilePath();
+    const QString folder = QFileInfo(book.isEmpty() ? dataPath() : book).absolutePath();
+    QByteArray probe = QFile::encodeName(folder) + "/.zorbel-probe.XXXXXX";
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
 }
 
 QString PhoneBookFile::keepAside() const

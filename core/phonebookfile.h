@@ -94,9 +94,14 @@ public:
     // Throws FileOpenError, ConvertError or ListIndexError as reading stops.
     bool load(PhoneBookTarget &target) const;
 
-    // Keeps the old file as the backup (silently ignoring a failure), then
-    // replaces the file atomically and durably. Throws FileCreateError.
-    void save(const PhoneBookState &state, const PhoneList &list) const;
+    // Keeps the old file as the backup, then replaces the file atomically
+    // and durably. Returns false when an old file was there but no backup of
+    // it could be made (the save itself went on). Throws FileCreateError.
+    bool save(const PhoneBookState &state, const PhoneList &list) const;
+
+    // Whether a save can make its new file where the book lies (the folder
+    // of the file a link points to): tried with a file made and removed.
+    bool folderTakesNewFiles() const;
 
     // Puts the current file aside under a name that overwrites nothing
     // (zorbel.ini.unread, zorbel.ini.unread.1, ...), so a list that lacks

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -51,8 +53,16 @@ public:
     std::size_t size() const { return m_size; }
     std::size_t capacity() const { return m_capacity; }
     bool empty() const { return m_size == 0; }
-    T &operator[](std::size_t i) { return m_data[i]; }
-    const T &operator[](std::size_t i) const { return m_data[i]; }
+    T &operator[](std::size_t i)
+    {
+        Q_ASSERT(i < m_size);
+        return m_data[i];
+    }
+    const T &operator[](std::size_t i) const
+    {
+        Q_ASSERT(i < m_size);
+        return m_data[i];
+    }
     T *begin() { return m_data; }
     T *end() { return m_data + m_size; }
     const T *begin() const { return m_data; }
@@ -87,9 +97,10 @@ public:
 
     void push_back(const T &value)
     {
+        const T copy = value;  // value may live in this vector, which may move
         if (m_size == m_capacity)
             reallocate(std::max<std::size_t>(16, m_capacity * 2));
-        m_data[m_size++] = value;
+        m_data[m_size++] = copy;
     }
     void append(const T *values, std::size_t n)
     {
@@ -100,6 +111,7 @@ public:
     }
     void insert(std::size_t at, const T &value)
     {
+        Q_ASSERT(at <= m_size);
         const T copy = value;  // value may live in this vector
         resizeUninitialized(m_size + 1);
         std::memmove(m_data + at + 1, m_data + at, (m_size - 1 - at) * sizeof(T));
@@ -107,12 +119,14 @@ public:
     }
     void erase(std::size_t at)
     {
+        Q_ASSERT(at < m_size);
         std::memmove(m_data + at, m_data + at + 1, (m_size - at - 1) * sizeof(T));
         --m_size;
     }
     // The element at from goes to place to; those between shift by one.
     void move(std::size_t from, std::size_t to)
     {
+        Q_ASSERT(from < m_size && to < m_size);
         const T moving = m_data[from];
         if (from < to)
             std::memmove(m_data + from, m_data + from + 1, (to - from) * sizeof(T));

@@ -52,10 +52,7 @@ std::string_view TextLines::at(std::size_t index) const
 
 ByteBuffer readWholeFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileOpenError(path);
-    return readFileBytes(file, path);
+    return readRegularFile(path);
 }
 
 TextLines loadTextFile(const QString &path)

@@ -103,9 +103,8 @@ std::uint64_t entryHash(const TPhoneEntry &e)
 
 std::string readContactFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileOpenError(path);
+    QFile file;
+    openRegularFile(file, path);
     if (file.size() > MaxContactFileSize)
         throw ImportError(QStringLiteral("Fisierul are mai mult de 64 MiB: ") + path);
     // A file that grows meanwhile, or reports no size, is refused too.
@@ -115,7 +114,7 @@ std::string readContactFile(const QString &path)
     return std::string(viewOf(bytes));
 }
 
-ContactRead readContacts(std::string_view bytes)
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress)
 {
     std::string converted;
     if (const Utf16 form = utf16Form(bytes); form != Utf16::None) {
@@ -127,8 +126,8 @@ ContactRead readContacts(std::string_view bytes)
     if (looksBinary(bytes))
         throw ImportError(QStringLiteral("Fisierul nu este text: nu este nici vCard, nici CSV"));
     if (looksLikeVCard(bytes))
-        return readVCards(bytes);
-    return readCsv(bytes);
+        return readVCards(bytes, progress);
+    return readCsv(bytes, progress);
 }
 
 ImportSummary appendImported(PhoneList &list, ContactRead &&read)

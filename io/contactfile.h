@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/contactread.h"
+#include "io/importprogress.h"
 
 #include <QString>
 #include <string>
@@ -21,7 +22,9 @@ std::string readContactFile(const QString &path);
 // first lines, anything else is tried as CSV; UTF-16 is known with or
 // without its byte order mark. Throws ImportError for binary data and for text that
 // is neither.
-ContactRead readContacts(std::string_view bytes);
+// With a progress, a reader says how far it got and stops (ImportCancelled)
+// when asked to.
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress = nullptr);
 
 struct ImportSummary {
     qsizetype added = 0;

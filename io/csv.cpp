@@ -266,7 +266,7 @@ void appendCsvField(std::string &out, std::string_view field)
 
 } // namespace
 
-ContactRead readCsv(std::string_view bytes)
+ContactRead readCsv(std::string_view bytes, ImportProgress *progress)
 {
     ContactRead read;
     // Text that is not UTF-8 is read whole in the character set it is in.
@@ -303,7 +303,9 @@ ContactRead readCsv(std::string_view bytes)
     const std::size_t keep = layout.columns.size() + ExtraColumns;
     if (!layout.headerRow)
         records = atStart;  // the first row is data: read it again, as a row
+    std::size_t steps = 0;
     for (;;) {
+        reportProgress(progress, steps, records.position(), bytes.size());
         dropped = 0;
         if (!records.next(fields, keep, &dropped))
             break;

@@ -24,6 +24,7 @@ public:
     bool next(std::vector<std::string> &fields, std::size_t keep, std::size_t *dropped);
 
     bool cut() const { return m_cut; }
+    std::size_t position() const { return m_pos; }
 
 private:
     std::string_view m_text;

@@ -23,6 +23,7 @@ public:
     explicit LineCursor(std::string_view bytes) : m_bytes(bytes) { advance(); }
 
     bool atEnd() const { return m_atEnd; }
+    std::size_t position() const { return m_pos; }
     std::string_view peek() const { return m_line; }
     std::string_view take()
     {
@@ -235,7 +236,7 @@ bool looksLikeVCard(std::string_view bytes)
     return false;
 }
 
-ContactRead readVCards(std::string_view bytes)
+ContactRead readVCards(std::string_view bytes, ImportProgress *progress)
 {
     ContactRead read;
     CardReader cards(read);
@@ -244,7 +245,9 @@ ContactRead readVCards(std::string_view bytes)
         bytes.remove_prefix(1);
     LineCursor lines(bytes);
     std::string logical;
+    std::size_t steps = 0;
     while (!lines.atEnd()) {
+        reportProgress(progress, steps, lines.position(), bytes.size());
         logical.assign(lines.take());
         HeadScan head;
         head.feed(logical, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/contactread.h"
+#include "io/importprogress.h"
 
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ bool looksLikeVCard(std::string_view bytes);
 // Reads every card of a vCard file (4.0, 3.0 and the 2.1 that phones write).
 // Lines outside cards are skipped; a card that never ends keeps what it had
 // when the next one begins.
-ContactRead readVCards(std::string_view bytes);
+ContactRead readVCards(std::string_view bytes, ImportProgress *progress = nullptr);
 
 enum class VCardVersion { V30, V40 };
 

@@ -1,6 +1,8 @@
 #include "lang/languagefiles.h"
 
 #include "core/comparetext.h"
+#include "core/errors.h"
+#include "core/filebytes.h"
 #include "core/paths.h"
 
 #include <QDir>
@@ -72,7 +74,10 @@ QString languageCaption(const QString &path)
 
 TextLines loadLanguageFile(const QString &path)
 {
-    return loadTextFile(path);
+    const ByteBuffer bytes = readRegularFile(path, MaxLanguageFileSize);
+    if (bytes.size() > MaxLanguageFileSize)
+        throw FileOpenError(path, QStringLiteral(" (larger than 1 MiB)"));
+    return TextLines::fromBytes(std::string(viewOf(bytes)));
 }
 
 } // namespace carnetix

@@ -78,9 +78,14 @@ QStringList discoverLanguageFiles(const QString &programFolder);
 // characters (".tlg").
 QString languageCaption(const QString &path);
 
-// Reads a language file whole; throws FileOpenError when it cannot be read.
-// Its lines are the text table; TextLines::at throws ListIndexError for a
-// line the file lacks.
+// A language file is some fifty short lines; a larger one is refused, so a
+// stray huge file cannot fill the memory.
+inline constexpr std::size_t MaxLanguageFileSize = 1024 * 1024;
+
+// Reads a language file whole; throws FileOpenError when it cannot be read,
+// is no regular file or is larger than MaxLanguageFileSize. Its lines are
+// the text table; TextLines::at throws ListIndexError for a line the file
+// lacks.
 TextLines loadLanguageFile(const QString &path);
 
 } // namespace carnetix

@@ -1,14 +1,15 @@
 #include "net/httpclient.h"
 
+#include "net/downloadfile.h"
+
 #include <QEventLoop>
-#include <QSaveFile>
 #include <QHostAddress>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QUrl>
 
 #include <exception>
-#include <optional>
 
 namespace carnetix {
 
@@ -16,9 +17,9 @@ struct HttpClient::Request {
     QEventLoop loop;
     QTcpSocket socket;
     HttpReplyParser parser;
-    // A temporary file beside the target, renamed over it only when the
-    // download is complete; dropped on any failure.
-    std::optional<QSaveFile> file;
+    // The target's temporary file, renamed over it only when the download
+    // is complete; dropped on any failure.
+    DownloadFile *file = nullptr;
     bool finished = false;
     bool aborted = false;
     std::exception_ptr error;
@@ -55,7 +56,13 @@ QByteArray HttpClient::get(const QString &url)
 
 void HttpClient::getToFile(const QString &url, const QString &path)
 {
-    run(url, &path, nullptr);
+    DownloadFile target(path);
+    run(url, &target, nullptr);
+}
+
+void HttpClient::getToFile(const QString &url, DownloadFile &target)
+{
+    run(url, &target, nullptr);
 }
 
 void HttpClient::Abort()
@@ -66,7 +73,7 @@ void HttpClient::Abort()
     m_request->finish();
 }
 
-void HttpClient::run(const QString &urlText, const QString *filePath, QByteArray *text)
+void HttpClient::run(const QString &urlText, DownloadFile *target, QByteArray *text)
 {
     if (m_request)
         throw HttpError(HttpError::Busy, QStringLiteral("A request is already running"));
@@ -92,6 +99,11 @@ void HttpClient::run(const QString &urlText, const QString *filePath, QByteArray
 
     m_total = 0;
     m_received = 0;
+    // Whatever ends the request before the rename leaves no temporary file.
+    const auto dropTemporary = qScopeGuard([target] {
+        if (target)
+            target->discard();
+    });
     Request request;
     m_request = &request;
     QTcpSocket &socket = request.socket;
@@ -109,18 +121,17 @@ void HttpClient::run(const QString &urlText, const QString *filePath, QByteArray
                 if (!hadHeader) {
                     m_total = request.parser.total();
                     m_received = 0;
-                    if (filePath) {
-                        request.file.emplace(*filePath);
-                        if (!request.file->open(QIODevice::WriteOnly))
-                            throw FileCreateError(*filePath);
+                    if (target) {
+                        target->create();
+                        request.file = target;
                     }
                 }
                 if (body.isEmpty())
                     continue;
-                if (filePath) {
-                    if (request.file->write(body) != body.size() || !request.file->flush())
+                if (target) {
+                    if (!request.file->write(body.constData(), std::size_t(body.size())))
                         throw HttpError(HttpError::WriteFailed,
-                                        QStringLiteral("Cannot write file ") + *filePath);
+                                        QStringLiteral("Cannot write file ") + target->path());
                 } else {
                     if (text->size() + body.size() > MaxTextBody)
                         throw HttpError(HttpError::TooLarge, QStringLiteral("update file too large"));
@@ -205,7 +216,7 @@ void HttpClient::run(const QString &urlText, const QString *filePath, QByteArray
                                                + QString::number(request.parser.total())
                                                + QStringLiteral(" bytes"));
     if (request.file && !request.file->commit())
-        throw HttpError(HttpError::WriteFailed, QStringLiteral("Cannot write file ") + *filePath);
+        throw HttpError(HttpError::WriteFailed, QStringLiteral("Cannot write file ") + target->path());
 }
 
 } // namespace carnetix

@@ -7,6 +7,8 @@
 
 namespace carnetix {
 
+class DownloadFile;
+
 // HTTP/1.0 GET of an http://host[:port]/path URL. A request waits in a nested
 // event loop, so the windows, the timers and the menus keep working and
 // handlers can be re-entered while it runs. One request at a time; no time
@@ -27,8 +29,11 @@ public:
     // File mode: the body goes into path. Each piece is written as it
     // arrives to a temporary file beside path, which replaces path only when
     // the body is complete; after a failure or an abort nothing is left and
-    // an old file of that name is untouched.
+    // an old file of that name is untouched. A link at path is replaced,
+    // never written through.
     void getToFile(const QString &url, const QString &path);
+    // The same into a target whose folder was opened (and checked) before.
+    void getToFile(const QString &url, DownloadFile &target);
 
     // Ends the running request with an error; no effect on a later one.
     void Abort();
@@ -47,7 +52,7 @@ signals:
 
 private:
     struct Request;
-    void run(const QString &url, const QString *filePath, QByteArray *text);
+    void run(const QString &url, DownloadFile *file, QByteArray *text);
 
     Request *m_request = nullptr;
     qint64 m_total = 0;

@@ -3,6 +3,7 @@
 #include "core/hugepages.h"
 #include "ui/dialogs.h"
 #include "ui/forms.h"
+#include "ui/instance/singleinstance.h"
 #include "ui/main/tform1.h"
 #include "ui/sessionend.h"
 
@@ -15,7 +16,25 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromLatin1(carnetix::ApplicationTitle));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // One copy per folder: a second start brings the first one up instead.
+    carnetix::SingleInstance instance(QApplication::applicationDirPath());
+    switch (instance.claim()) {
+    case carnetix::SingleInstance::Claim::First:
+        break;
+    case carnetix::SingleInstance::Claim::Raised:
+        return 0;
+    case carnetix::SingleInstance::Claim::Busy:
+        carnetix::Dialogs::current().warning(instance.busyMessage());
+        return 1;
+    }
+
     carnetix::Forms forms(QApplication::applicationDirPath());
+    QObject::connect(&instance, &carnetix::SingleInstance::raiseRequested, forms.form1.get(), [&forms] {
+        QWidget *w = forms.form1.get();
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->raise();
+        w->activateWindow();
+    });
     QObject::connect(forms.form1.get(), &carnetix::TForm1::closed, &app, &QApplication::quit,
                      Qt::QueuedConnection);
     carnetix::saveAtSessionEnd(forms.form1.get());

@@ -27,7 +27,7 @@ void onSignal(int)
 void saveAtSessionEnd(TForm1 *form)
 {
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, form,
-                     [form](QSessionManager &) { form->close(); });
+                     [form](QSessionManager &) { form->endSession(); });
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
@@ -35,7 +35,7 @@ void saveAtSessionEnd(TForm1 *form)
     QObject::connect(notifier, &QSocketNotifier::activated, form, [form] {
         char byte;
         [[maybe_unused]] ssize_t n = ::read(signalPipe[1], &byte, 1);
-        form->close();
+        form->endSession();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

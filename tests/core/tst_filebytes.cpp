@@ -1,11 +1,13 @@
 #include "core/errors.h"
 #include "core/filebytes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -19,6 +21,8 @@ private slots:
     void limits();
     void pipeReportsNoSize();
     void readFailureNamesThePath();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
 };
 
 // Bytes that differ from one place to the next, so a slip shows.
@@ -99,6 +103,62 @@ void TestFileBytes::readFailureNamesThePath()
         QFAIL("no fault");
     } catch (const FileOpenError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("the/path")), qPrintable(e.message()));
+    }
+}
+
+// Only regular files are read; the others are refused at once, without
+// waiting for a writer or reading an endless device.
+void TestFileBytes::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");  // after the path; "-": read
+    QTest::newRow("regular file") << "file" << "-";
+    QTest::newRow("link to a regular file") << "link" << "-";
+    QTest::newRow("FIFO without a writer") << "fifo" << " (not a regular file)";
+    QTest::newRow("link to a FIFO") << "fifolink" << " (not a regular file)";
+    QTest::newRow("link to /dev/zero") << "zero" << " (not a regular file)";
+    QTest::newRow("folder") << "folder" << "";
+    QTest::newRow("missing") << "missing" << "";
+    QTest::newRow("dangling link") << "dangling" << "";
+}
+
+void TestFileBytes::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x"));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    const QByteArray bytes = pattern(1000);
+    const auto write = [&](const QString &to) {
+        QFile out(to);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), bytes.size());
+    };
+    if (kind == QLatin1String("file")) {
+        write(path);
+    } else if (kind == QLatin1String("link")) {
+        write(other);
+        QVERIFY(QFile::link(other, path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("fifolink")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+        QVERIFY(QFile::link(other, path));
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("x")));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(other, path));
+    }
+
+    try {
+        const std::string read(viewOf(readRegularFile(path)));
+        QCOMPARE(QStringLiteral("-"), message);
+        QCOMPARE(QByteArray::fromStdString(read), bytes);
+    } catch (const FileOpenError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Cannot open file ") + path + message);
     }
 }
 

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
 
 using namespace carnetix;
 
@@ -209,6 +213,11 @@ private slots:
     void keepAsideFolderInPlace();
     void keepAsideFails();
     void keepAsideUnreadableFile();
+    void backupLinkIsReplacedNotFollowed_data();
+    void backupLinkIsReplacedNotFollowed();
+    void linkedBookReplacedWhereItPoints();
+    void savedBookKeepsItsOwner();
+    void fifoBookIsRefusedAtOnce();
 };
 
 void TestPhoneBookFile::writesStandardLayout()
@@ -534,9 +543,10 @@ void TestPhoneBookFile::failedBackupDoesNotStopTheSave()
     writeFile(file.backupPath() + QStringLiteral("/inside/note.txt"), "mine");
 
     list.removeEntry(0);
-    file.save(someState(), list);
+    QVERIFY(!file.save(someState(), list));  // the caller is told that no backup was made
     QCOMPARE(readFile(file.dataPath()), QByteArray::fromStdString(phoneBookText(someState(), list)));
     QCOMPARE(readFile(file.backupPath() + QStringLiteral("/inside/note.txt")), QByteArray("mine"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"zorbel.ini"});
 }
 
 // A write that fails after its first bytes (full disk, size limit) must not
@@ -728,6 +738,109 @@ void TestPhoneBookFile::keepAsideUnreadableFile()
     QVERIFY(!file.exists());
     QVERIFY(QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner));
     QCOMPARE(readFile(aside), QByteArray("secret\r\n"));
+}
+
+// A link planted at the backup's name is replaced by the backup, never
+// written through, also when the backup cannot be a hard link of the book
+// (the book a link to a file on another file system) and is copied.
+void TestPhoneBookFile::backupLinkIsReplacedNotFollowed_data()
+{
+    QTest::addColumn<bool>("bookOnOtherFileSystem");
+    QTest::newRow("backup as a hard link") << false;
+    QTest::newRow("backup as a copy") << true;
+}
+
+void TestPhoneBookFile::backupLinkIsReplacedNotFollowed()
+{
+    QFETCH(bool, bookOnOtherFileSystem);
+    QTemporaryDir dir;
+    QTemporaryDir victimDir;
+    const QString victim = victimDir.filePath("victim.txt");
+    writeFile(victim, "not a phone book");
+    const PhoneBookFile file(dir.path());
+
+    std::unique_ptr<QTemporaryDir> elsewhere;
+    QString book = file.dataPath();
+    if (bookOnOtherFileSystem) {
+        elsewhere = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/carnetix-XXXXXX"));
+        struct stat here, there;
+        if (!elsewhere->isValid() || ::stat(QFile::encodeName(dir.path()), &here) != 0
+            || ::stat(QFile::encodeName(elsewhere->path()), &there) != 0 || here.st_dev == there.st_dev)
+            QSKIP("no second file system at /dev/shm");
+        book = elsewhere->filePath("zorbel.ini");
+        QVERIFY(QFile::link(book, file.dataPath()));
+    }
+    writeFile(book, "the old book\r\n");
+    QVERIFY(QFile::link(victim, file.backupPath()));
+
+    PhoneList list;
+    list.appendEntries(threeEntries());
+    QVERIFY(file.save(someState(), list));
+
+    QCOMPARE(readFile(victim), QByteArray("not a phone book"));
+    QVERIFY(!QFileInfo(file.backupPath()).isSymLink());
+    QCOMPARE(readFile(file.backupPath()), QByteArray("the old book\r\n"));
+    QCOMPARE(readFile(file.dataPath()), QByteArray::fromStdString(phoneBookText(someState(), list)));
+    const QStringList expected = bookOnOtherFileSystem ? QStringList{"zorbel.ini.bak"}
+                                                       : QStringList{"zorbel.ini", "zorbel.ini.bak"};
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks), expected);
+}
+
+// A book that is a link to a book in another folder: the save replaces the
+// file it points to and the link stays a link.
+void TestPhoneBookFile::linkedBookReplacedWhereItPoints()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("program"));
+    QVERIFY(QDir(dir.path()).mkdir("data"));
+    const PhoneBookFile file(dir.filePath("program"));
+    const QString real = dir.filePath("data/book.ini");
+    writeFile(real, "old\r\n");
+    QVERIFY(QFile::link(real, file.dataPath()));
+
+    PhoneList list;
+    list.appendEntries(threeEntries());
+    file.save(someState(), list);
+    QVERIFY(QFileInfo(file.dataPath()).isSymLink());
+    QCOMPARE(readFile(real), QByteArray::fromStdString(phoneBookText(someState(), list)));
+    QCOMPARE(QDir(dir.filePath("data")).entryList(QDir::Files | QDir::Hidden), QStringList{"book.ini"});
+}
+
+// Saved by root, a user's book stays the user's.
+void TestPhoneBookFile::savedBookKeepsItsOwner()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    writeFile(file.dataPath(), "old\r\n");
+    const uid_t user = 65534;
+    const gid_t group = 65534;
+    if (::geteuid() != 0 || ::chown(QFile::encodeName(file.dataPath()).constData(), user, group) != 0)
+        QSKIP("needs the right to give a file away (root)");
+
+    PhoneList list;
+    list.appendEntries(threeEntries());
+    file.save(someState(), list);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(file.dataPath()).constData(), &st), 0);
+    QCOMPARE(st.st_uid, user);
+    QCOMPARE(st.st_gid, group);
+    QCOMPARE(readFile(file.dataPath()), QByteArray::fromStdString(phoneBookText(someState(), list)));
+}
+
+// A FIFO in the book's place would block the start for good.
+void TestPhoneBookFile::fifoBookIsRefusedAtOnce()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    QCOMPARE(::mkfifo(QFile::encodeName(file.dataPath()).constData(), 0600), 0);
+    RecordingTarget target;
+    try {
+        file.load(target);
+        QFAIL("read a FIFO");
+    } catch (const FileOpenError &e) {
+        QVERIFY2(e.message().startsWith("Cannot open file " + file.dataPath()), qPrintable(e.message()));
+    }
+    QVERIFY(target.log.isEmpty());
 }
 
 QTEST_APPLESS_MAIN(TestPhoneBookFile)

@@ -110,6 +110,19 @@ inline QList<QByteArray> fileLines(const QString &path)
     return lines;
 }
 
+// Whether the process has a handler of its own for the signal (so it will
+// act on it rather than die of it).
+inline bool catchesSignal(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
 // A phone book in the program's own layout.
 struct Book {
     QList<int> values = {100, 50, 640, 400, 150, 50, 100, 60, 195, 37, 241, 120, 80, 0};

@@ -11,10 +11,13 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <new>
 #include <unistd.h>
 
 using namespace carnetix;
@@ -131,6 +134,133 @@ private slots:
         QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("zorbel.ini.unread*")}, QDir::AllEntries),
                  QStringList{QStringLiteral("zorbel.ini.unread")});
         QCOMPARE(readAll(dataPath() + QStringLiteral(".bak")), firstSave);
+    }
+
+    // Loading that stops on something other than a bad line (memory that
+    // runs out while a start-up box is shown): the entries added afterwards
+    // are saved, and the file goes aside whole first.
+    void loadStoppedByOutOfMemory()
+    {
+        Book book = threeEntries();
+        book.values.last() = 5;  // a language that is not there: a box during the load
+        writeBook(book);
+        const QByteArray before = readAll(dataPath());
+        m_dialogs->onError = [this] {
+            m_dialogs->onError = nullptr;
+            throw std::bad_alloc();
+        };
+        TForm1 &w = open();
+        QCOMPARE(m_dialogs->errors.size(), 2);
+        QCOMPARE(m_dialogs->errors[1], QStringLiteral("Out of memory."));
+        QCOMPARE(w.list()->count(), 0);
+        w.list()->appendEntries({TPhoneEntry{{"New", "1", "", "", "", ""}}});
+
+        w.Acum1->trigger();
+        QCOMPARE(readAll(keptPath()), before);
+        QCOMPARE(fileLines(dataPath()).size(), 31 + 7);
+        QCOMPARE(fileLines(dataPath()).at(32), QByteArray("New"));
+        QVERIFY(w.close());
+        QCOMPARE(fileLines(dataPath()).size(), 31 + 7);
+        QCOMPARE(m_dialogs->errors.size(), 2);
+    }
+
+    // A book whose folder takes no new file (one under /proc, which root
+    // cannot write either): said at start; a close shows the error and keeps
+    // the window; SIGTERM then puts the list in a rescue file in the user's
+    // data folder and ends; the next start, once, says where it is.
+    void unwritableFolderRescuedAtSessionEnd()
+    {
+        QTemporaryDir data;
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const auto restore = qScopeGuard([&] {
+            std::signal(SIGTERM, SIG_DFL);
+            std::signal(SIGHUP, SIG_DFL);
+            qputenv("XDG_DATA_HOME", oldData);
+            QDir::setCurrent(oldCurrent);
+        });
+        const QString folder = QStringLiteral("/proc/self/fdinfo");
+        const QString starting = QStringLiteral("Agenda nu va putea fi salvata: in dosarul ") + folder;
+
+        m_forms = std::make_unique<Forms>(folder);
+        TForm1 *w = m_forms->form1.get();
+        w->show();
+        QVERIFY2(w->statusPanel(1).startsWith(starting), qPrintable(w->statusPanel(1)));
+        QVERIFY(m_dialogs->warnings.isEmpty());
+        w->list()->appendEntries({TPhoneEntry{{"New", "1", "", "", "", ""}}});
+
+        QVERIFY(!w->close());
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot create file ") + folder + "/zorbel.ini."});
+        QSignalSpy closed(w, &TForm1::closed);
+        saveAtSessionEnd(w);
+        ::raise(SIGTERM);
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(m_dialogs->errors.size(), 1);  // no second box
+        const QDir rescueDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        const QStringList rescued = rescueDir.entryList({QStringLiteral("zorbel-*.ini")}, QDir::Files);
+        QCOMPARE(rescued.size(), 1);
+        const QString rescue = rescueDir.filePath(rescued[0]);
+        QVERIFY2(rescue.startsWith(data.path()), qPrintable(rescue));
+        QCOMPARE(fileLines(rescue).size(), 31 + 7);
+        QCOMPARE(fileLines(rescue).at(32), QByteArray("New"));
+
+        m_forms = std::make_unique<Forms>(folder);
+        m_forms->form1->show();
+        QCOMPARE(m_dialogs->warnings.size(), 1);
+        QVERIFY2(m_dialogs->warnings[0].contains(rescue), qPrintable(m_dialogs->warnings[0]));
+        QVERIFY(m_forms->form1->statusPanel(1).startsWith(starting));
+        m_forms = std::make_unique<Forms>(folder);
+        m_forms->form1->show();
+        QCOMPARE(m_dialogs->warnings.size(), 1);  // told once
+    }
+
+    // A backup that cannot be made (a folder in its place) does not stop the
+    // save, and the status bar says so.
+    void missingBackupIsNoted()
+    {
+        writeBook(threeEntries());
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("zorbel.ini.bak/inside")));
+        TForm1 &w = open();
+        w.list()->removeEntry(0);
+        w.Acum1->trigger();
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
+        QCOMPARE(w.statusPanel(1), QStringLiteral("Salvat fara copie de rezerva: ") + dataPath()
+                                       + QStringLiteral(".bak nu a putut fi inlocuit."));
+        QVERIFY(QFileInfo(dataPath() + QStringLiteral(".bak/inside")).isDir());
+    }
+
+    // Whatever the book says, the whole window comes back on the screen, and
+    // what is saved is the place it got.
+    void windowPlaceFitsTheScreen_data()
+    {
+        QTest::addColumn<QList<int>>("place");  // left, top, width, height
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("largest numbers") << QList<int>{0, 0, 2147483647, 2147483647} << false;
+        QTest::newRow("saved on a larger screen") << QList<int>{2000, 1500, 640, 400} << false;
+        QTest::newRow("larger than the screen") << QList<int>{10, 10, 5000, 4000} << false;
+        QTest::newRow("far to the left and up") << QList<int>{-2147483647 - 1, -70000, 640, 400} << false;
+        QTest::newRow("fits as it is") << QList<int>{20, 30, 600, 300} << true;
+    }
+    void windowPlaceFitsTheScreen()
+    {
+        QFETCH(QList<int>, place);
+        QFETCH(bool, fits);
+        Book book = threeEntries();
+        for (int i = 0; i < 4; ++i)
+            book.values[i] = place[i];
+        TForm1 &w = open(book);
+        const QRect area = w.screen()->availableGeometry();
+        const QRect frame = w.frameGeometry();
+        QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                      .arg(frame.width()).arg(frame.height())));
+        if (fits)
+            QCOMPARE(frame, QRect(place[0], place[1], place[2], place[3]));
+        QVERIFY(w.close());
+        const QList<QByteArray> saved = fileLines(dataPath());
+        const QRect written(saved.at(1).toInt(), saved.at(2).toInt(), saved.at(3).toInt(), saved.at(4).toInt());
+        QVERIFY(area.contains(written));
     }
 
     // A folder named like the phone book: reported, then moved aside whole.

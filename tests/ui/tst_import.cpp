@@ -2,6 +2,7 @@
 // dialogs (answered, and once the real ones), the summary box and the list.
 #include "core/fieldtext.h"
 #include "core/phonelist.h"
+#include "ui/import/importprogressdialog.h"
 #include "windowtest.h"
 
 #include <QAbstractButton>
@@ -12,7 +13,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace carnetix;
 using namespace carnetix::test;
@@ -43,6 +48,8 @@ private slots:
     void badFiles_data();
     void badFiles();
     void cutFile();
+    void longImportStopped_data();
+    void longImportStopped();
     void boxSaysHowItWasRead_data();
     void boxSaysHowItWasRead();
     void exportAnswered_data();
@@ -198,6 +205,8 @@ void TestImport::badFiles_data()
                             << "nu este text";
     QTest::newRow("over 64 MiB") << "big.csv" << QByteArray() << qint64(64) * 1024 * 1024 + 1 << "64 MiB";
     QTest::newRow("unreadable") << "missing.vcf" << QByteArray() << qint64(-2) << "Cannot open file";
+    // No writer: reading would wait for one for ever.
+    QTest::newRow("FIFO") << "pipe.vcf" << QByteArray() << qint64(-3) << "(not a regular file)";
 }
 
 // A clear message, and the list stays as it was.
@@ -208,7 +217,9 @@ void TestImport::badFiles()
     QFETCH(qint64, size);
     QFETCH(QString, message);
     const QString path = programPath(name);
-    if (size != -2)
+    if (size == -3)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (size != -2)
         writeAll(path, bytes);
     if (size >= 0)
         QVERIFY(QFile::resize(path, size));
@@ -271,6 +282,54 @@ void TestImport::boxSaysHowItWasRead()
         QCOMPARE(bytesAt(w, 0, f), first[f]);
     QCOMPARE(m_dialogs->informations.size(), 1);
     QVERIFY2(m_dialogs->informations[0].split('\n').contains(line), qPrintable(m_dialogs->informations[0]));
+}
+
+// A long import shows its progress with Cancel; Cancel, or closing the
+// window (as the end of the session does), leaves the list as it was, and
+// the close saves it so.
+void TestImport::longImportStopped_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("window closed") << true;
+}
+
+void TestImport::longImportStopped()
+{
+    QFETCH(bool, closeWindow);
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
+    const QString path = m_dir->filePath(QStringLiteral("big.csv"));
+    {
+        QByteArray rows("Name,Phone\n");
+        rows.reserve(60 * 1024 * 1024);
+        while (rows.size() < 60 * 1024 * 1024 - 64)
+            rows += "Persoana " + QByteArray::number(rows.size()) + ",0722 000 000\n";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(rows), rows.size());
+    }
+    setImportProgressDelay(0);
+    m_dialogs->openAnswer = path;
+    bool shown = false;
+    whenModal([&](QWidget *modal) {
+        auto *progress = qobject_cast<QProgressDialog *>(modal);
+        shown = progress != nullptr;
+        if (closeWindow)
+            w.close();
+        else if (auto *cancel = modal->findChild<QPushButton *>(); cancel && progress)
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    w.Importa1->trigger();
+    setImportProgressDelay(500);
+    QVERIFY(shown);
+    QCOMPARE(w.list()->count(), 1);
+    QVERIFY(m_dialogs->informations.isEmpty());
+    QVERIFY(m_dialogs->errors.isEmpty());
+    if (closeWindow) {
+        QVERIFY(!w.isVisible());
+        QVERIFY(fileLines(dataPath()).contains("Zoe"));
+        QVERIFY(!fileLines(dataPath()).contains("0722 000 000"));
+    }
 }
 
 void TestImport::exportAnswered_data()

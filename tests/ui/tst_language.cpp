@@ -27,6 +27,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace carnetix;
 using namespace carnetix::test;
@@ -391,6 +392,50 @@ private slots:
         QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + w.LangFiles[0] + '.'});
         QCOMPARE(snapshot(forms), before);
         QCOMPARE(w.LangIndex, 0);
+    }
+
+    // What is not a plain file of a sensible size is refused at once: a FIFO
+    // would block, /dev/zero never ends, a huge file fills the memory.
+    void notAPlainFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo" << " (not a regular file)";
+        QTest::newRow("link to /dev/zero") << "zero" << " (not a regular file)";
+        QTest::newRow("one byte over 1 MiB") << "large" << " (larger than 1 MiB)";
+    }
+    void notAPlainFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        addLanguage(QStringLiteral("a.tlg"), table(50, "a"));
+        const QString path = langPath(QStringLiteral("b.tlg"));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else {
+            QByteArray bytes = table(50, "b");
+            bytes += QByteArray(1024 * 1024 + 1 - bytes.size(), ' ');
+            addLanguage(QStringLiteral("b.tlg"), bytes);
+        }
+        Forms &forms = open();
+        TForm1 &w = *forms.form1;
+        QCOMPARE(w.LangFiles.size(), 2);
+        w.LangItems[0]->trigger();
+        const QStringList before = snapshot(forms);
+
+        w.LangItems[1]->trigger();
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + w.LangFiles[1] + reason});
+        QCOMPARE(snapshot(forms), before);
+        QCOMPARE(w.LangIndex, 1);
+        // A file of exactly the limit is still taken.
+        if (kind == QLatin1String("large")) {
+            QVERIFY(QFile::resize(path, 1024 * 1024));
+            w.LangItems[1]->trigger();
+            QCOMPARE(m_dialogs->errors.size(), 1);
+            QCOMPARE(w.LangIndex, 2);
+        }
     }
 
     // Binary garbage is applied as far as it has lines; the windows take a

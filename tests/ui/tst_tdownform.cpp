@@ -307,6 +307,59 @@ private slots:
         QVERIFY(m_dialogs->errors.isEmpty());
     }
 
+    // A chosen name that is a link is refused, wherever the link points and
+    // whether or not its target exists yet.
+    void linksAreRefused_data()
+    {
+        QTest::addColumn<QString>("linkTo");  // relative to the program folder
+        QTest::newRow("dangling, to the phone book") << "zorbel.ini";
+        QTest::newRow("dangling, to a language file") << "Lang/X.tlg";
+        QTest::newRow("to a file outside the program") << "../outside.txt";
+    }
+    void linksAreRefused()
+    {
+        QFETCH(QString, linkTo);
+        const QString folder = m_dir->filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Lang")));
+        writeAll(m_dir->filePath(QStringLiteral("outside.txt")), "keep");
+        const QString pointed = QDir::cleanPath(folder + QLatin1Char('/') + linkTo);
+        const QByteArray before = readAll(pointed);
+        const QString path = m_dir->filePath(QStringLiteral("chosen.zip"));
+        QVERIFY(QFile::link(pointed, path));
+        m_form->setProgramFolder(folder);
+        m_dialogs->saveAnswer = path;
+        m_server->script = {S::send(S::reply("download")), S::close()};
+        m_form->open(info());
+
+        QCOMPARE(m_dialogs->warnings.size(), 1);
+        QVERIFY2(m_dialogs->warnings[0].contains(QStringLiteral("link")), qPrintable(m_dialogs->warnings[0]));
+        QVERIFY(m_server->requests.isEmpty());
+        QCOMPARE(readAll(pointed), before);
+        QCOMPARE(QFileInfo::exists(pointed), !before.isEmpty());
+        QVERIFY(QFileInfo(path).isSymLink());
+        QVERIFY(m_form->isHidden());
+    }
+
+    // A link planted at the chosen name while the request runs is replaced
+    // by the download, not written through.
+    void linkPlantedDuringTheDownload()
+    {
+        const QString folder = m_dir->filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(folder));
+        m_form->setProgramFolder(folder);
+        const QString book = folder + QStringLiteral("/zorbel.ini");
+        connect(m_form->HTTP, &HttpClient::connected, this, [&] { QVERIFY(QFile::link(book, target())); });
+        m_server->script = {S::send(S::reply("download")), S::close()};
+        m_form->open(info());
+
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QVERIFY(m_dialogs->warnings.isEmpty());
+        QVERIFY(!QFileInfo(target()).isSymLink());
+        QCOMPARE(readAll(target()), QByteArray("download"));
+        QVERIFY(!QFileInfo::exists(book));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"saved.zip"});
+    }
+
     void dialogCancelled()
     {
         // A request made by mistake is answered at once and seen.

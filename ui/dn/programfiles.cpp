@@ -33,6 +33,7 @@ bool isProgramFile(const QString &programFolder, const QString &path)
     const QString parent = QFileInfo(target).absolutePath();
     if (parent == folder) {
         return name == QLatin1String("zorbel.ini") || name == QLatin1String("zorbel.ini.bak")
+               || name == QLatin1String("zorbel.ini.lock")
                || name.startsWith(QLatin1String("zorbel.ini.unread"));
     }
     // The language folder is found without regard to case, so it is guarded so too.

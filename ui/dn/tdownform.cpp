@@ -1,6 +1,7 @@
 #include "ui/dn/tdownform.h"
 
 #include "core/codepage.h"
+#include "net/downloadfile.h"
 #include "net/httpclient.h"
 #include "net/updatefile.h"
 #include "ui/dialogs.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -115,18 +117,31 @@ void TDownForm::FormShow()
         hide();
         return;
     }
-    if (isProgramFile(m_programFolder, path)) {
+    // A link, even one to nothing yet, could lead the download anywhere.
+    if (QFileInfo(path).isSymLink()) {
+        Dialogs::current().warning(QStringLiteral("\"") + path
+                                   + QStringLiteral("\" is a link; a download is never written through "
+                                                    "a link. Nothing was saved; choose another name."));
+        hide();
+        return;
+    }
+    const auto refuseProgramFile = [&] {
         Dialogs::current().warning(QStringLiteral("\"") + path
                                    + QStringLiteral("\" belongs to Carnetix and cannot be replaced by the "
                                                     "download. Nothing was saved; choose another name."));
         hide();
-        return;
-    }
+    };
+    if (isProgramFile(m_programFolder, path))
+        return refuseProgramFile();
+    // The folder is opened once: the check and the final rename see the same one.
+    DownloadFile target(path);
+    if (isProgramFile(m_programFolder, target.realPath()))
+        return refuseProgramFile();
     Gauge1->setValue(Gauge1->minimum());
     Gauge1->setFormat(QStringLiteral("0%"));
     Label2->clear();
     Label3->clear();
-    HTTP->getToFile(decodeText(url), path);
+    HTTP->getToFile(decodeText(url), target);
 }
 
 void TDownForm::HTTPPacketRecvd()

@@ -2,6 +2,7 @@
 
 #include "core/phonebookfile.h"
 #include "core/textlines.h"
+#include "ui/main/windowplace.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -56,6 +57,9 @@ public:
     void Exit1Click();
     void Acum1Click();
     void Timer1Timer();
+    // The session ends or the process is asked to stop: saves and closes;
+    // a list that cannot be saved goes to a rescue file instead.
+    void endSession();
     // The add, delete and edit commands.
     void SpeedButton1Click();  // add
     void SpeedButton2Click();  // delete
@@ -223,6 +227,9 @@ private:
     void applyLanguage(const TextLines &lines);
     // Runs a saver in the guard; ticks skip while it or its error box runs.
     bool saveGuarded(void (TForm1::*saver)());
+    bool saveOrRescue();
+    void announceAtStart();  // a rescue file of the last run; a folder that takes no files
+    void noteMissingBackup();
     PhoneBookState currentState() const;
     void centreOnDesktop();
     void fitToFrame();
@@ -254,8 +261,10 @@ private:
     bool m_keepAsidePending = false;
     // Until the phone book has been read, the list is not the book: no save.
     bool m_loaded = false;
-    bool m_saveFaultShowing = false;  // a save, or the error box of its failure, is under way
+    bool m_saveFaultShowing = false;
+    bool m_sessionEnding = false;  // a save, or the error box of its failure, is under way
     QRect m_outer;  // outer geometry asked for before the frame was known
+    WantedPlace m_wanted;  // the window's place as the book gives it
 };
 
 } // namespace carnetix

@@ -6,6 +6,7 @@
 #include "ui/guard.h"
 #include "ui/main/listview.h"
 #include "ui/main/panesplitter.h"
+#include "ui/main/windowplace.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -35,6 +36,14 @@ void TForm1::setVisible(bool visible)
         disconnect(watch);
         if (closedMeanwhile)
             return;
+        // A start-up that stopped before the book was read (out of memory
+        // in an earlier step, say) must not leave saving off for good: the
+        // file goes aside before the first save, as after a partial read.
+        if (!m_loaded) {
+            m_loaded = true;
+            m_keepAsidePending = true;
+        }
+        guarded([this] { announceAtStart(); });
         QMainWindow::setVisible(true);
         fitToFrame();
         // Some window managers tell the frame only a moment later.
@@ -86,9 +95,10 @@ void TForm1::loadPhoneBook()
     }
     try {
         m_file.load(*this);
-    } catch (const Fault &) {
-        // The list now lacks entries the file holds: the file goes aside
-        // before the first save can replace it.
+    } catch (...) {
+        // Whatever stopped it (a bad line, out of memory), the list now
+        // lacks entries the file holds: the file goes aside before the
+        // first save can replace it.
         m_keepAsidePending = true;
         m_loaded = true;
         throw;
@@ -102,24 +112,18 @@ void TForm1::loadPhoneBook()
 
 void TForm1::applyValue(int line, int value)
 {
-    QRect outer = m_outer.isValid() ? m_outer : frameGeometry();
+    if (line >= BookLine::Left && line <= BookLine::Height) {
+        if (line == BookLine::Left) {
+            const QRect outer = m_outer.isValid() ? m_outer : frameGeometry();
+            m_wanted = {outer.left(), outer.top(), outer.width(), outer.height()};
+        }
+        qint64 *const field[] = {&m_wanted.left, &m_wanted.top, &m_wanted.width, &m_wanted.height};
+        *field[line - BookLine::Left] = value;
+        // The file may hold any number: the window goes where it can be seen.
+        setOuterGeometry(placeOnScreen(m_wanted, availableAreaFor(m_wanted)));
+        return;
+    }
     switch (line) {
-    case BookLine::Left:
-        outer.moveLeft(value);
-        setOuterGeometry(outer);
-        return;
-    case BookLine::Top:
-        outer.moveTop(value);
-        setOuterGeometry(outer);
-        return;
-    case BookLine::Width:
-        outer.setWidth(value);
-        setOuterGeometry(outer);
-        return;
-    case BookLine::Height:
-        outer.setHeight(value);
-        setOuterGeometry(outer);
-        return;
     case BookLine::FilterPaneWidth:
         setPanel5Width(value);
         return;
@@ -158,16 +162,6 @@ void TForm1::appendEntries(EntryStore &&entries)
     m_list->appendStore(std::move(entries));
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
-{
-    if (saveGuarded(&TForm1::FormClose)) {
-        event->accept();
-        emit closed();
-    } else {
-        event->ignore();
-    }
-}
-
 void TForm1::FormClose()
 {
     showFilterPane(false);
@@ -180,7 +174,8 @@ void TForm1::FormClose()
         m_file.keepAside();
         m_keepAsidePending = false;
     }
-    m_file.save(state, *m_list);
+    if (!m_file.save(state, *m_list))
+        noteMissingBackup();
 }
 
 PhoneBookState TForm1::currentState() const

@@ -4,6 +4,7 @@
 #include "core/phonelist.h"
 #include "io/contactfile.h"
 #include "ui/dialogs.h"
+#include "ui/import/importprogressdialog.h"
 
 #include <QDir>
 #include <iterator>
@@ -17,9 +18,11 @@ void TForm1::Importa1Click()
         QDir::homePath());
     if (path.isEmpty())
         return;
-    // A bad file stops here, before the list is touched.
-    ContactRead read = readContacts(readContactFile(path));
-    const ImportSummary summary = appendImported(*m_list, std::move(read));
+    // A bad file stops here, before the list is touched; so does Cancel.
+    std::optional<ContactRead> read = readContactsShowingProgress(path, this);
+    if (!read)
+        return;
+    const ImportSummary summary = appendImported(*m_list, std::move(*read));
     Dialogs::current().information(importReport(summary));
 }
 

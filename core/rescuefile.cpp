@@ -1,0 +1,67 @@
+#include "core/rescuefile.h"
+
+#include "core/errors.h"
+#include "core/phonebookfile.h"
+#include "core/textlines.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace carnetix {
+
+RescueFile::RescueFile(const QString &bookPath)
+    : m_book(QFileInfo(bookPath).absoluteFilePath())
+{
+    // Every copy of the program (a portable folder each) shares the data
+    // folder: the book's path tells their files apart.
+    m_key = QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(m_book), QCryptographicHash::Sha1).toHex().left(12));
+}
+
+QString RescueFile::folder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString RescueFile::notePath() const
+{
+    return folder() + QStringLiteral("/rescued-") + m_key + QStringLiteral(".txt");
+}
+
+QString RescueFile::save(const PhoneBookState &state, const PhoneList &list) const
+{
+    const QString base = folder() + QStringLiteral("/zorbel-") + m_key + QLatin1Char('-')
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (folder().isEmpty() || !QDir().mkpath(folder()))
+        throw FileCreateError(base + QStringLiteral(".ini"));
+    QString path = base + QStringLiteral(".ini");
+    for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = base + QLatin1Char('.') + QString::number(n) + QStringLiteral(".ini");
+    saveTextFileAtomic(path, phoneBookText(state, list));
+
+    QFile note(notePath());
+    if (!note.open(QIODevice::WriteOnly | QIODevice::Append)
+        || note.write(QFile::encodeName(path) + '\n') < 0 || !note.flush())
+        throw FileCreateError(notePath());
+    return path;
+}
+
+QStringList RescueFile::takeNotice() const
+{
+    QFile note(notePath());
+    if (!note.open(QIODevice::ReadOnly))
+        return {};
+    QStringList paths;
+    for (const QByteArray &line : note.readAll().split('\n'))
+        if (!line.isEmpty())
+            paths << QFile::decodeName(line);
+    note.close();
+    note.remove();
+    return paths;
+}
+
+} // namespace carnetix

@@ -1,0 +1,209 @@
+// The fast building blocks under the store: the vector of plain records and
+// the line scanner, each against a plain oracle (std::vector, a byte loop).
+#include "core/linescanner.h"
+#include "core/podvector.h"
+
+#include <QTest>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace carnetix;
+
+namespace {
+
+struct Record {
+    int key;
+    char tag;
+};
+
+bool operator==(const Record &a, const Record &b)
+{
+    return a.key == b.key && a.tag == b.tag;
+}
+
+template <typename T>
+bool same(const PodVector<T> &v, const std::vector<T> &oracle)
+{
+    return v.size() == oracle.size() && std::equal(v.begin(), v.end(), oracle.begin());
+}
+
+// The lines as the scanner's contract says: CR LF, CR or LF ends a line; a
+// break after the last line adds no empty line.
+std::vector<std::string> oracleLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        lines.push_back(line);
+        line.clear();
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> scannedLines(const std::string &text)
+{
+    ByteBuffer buffer;  // its slack is what the scanner may read past the end
+    buffer.append(text.data(), text.size());
+    LineScanner scanner(buffer.data(), buffer.size());
+    std::vector<std::string> lines;
+    std::size_t start = 0, length = 0;
+    while (scanner.next(start, length))
+        lines.emplace_back(buffer.data() + start, length);
+    return lines;
+}
+
+} // namespace
+
+class TestBuildingBlocks : public QObject {
+    Q_OBJECT
+
+private slots:
+    void podVectorMatchesStdVector();
+    void podVectorKeepsSlackReadable();
+    void podVectorValueFromItself();
+    void lines_data();
+    void lines();
+    void breakFinders();
+};
+
+// Random operations on both; after each one they hold the same records.
+void TestBuildingBlocks::podVectorMatchesStdVector()
+{
+    std::mt19937 random(42);
+    PodVector<Record> v;
+    std::vector<Record> oracle;
+    for (int step = 0; step < 20000; ++step) {
+        const Record r{int(random() % 1000), char('a' + random() % 26)};
+        const std::size_t n = oracle.size();
+        switch (random() % 7) {
+        case 0: case 1: v.push_back(r); oracle.push_back(r); break;
+        case 2: {
+            const std::size_t at = n ? random() % (n + 1) : 0;
+            v.insert(at, r);
+            oracle.insert(oracle.begin() + std::ptrdiff_t(at), r);
+            break;
+        }
+        case 3:
+            if (n) {
+                const std::size_t at = random() % n;
+                v.erase(at);
+                oracle.erase(oracle.begin() + std::ptrdiff_t(at));
+            }
+            break;
+        case 4:
+            if (n) {
+                const std::size_t from = random() % n, to = random() % n;
+                v.move(from, to);
+                const Record moving = oracle[from];
+                oracle.erase(oracle.begin() + std::ptrdiff_t(from));
+                oracle.insert(oracle.begin() + std::ptrdiff_t(to), moving);
+            }
+            break;
+        case 5: {
+            const Record block[3] = {r, r, r};
+            v.append(block, 3);
+            oracle.insert(oracle.end(), block, block + 3);
+            break;
+        }
+        case 6:
+            if (random() % 50 == 0) {
+                v.shrinkToFit();
+                QCOMPARE(v.capacity(), v.size());
+            }
+            break;
+        }
+        if (!same(v, oracle))
+            QFAIL(qPrintable(QStringLiteral("differs after step %1").arg(step)));
+    }
+    const PodVector<Record> copy = v;
+    QVERIFY(same(copy, oracle));
+    PodVector<Record> moved = std::move(v);
+    QVERIFY(same(moved, oracle));
+    QVERIFY(v.empty());
+}
+
+// The bytes past the end are there and zero after every growth, so a
+// scanner that reads 16 at a time never leaves the block or meets old data.
+// (An empty vector that never had a block has none; nothing reads it.)
+void TestBuildingBlocks::podVectorKeepsSlackReadable()
+{
+    ByteBuffer buffer;
+    for (std::size_t n : {std::size_t(1), std::size_t(15), std::size_t(16), std::size_t(4097), std::size_t(3)}) {
+        buffer.clear();
+        buffer.shrinkToFit();
+        buffer.resizeUninitialized(n);
+        std::memset(buffer.data(), 'x', n);
+        for (std::size_t i = 0; i < ByteBuffer::Slack; ++i)
+            QCOMPARE(buffer.data()[buffer.capacity() + i], '\0');
+    }
+}
+
+// Inserting or pushing an element of the vector itself while it grows.
+void TestBuildingBlocks::podVectorValueFromItself()
+{
+    PodVector<Record> v;
+    v.push_back({7, 'a'});
+    for (int i = 0; i < 100; ++i) {
+        v.insert(0, v[v.size() - 1]);
+        v.push_back(v[0]);
+    }
+    for (const Record &r : v)
+        QCOMPARE(r.key, 7);
+}
+
+void TestBuildingBlocks::lines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one line, no break") << QByteArray("abc");
+    QTest::newRow("CR LF, CR, LF") << QByteArray("a\r\nb\rc\nd");
+    QTest::newRow("break at the end adds no line") << QByteArray("a\r\n");
+    QTest::newRow("empty lines") << QByteArray("\n\r\n\r\r\n\n");
+    QTest::newRow("CR LF split at 16 bytes") << QByteArray("0123456789abcde\r\nx");
+    QTest::newRow("break as the 16th and 17th byte") << QByteArray("0123456789abcdef\n0123456789abcde\n");
+    QTest::newRow("long line") << QByteArray(1000, 'q') + "\r\n" + QByteArray(37, 'w');
+    QTest::newRow("NUL and high bytes stay in the line") << QByteArray("a\0b\xFF\r\nc", 7);
+}
+
+void TestBuildingBlocks::lines()
+{
+    QFETCH(QByteArray, text);
+    const std::string s = text.toStdString();
+    QCOMPARE(scannedLines(s), oracleLines(s));
+}
+
+// Both ways of finding a break, at every start in random texts of every
+// length up to 70 bytes, with the bytes after the end set to breaks that
+// must not be seen.
+void TestBuildingBlocks::breakFinders()
+{
+    std::mt19937 random(7);
+    const char alphabet[] = {'a', 'b', '\r', '\n', 'c', 'd', 'e', 'f'};
+    for (std::size_t size = 0; size < 70; ++size) {
+        for (int round = 0; round < 20; ++round) {
+            std::string text(size + LineScanner::ReadsPast, '\n');
+            for (std::size_t i = 0; i < size; ++i)
+                text[i] = alphabet[random() % (round % 2 ? 8 : 2)];  // half the texts without breaks
+            for (std::size_t from = 0; from <= size; ++from) {
+                const std::size_t plain = linescan::breakPlain(text.data(), from, size);
+                const std::size_t expected = std::min(text.find_first_of("\r\n", from), size);
+                QCOMPARE(plain, expected);
+#if defined(__SSE2__)
+                QCOMPARE(linescan::breakSse2(text.data(), from, size), expected);
+#endif
+            }
+        }
+    }
+}
+
+QTEST_APPLESS_MAIN(TestBuildingBlocks)
+#include "tst_buildingblocks.moc"

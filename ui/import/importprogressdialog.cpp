@@ -1,0 +1,115 @@
+#include "ui/import/importprogressdialog.h"
+
+#include "io/contactfile.h"
+#include "io/importprogress.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QWidget>
+#include <exception>
+#include <memory>
+#include <thread>
+
+namespace carnetix {
+
+namespace {
+
+int showAfterMs = 500;
+constexpr int RefreshMs = 100;
+
+// Ends the wait when the window is closed (by the user, or at the end of
+// the session); a minimised window is hidden too, but by the window system.
+class CloseWatch : public QObject {
+public:
+    CloseWatch(QWidget *window, QEventLoop &loop) : m_loop(loop)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !event->spontaneous())
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop &m_loop;
+};
+
+} // namespace
+
+std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWidget *window)
+{
+    ImportProgress progress;
+    std::optional<ContactRead> read;
+    std::exception_ptr fault;
+    bool finished = false;
+    QEventLoop loop;
+
+    std::thread worker([&] {
+        try {
+            read = readContacts(readContactFile(path), &progress);
+        } catch (const ImportCancelled &) {
+        } catch (...) {
+            fault = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, [&] {
+            finished = true;
+            loop.quit();
+        }, Qt::QueuedConnection);
+    });
+
+    CloseWatch watch(window, loop);
+    std::unique_ptr<QProgressDialog> dialog;
+    QTimer refresh;
+    const auto stop = [&] {
+        progress.cancel();
+        loop.quit();
+    };
+    QObject::connect(&refresh, &QTimer::timeout, &loop, [&] {
+        // Esc cancels the dialog without its canceled() signal.
+        if (dialog && dialog->wasCanceled())
+            stop();
+        else if (dialog)
+            dialog->setValue(progress.percent());
+    });
+    QTimer::singleShot(showAfterMs, &loop, [&] {
+        dialog = std::make_unique<QProgressDialog>(QStringLiteral("Se importa contactele..."),
+                                                   QStringLiteral("Cancel"), 0, 100, window);
+        dialog->setWindowTitle(QStringLiteral("Importa contacte"));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        dialog->setMinimumDuration(0);
+        QObject::connect(dialog.get(), &QProgressDialog::canceled, &loop, stop);
+        dialog->setValue(progress.percent());
+        dialog->show();
+        refresh.start(RefreshMs);
+    });
+    // The loop also ends when the application quits.
+    if (!finished)
+        loop.exec();
+
+    progress.cancel();  // nothing to stop once the reader is done
+    worker.join();
+    refresh.stop();
+    dialog.reset();
+    // Cancelled, the window closed, or the application quits: the list stays
+    // as it was, whatever the reader got to.
+    if (!finished)
+        return std::nullopt;
+    if (fault)
+        std::rethrow_exception(fault);
+    return read;
+}
+
+void setImportProgressDelay(int ms)
+{
+    showAfterMs = ms;
+}
+
+} // namespace carnetix

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace carnetix {
+
+// One running copy per program folder, so two copies never save over each
+// other's entries. The first holds a lock beside the book and listens on a
+// local socket named after the folder; a later start asks it through the
+// socket to come to the front, and ends.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Claim {
+        First,   // the lock is ours: go on
+        Raised,  // another copy has it and was asked to come to the front
+        Busy,    // another copy has it and did not answer
+    };
+
+    explicit SingleInstance(const QString &programFolder, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    Claim claim();
+    // The socket a copy on this folder listens on.
+    QString serverName() const;
+    QString lockPath() const;
+
+    // The text for a start that finds the book open in a copy that did not answer.
+    QString busyMessage() const;
+
+signals:
+    // Another start on this folder asked for the window.
+    void raiseRequested();
+
+private:
+    QString m_folder;
+    QLockFile m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};
+
+} // namespace carnetix
