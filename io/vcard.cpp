@@ -58,24 +58,6 @@ private:
     bool m_atEnd = false;
 };
 
-bool hasType(const Property &p, std::initializer_list<std::string_view> names)
-{
-    return std::any_of(p.types.begin(), p.types.end(), [&](const std::string &t) {
-        return std::find(names.begin(), names.end(), t) != names.end();
-    });
-}
-
-PhoneKind phoneKind(const Property &p)
-{
-    if (hasType(p, {"fax", "x-fax"}))
-        return PhoneKind::Fax;
-    if (hasType(p, {"pager", "x-pager"}))
-        return PhoneKind::Pager;
-    if (hasType(p, {"cell", "mobile", "iphone", "x-mobile", "x-cell"}))
-        return PhoneKind::Cell;
-    return PhoneKind::Voice;
-}
-
 // "Fax serviciu", "E-mail acasa": a word for what it is, then where.
 QString labelOf(const char *word, const Property &p)
 {

@@ -26,4 +26,15 @@ enum class VCardVersion { V30, V40 };
 std::string vcardText(const PhoneList &list, VCardVersion version);
 std::string vcardText(const PhoneList &list);  // 4.0
 
+// One entry as a card of its own with the given UID.
+std::string vcardCard(const TPhoneEntry &entry, std::string_view uid, VCardVersion version);
+
+// The first card of the text with the properties that the entry's six fields
+// are read from set to its values; every other line stays as it was, so a
+// photo, a birthday or a third number survive. Reading the result gives the
+// entry back, but for a note that leaves out what the card's other
+// properties add to it (they are still added) and for a field whose next
+// property of the same kind takes its place when it is emptied.
+std::string editVCardFields(std::string_view card, const TPhoneEntry &entry);
+
 } // namespace carnetix

@@ -169,6 +169,24 @@ Property parse(std::string_view line, std::size_t colon)
     return p;
 }
 
+bool hasType(const Property &p, std::initializer_list<std::string_view> names)
+{
+    return std::any_of(p.types.begin(), p.types.end(), [&](const std::string &t) {
+        return std::find(names.begin(), names.end(), t) != names.end();
+    });
+}
+
+PhoneKind phoneKind(const Property &p)
+{
+    if (hasType(p, {"fax", "x-fax"}))
+        return PhoneKind::Fax;
+    if (hasType(p, {"pager", "x-pager"}))
+        return PhoneKind::Pager;
+    if (hasType(p, {"cell", "mobile", "iphone", "x-mobile", "x-cell"}))
+        return PhoneKind::Cell;
+    return PhoneKind::Voice;
+}
+
 std::string decodeQuotedPrintable(std::string_view in)
 {
     std::string out;

@@ -1,7 +1,10 @@
 #pragma once
 // One vCard property line taken apart, and the text rules of its value.
 
+#include "io/contactread.h"
+
 #include <climits>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +51,9 @@ private:
     bool m_qp = false;
 };
 
+bool hasType(const Property &p, std::initializer_list<std::string_view> names);
+PhoneKind phoneKind(const Property &p);
+
 // line[colon] is the ':' that HeadScan found.
 Property parse(std::string_view line, std::size_t colon);
 
@@ -59,5 +65,20 @@ std::string unescape(std::string_view in, Escapes rules);
 // The parts of a value split at every unescaped separator, each unescaped:
 // ';' for structured values (N, ADR, ORG), ',' for lists (CATEGORIES).
 std::vector<std::string> split(std::string_view in, char separator, Escapes rules);
+
+// A stored field as a vCard value: the code page as UTF-8, with 3.0 and 4.0
+// escapes for backslash, comma, semicolon and line breaks.
+std::string escaped(std::string_view field);
+
+// Lines longer than 75 octets go on in lines that start with a blank; a
+// character's UTF-8 bytes stay together. Appends CR LF.
+void appendFolded(std::string &out, std::string_view line);
+
+// The name as N's components.
+std::string structuredName(std::string_view name);
+
+// The property line (unfolded) that carries one field: FN, TEL, EMAIL, ADR
+// or NOTE.
+std::string propertyLine(int field, std::string_view text);
 
 } // namespace carnetix::vcard

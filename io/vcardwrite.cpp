@@ -4,16 +4,17 @@
 #include "core/codepage.h"
 #include "core/phonelist.h"
 #include "io/exporttext.h"
+#include "io/vcardproperty.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QUuid>
+#include <array>
 
 namespace carnetix {
 
-namespace {
+namespace vcard {
 
-// vCard text escapes: backslash, comma, semicolon, line breaks.
 std::string escaped(std::string_view field)
 {
     const QByteArray utf8 = exportText(field).toUtf8();
@@ -32,8 +33,6 @@ std::string escaped(std::string_view field)
     return out;
 }
 
-// Lines longer than 75 octets go on in lines that start with a blank; a
-// character's UTF-8 bytes stay together.
 void appendFolded(std::string &out, std::string_view line)
 {
     std::size_t limit = 75;
@@ -50,6 +49,8 @@ void appendFolded(std::string &out, std::string_view line)
     out += "\r\n";
 }
 
+namespace {
+
 std::string_view trimmed(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -59,10 +60,12 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-// The name as N's components. Only a single comma says which part is the
-// family name ("Georgescu, Elena"); otherwise the order is unknown
-// (Romanian lists often put the family name first), so the whole name is
-// the family name, which readers show as it is and sort by.
+} // namespace
+
+// Only a single comma says which part is the family name ("Georgescu,
+// Elena"); otherwise the order is unknown (Romanian lists often put the
+// family name first), so the whole name is the family name, which readers
+// show as it is and sort by.
 std::string structuredName(std::string_view name)
 {
     const std::size_t comma = name.find(',');
@@ -70,6 +73,12 @@ std::string structuredName(std::string_view name)
         return "N:" + escaped(trimmed(name.substr(0, comma))) + ";" + escaped(trimmed(name.substr(comma + 1))) + ";;;";
     return "N:" + escaped(name) + ";;;;";
 }
+
+} // namespace vcard
+
+namespace {
+
+using namespace vcard;
 
 // Name-based UUIDs in a namespace of our own.
 const QUuid uidNamespace(0x7041616c, 0x8bb1, 0x44b3, 0xa4, 0x07, 0x00, 0x5a, 0xfd, 0x77, 0xc6, 0x8c);
@@ -94,32 +103,56 @@ private:
     QHash<QUuid, int> m_seen;
 };
 
+void appendCard(std::string &out, const std::array<std::string_view, FieldCount> &fields, std::string_view uidLine,
+                VCardVersion version)
+{
+    out += version == VCardVersion::V30 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n" : "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+    const std::string_view name = fields[FieldName];
+    appendFolded(out, "FN:" + escaped(name));
+    appendFolded(out, structuredName(name));
+    for (int field : {FieldPhone, FieldMobile, FieldEmail, FieldAddress, FieldNote})
+        if (!fields[field].empty())
+            appendFolded(out, propertyLine(field, fields[field]));
+    appendFolded(out, uidLine);
+    out += "END:VCARD\r\n";
+}
+
 } // namespace
+
+std::string vcard::propertyLine(int field, std::string_view text)
+{
+    switch (field) {
+    case FieldName: return "FN:" + escaped(text);
+    // A bare TYPE=voice is not read as a phone number everywhere.
+    case FieldPhone: return "TEL;TYPE=home,voice:" + escaped(text);
+    case FieldMobile: return "TEL;TYPE=cell:" + escaped(text);
+    case FieldEmail: return "EMAIL:" + escaped(text);
+    case FieldAddress: return "ADR:;;" + escaped(text) + ";;;;";
+    default: return "NOTE:" + escaped(text);
+    }
+}
 
 std::string vcardText(const PhoneList &list, VCardVersion version)
 {
     std::string out;
     UidMaker uidOf;
     const int n = list.count();
+    std::array<std::string_view, FieldCount> fields;
     for (int row = 0; row < n; ++row) {
-        out += version == VCardVersion::V30 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n" : "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-        const std::string_view name = list.field(row, FieldName);
-        appendFolded(out, "FN:" + escaped(name));
-        appendFolded(out, structuredName(name));
-        auto put = [&](int field, const char *prefix, const char *suffix = "") {
-            const std::string_view text = list.field(row, field);
-            if (!text.empty())
-                appendFolded(out, prefix + escaped(text) + suffix);
-        };
-        // A bare TYPE=voice is not read as a phone number everywhere.
-        put(FieldPhone, "TEL;TYPE=home,voice:");
-        put(FieldMobile, "TEL;TYPE=cell:");
-        put(FieldEmail, "EMAIL:");
-        put(FieldAddress, "ADR:;;", ";;;;");
-        put(FieldNote, "NOTE:");
-        out += uidOf(list, row);
-        out += "\r\nEND:VCARD\r\n";
+        for (int f = 0; f < FieldCount; ++f)
+            fields[f] = list.field(row, f);
+        appendCard(out, fields, uidOf(list, row), version);
     }
+    return out;
+}
+
+std::string vcardCard(const TPhoneEntry &entry, std::string_view uid, VCardVersion version)
+{
+    std::array<std::string_view, FieldCount> fields;
+    for (int f = 0; f < FieldCount; ++f)
+        fields[f] = entry.fields[f];
+    std::string out;
+    appendCard(out, fields, "UID:" + std::string(uid), version);
     return out;
 }
 

@@ -29,6 +29,10 @@ private slots:
     void escapesByVersion();
     void softBreaksAfterALongHead();
     void unknownPropertiesHoldNoMemory();
+    void editChangesOnlyTheFieldsLines_data();
+    void editChangesOnlyTheFieldsLines();
+    void editOfAnUnchangedEntryKeepsTheCard();
+    void singleCardRoundTrip();
 };
 
 namespace {
@@ -452,6 +456,111 @@ void TestVCard::controlsLeaveAsBlanks()
         QVERIFY(text.find("FN:Ana [31m\r\n") != std::string::npos);
         QVERIFY(text.find("NOTE:a b \r\n") != std::string::npos);
     }
+}
+
+// A card another program wrote, with what the book has no field for.
+static const QByteArray phoneCard = "BEGIN:VCARD\r\n"
+                                    "VERSION:3.0\r\n"
+                                    "UID:card-1\r\n"
+                                    "FN:Ana Pop\r\n"
+                                    "N:Pop;Ana;;;\r\n"
+                                    "item1.TEL;TYPE=CELL:0722 111 111\r\n"
+                                    "TEL;TYPE=WORK,VOICE:021 222 2222\r\n"
+                                    "TEL;TYPE=HOME:021 333 3333\r\n"
+                                    "item2.EMAIL;TYPE=INTERNET:ana@example.ro\r\n"
+                                    "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP//////////////\r\n"
+                                    " //////////////////////////////////////////////////////8=\r\n"
+                                    "BDAY:1990-05-17\r\n"
+                                    "ORG:Vantro;Vanzari\r\n"
+                                    "NOTE:prietena\r\n"
+                                    "END:VCARD\r\n";
+
+// Reading the edited card gives the new fields, and the lines of what the
+// book cannot hold are still there byte for byte.
+void TestVCard::editChangesOnlyTheFieldsLines_data()
+{
+    QTest::addColumn<QByteArray>("card");
+    QTest::addColumn<Fields>("entry");
+    QTest::addColumn<Fields>("readBack");
+    QTest::addColumn<QByteArrayList>("kept");
+    QTest::addColumn<QByteArrayList>("gone");
+
+    const QByteArrayList always = {"UID:card-1\r\n", "BDAY:1990-05-17\r\n", "ORG:Vantro;Vanzari\r\n",
+                                   "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP//////////////\r\n"
+                                   " //////////////////////////////////////////////////////8=\r\n"};
+    const QByteArray extras = "; Telefon acasa: 021 333 3333; Zi de nastere: 1990-05-17; Organizatie: Vantro, Vanzari";
+
+    QTest::newRow("phone changed, the third number stays")
+        << phoneCard << Fields{"Ana Pop", "021 999 9999", "ana@example.ro", "0722 111 111", "", "prietena" + extras}
+        << Fields{"Ana Pop", "021 999 9999", "ana@example.ro", "0722 111 111", "", "prietena" + extras}
+        << (always + QByteArrayList{"TEL;TYPE=WORK,VOICE:021 999 9999\r\n", "TEL;TYPE=HOME:021 333 3333\r\n",
+                                    "item1.TEL;TYPE=CELL:0722 111 111\r\n"})
+        << QByteArrayList{"021 222 2222"};
+    QTest::newRow("name changed: FN and N")
+        << phoneCard << Fields{"Pop, Ana Maria", "021 222 2222", "ana@example.ro", "0722 111 111", "", "prietena" + extras}
+        << Fields{"Pop, Ana Maria", "021 222 2222", "ana@example.ro", "0722 111 111", "", "prietena" + extras}
+        << (always + QByteArrayList{"FN:Pop\\, Ana Maria\r\n", "N:Pop;Ana Maria;;;\r\n"})
+        << QByteArrayList{"FN:Ana Pop", "N:Pop;Ana;;;"};
+    QTest::newRow("mobile emptied, address added, group kept on the e-mail")
+        << phoneCard << Fields{"Ana Pop", "021 222 2222", "ana.pop@example.ro", "", "Str. Mare 1, Cluj", "prietena" + extras}
+        << Fields{"Ana Pop", "021 222 2222", "ana.pop@example.ro", "", "Str. Mare 1, Cluj", "prietena" + extras}
+        << (always + QByteArrayList{"item2.EMAIL;TYPE=INTERNET:ana.pop@example.ro\r\n", "ADR:;;Str. Mare 1\\, Cluj;;;;\r\n"})
+        << QByteArrayList{"0722 111 111"};
+    QTest::newRow("note edited: what other properties add is not doubled")
+        << phoneCard << Fields{"Ana Pop", "021 222 2222", "ana@example.ro", "0722 111 111", "", "colega" + extras}
+        << Fields{"Ana Pop", "021 222 2222", "ana@example.ro", "0722 111 111", "", "colega" + extras}
+        << (always + QByteArrayList{"NOTE:colega\r\n"})
+        << QByteArrayList{"prietena", "NOTE:colega;"};
+    QTest::newRow("own note cleared")
+        << phoneCard << Fields{"Ana Pop", "021 222 2222", "ana@example.ro", "0722 111 111", "", extras.mid(2)}
+        << Fields{"Ana Pop", "021 222 2222", "ana@example.ro", "0722 111 111", "", extras.mid(2)}
+        << always << QByteArrayList{"NOTE"};
+    QTest::newRow("note added to a card without one")
+        << QByteArray("BEGIN:VCARD\nVERSION:4.0\nFN:Ion\nTEL;VALUE=uri;TYPE=cell:tel:+40722000000\nEND:VCARD\n")
+        << Fields{"Ion", "", "", "+40 722 000 001", "", "de sunat; luni"}
+        << Fields{"Ion", "", "", "+40 722 000 001", "", "de sunat; luni"}
+        << QByteArrayList{"TEL;VALUE=uri;TYPE=cell:tel:+40 722 000 001\r\n", "NOTE:de sunat\\; luni\r\nEND:VCARD"}
+        << QByteArrayList{"+40722000000"};
+    QTest::newRow("letters of the code page as UTF-8, quoted-printable line rewritten")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:Ion=20Ionescu;;;;\r\n"
+                      "TEL;CELL:0722\r\nEND:VCARD\r\n")
+        << Fields{"\xCEon \xAA" "erban", "", "", "0722", "", ""}
+        << Fields{"\xCEon \xAA" "erban", "", "", "0722", "", ""}
+        << QByteArrayList{"FN:\xC3\x8Eon \xC5\x9E" "erban\r\n", "N:\xC3\x8Eon \xC5\x9E" "erban;;;;\r\n", "TEL;CELL:0722\r\n"}
+        << QByteArrayList{"QUOTED-PRINTABLE"};
+}
+
+void TestVCard::editChangesOnlyTheFieldsLines()
+{
+    QFETCH(QByteArray, card);
+    QFETCH(Fields, entry);
+    QFETCH(Fields, readBack);
+    QFETCH(QByteArrayList, kept);
+    QFETCH(QByteArrayList, gone);
+    const std::string edited = editVCardFields(card.toStdString(), entryOf(entry));
+    const QByteArray text = QByteArray::fromStdString(edited);
+    QCOMPARE(entriesOf(readVCards(edited)), QList<Fields>{readBack});
+    for (const QByteArray &line : kept)
+        QVERIFY2(text.contains(line), (line + " missing in\n" + text).constData());
+    for (const QByteArray &piece : gone)
+        QVERIFY2(!text.contains(piece), (piece + " left in\n" + text).constData());
+    // Edited again with what it now holds, it stays as it is.
+    QCOMPARE(QByteArray::fromStdString(editVCardFields(edited, entryOf(readBack))), text);
+}
+
+void TestVCard::editOfAnUnchangedEntryKeepsTheCard()
+{
+    const ContactRead read = readVCards(phoneCard.toStdString());
+    QCOMPARE(read.entries.size(), std::size_t(1));
+    QCOMPARE(QByteArray::fromStdString(editVCardFields(phoneCard.toStdString(), read.entries[0])), phoneCard);
+}
+
+void TestVCard::singleCardRoundTrip()
+{
+    const Fields fields{"Pop, Ana", "021", "a@b.ro", "0722", "Str. Mare 1; Cluj", "n\xE3"};
+    const std::string card = vcardCard(entryOf(fields), "abc-1", VCardVersion::V30);
+    QVERIFY(card.find("UID:abc-1\r\n") != std::string::npos);
+    QCOMPARE(entriesOf(readVCards(card)), QList<Fields>{fields});
 }
 
 QTEST_GUILESS_MAIN(TestVCard)

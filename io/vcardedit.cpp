@@ -1,0 +1,231 @@
+// Changing the six fields inside a card another program wrote: only the
+// lines they are read from change, every other line is kept byte for byte.
+#include "io/vcard.h"
+
+#include "core/fieldtext.h"
+#include "io/vcardproperty.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace carnetix {
+
+using namespace vcard;
+
+namespace {
+
+// One logical line of the card and where it stands in the text.
+struct CardLine {
+    std::string_view raw;  // with its folds, without the final line break
+    std::string logical;
+    Property property;
+    bool isProperty = false;
+};
+
+// The lines from the first BEGIN:VCARD to its END:VCARD, unfolded as the
+// reader unfolds them.
+std::vector<CardLine> firstCard(std::string_view text)
+{
+    std::vector<std::string_view> physical;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        physical.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n')
+            ++pos;
+    }
+    std::vector<CardLine> lines;
+    int depth = 0;
+    for (std::size_t i = 0; i < physical.size(); ++i) {
+        CardLine line;
+        line.logical.assign(physical[i]);
+        HeadScan head;
+        head.feed(line.logical, 0);
+        std::size_t last = i;
+        while (last + 1 < physical.size()) {
+            const std::string_view next = physical[last + 1];
+            const std::size_t from = line.logical.size();
+            if (head.quotedPrintable() && !line.logical.empty() && line.logical.back() == '='
+                && !isCardBegin(next) && !isCardEnd(next)) {
+                line.logical.pop_back();
+                line.logical.append(next);
+            } else if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
+                line.logical.append(next.substr(1));
+            } else {
+                break;
+            }
+            ++last;
+            head.feed(line.logical, from);
+        }
+        const char *start = physical[i].data();
+        line.raw = std::string_view(start, std::size_t(physical[last].data() + physical[last].size() - start));
+        i = last;
+        if (isCardBegin(line.logical)) {
+            ++depth;
+        } else if (isCardEnd(line.logical)) {
+            if (depth > 0 && --depth == 0) {
+                lines.push_back(std::move(line));
+                break;
+            }
+        } else if (depth == 1 && head.found() && head.colon() > 0) {
+            line.property = parse(line.logical, head.colon());
+            line.isProperty = true;
+        }
+        if (depth > 0)
+            lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// A property's value as the field the reader makes of it.
+std::string fieldText(const Property &p, Escapes rules)
+{
+    std::string decoded;
+    std::string_view value = p.value;
+    if (p.quotedPrintable) {
+        decoded = decodeQuotedPrintable(value);
+        value = decoded;
+    }
+    QString text;
+    if (p.name == "ADR") {
+        QStringList parts;
+        for (const std::string &part : split(value, ';', rules))
+            parts << decodeValue(part, p.charset);
+        text = joinParts(parts);
+    } else {
+        text = decodeValue(unescape(value, rules), p.charset);
+        if (p.name == "TEL" && p.uri && text.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
+            text.remove(0, 4);
+    }
+    return fieldBytes(text);
+}
+
+TPhoneEntry entryOfCard(std::string_view card)
+{
+    ContactRead read = readVCards(card);
+    return read.entries.empty() ? TPhoneEntry() : std::move(read.entries.front());
+}
+
+// The lines of the card that the fields were read from (-1: none).
+struct FieldLines {
+    int line[FieldCount] = {-1, -1, -1, -1, -1, -1};
+    int structuredName = -1;
+};
+
+FieldLines findFieldLines(const std::vector<CardLine> &lines, const TPhoneEntry &read)
+{
+    FieldLines found;
+    bool legacy = false;
+    for (const CardLine &l : lines)
+        if (l.isProperty && l.property.name == "VERSION")
+            legacy = l.property.value.substr(0, 2) == "2.";
+    auto take = [&](int field, int index, const Property &p) {
+        if (found.line[field] < 0 && !read.fields[field].empty()) {
+            const Escapes rules = legacy || p.bareParameter || p.quotedPrintable ? Escapes::V21 : Escapes::V30;
+            if (fieldText(p, rules) == read.fields[field])
+                found.line[field] = index;
+        }
+    };
+    for (int i = 0; i < int(lines.size()); ++i) {
+        if (!lines[i].isProperty)
+            continue;
+        const Property &p = lines[i].property;
+        if (p.name == "FN" && found.line[FieldName] < 0)
+            found.line[FieldName] = i;
+        else if (p.name == "N" && found.structuredName < 0)
+            found.structuredName = i;
+        else if (p.name == "TEL")
+            take(phoneKind(p) == PhoneKind::Cell ? FieldMobile : FieldPhone, i, p);
+        else if (p.name == "EMAIL")
+            take(FieldEmail, i, p);
+        else if (p.name == "ADR")
+            take(FieldAddress, i, p);
+        else if (p.name == "NOTE" && found.line[FieldNote] < 0)
+            found.line[FieldNote] = i;  // the note begins with the first one
+    }
+    return found;
+}
+
+// The line with a new value; the property's name, group and types stay
+// unless its value was in an encoding the new text is not written in.
+std::string rewritten(const CardLine &line, int field, std::string_view text)
+{
+    const Property &p = line.property;
+    if (p.quotedPrintable || p.binary || !p.charset.empty() || field == FieldName)
+        return propertyLine(field, text);
+    const std::string head = line.logical.substr(0, line.logical.find(':'));
+    if (field == FieldAddress)
+        return head + ":;;" + escaped(text) + ";;;;";
+    if (field == FieldPhone || field == FieldMobile)
+        return head + (p.uri ? ":tel:" : ":") + escaped(text);
+    return head + ":" + escaped(text);
+}
+
+// What the card's other properties add to the note ("Zi de nastere: ...")
+// stays in them; writing it into NOTE as well would double it at each
+// round trip.
+std::string ownNote(const std::vector<CardLine> &lines, int noteLine, const std::string &note)
+{
+    std::string rest = "BEGIN:VCARD\r\n";
+    for (int i = 0; i < int(lines.size()); ++i)
+        if (i != noteLine && lines[i].isProperty) {
+            rest.append(lines[i].logical);
+            rest += "\r\n";
+        }
+    rest += "END:VCARD\r\n";
+    const std::string added = entryOfCard(rest).fields[FieldNote];
+    if (added.empty())
+        return note;
+    if (note == added)
+        return {};
+    const std::string suffix = "; " + added;
+    if (note.size() > suffix.size() && note.compare(note.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return note.substr(0, note.size() - suffix.size());
+    return note;
+}
+
+} // namespace
+
+std::string editVCardFields(std::string_view card, const TPhoneEntry &entry)
+{
+    const std::vector<CardLine> lines = firstCard(card);
+    if (lines.empty())
+        return vcardCard(entry, {}, VCardVersion::V30);
+    const TPhoneEntry before = entryOfCard(card);
+    const FieldLines at = findFieldLines(lines, before);
+
+    // What replaces each changed line; an empty text drops it.
+    std::vector<std::optional<std::string>> replacement(lines.size());
+    std::vector<std::string> added;
+    for (int f = 0; f < FieldCount; ++f) {
+        if (entry.fields[f] == before.fields[f])
+            continue;
+        const std::string text = f == FieldNote ? ownNote(lines, at.line[f], entry.fields[f]) : entry.fields[f];
+        if (f == FieldName && at.structuredName >= 0)
+            replacement[at.structuredName] = structuredName(text);
+        if (at.line[f] >= 0)
+            replacement[at.line[f]] = text.empty() && f != FieldName ? std::string() : rewritten(lines[at.line[f]], f, text);
+        else if (!text.empty())
+            added.push_back(propertyLine(f, text));
+    }
+
+    std::string out;
+    out.reserve(card.size() + 256);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i + 1 == lines.size())
+            for (const std::string &line : added)
+                appendFolded(out, line);
+        if (!replacement[i]) {
+            out.append(lines[i].raw);
+            out += "\r\n";
+        } else if (!replacement[i]->empty()) {
+            appendFolded(out, *replacement[i]);
+        }
+    }
+    return out;
+}
+
+} // namespace carnetix

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "sync/davxml.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace carnetix {
+
+// Why a request to the server failed, in words a user can act on.
+struct DavError {
+    enum Kind {
+        None,
+        WrongPassword,   // 401
+        Forbidden,       // 403
+        Changed,         // 412: changed on the server meanwhile
+        ServerFull,      // 507
+        NotFound,        // 404, 410
+        Connection,      // refused, cut, name not found, TLS failed
+        Timeout,
+        Insecure,        // plain http to another machine, or a redirect elsewhere
+        Cancelled,
+        Protocol,        // an answer that is not what was asked for
+    };
+    Kind kind = None;
+    int status = 0;  // the HTTP status, when there was one
+    QString message;
+
+    explicit operator bool() const { return kind != None; }
+};
+
+struct DavReply {
+    DavError error;
+    int status = 0;
+    QByteArray body;
+    QString etag;
+    QUrl url;  // after redirects
+};
+
+// Plain http only to this machine, unless the user said so.
+bool isAllowedServerUrl(const QUrl &url, bool allowPlainHttp);
+
+// WebDAV requests over QNetworkAccessManager. Asynchronous: each call
+// answers once, through its callback, after returning; never through a
+// nested event loop. HTTPS uses the system's certificates.
+class DavClient : public QObject {
+    Q_OBJECT
+
+public:
+    using Callback = std::function<void(const DavReply &)>;
+
+    explicit DavClient(QObject *parent = nullptr);
+    ~DavClient() override;
+
+    // Sent as Basic authentication, over HTTPS or to this machine only.
+    void setCredentials(const QString &user, const QString &password);
+    void setAllowPlainHttp(bool allow) { m_allowPlainHttp = allow; }
+    // A request that gets no byte for this long fails as a timeout.
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+
+    // Depth 0 or 1. A multistatus that cannot be read is a Protocol error.
+    void propfind(const QUrl &url, int depth, const QByteArray &body, Callback done);
+    void report(const QUrl &url, int depth, const QByteArray &body, Callback done);
+    // With an ETag: If-Match; without: If-None-Match: * (only a new card).
+    void put(const QUrl &url, const QByteArray &card, const QString &etag, Callback done);
+    void remove(const QUrl &url, const QString &etag, Callback done);
+
+    // Every request still running answers Cancelled.
+    void cancelAll();
+    int running() const { return int(m_running.size()); }
+
+    // Requests sent since construction; tests count what a sync transfers.
+    int requestCount() const { return m_requestCount; }
+
+private:
+    struct Request;
+    void send(Request request, int redirects);
+    void finished(QNetworkReply *reply, const Request &request, int redirects, bool timedOut);
+
+    QNetworkAccessManager *m_network;
+    QByteArray m_authorization;
+    bool m_allowPlainHttp = false;
+    int m_timeoutMs = 30000;
+    int m_requestCount = 0;
+    QList<QPointer<QNetworkReply>> m_running;
+};
+
+} // namespace carnetix

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "sync/davclient.h"
+#include "sync/syncstate.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace carnetix {
+
+struct SyncOutcome {
+    // The book after the sync: its entries in their order, changed in place,
+    // those deleted on the server left out, new cards at the end. After a
+    // fault, the book as it was.
+    std::vector<TPhoneEntry> entries;
+    // To be saved with the book. After a fault it holds what did reach the
+    // server, so the next sync completes the work without doing it twice.
+    SyncState state;
+    int received = 0;  // entries added or changed here from the server
+    int sent = 0;      // cards written to the server
+    int deleted = 0;   // on either side
+    QStringList conflicts;  // names of the entries whose note got a conflict
+    DavError error;
+    bool declined = false;  // the deletions were not confirmed; nothing changed
+};
+
+// One two-way sync of the book's entries with one address book. Runs on the
+// event loop; finished() ends every start().
+class SyncEngine : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SyncEngine(DavClient *client, QObject *parent = nullptr);
+    ~SyncEngine() override;
+
+    // Above this many deletions on one side, and above a tenth of that side,
+    // the sync asks first.
+    static constexpr int QuietDeletions = 5;
+
+    void start(const QUrl &addressBook, std::vector<TPhoneEntry> entries, SyncState state);
+    // The answer to deletionsToConfirm(): false ends the sync changing nothing.
+    void answerDeletions(bool go);
+    void cancel();
+    bool isRunning() const { return m_running; }
+    const SyncOutcome &outcome() const { return m_outcome; }
+
+signals:
+    void deletionsToConfirm(int fromBook, int fromServer);
+    void finished();
+
+private:
+    struct Item;
+    enum class Server { Unchanged, Changed, Gone, Absent };
+
+    void listChanges(bool withSyncCollection);
+    void listed(const DavReply &reply, bool bySyncCollection);
+    void buildItems();
+    void fetchCards(std::vector<int> items, std::function<void()> then);
+    void fetchedBatch(const DavReply &reply, const std::vector<int> &batch, std::vector<int> rest,
+                      std::function<void()> then);
+    void pairNewOnBothSides();
+    void planItem(Item &item);
+    void planAll();
+    void runOps(std::size_t next);
+    void opDone(std::size_t index, const DavReply &reply);
+    void finishWithError(const DavError &error);
+    void finishOk();
+    QUrl urlOf(const QString &href) const;
+    QString newHref(QString *uid) const;
+
+    DavClient *m_client;
+    QUrl m_book;
+    std::vector<TPhoneEntry> m_entries;
+    SyncState m_old;
+    std::vector<Item> m_items;
+    std::vector<std::size_t> m_ops;  // items with something to send
+    QString m_newToken;
+    // What the listing said of each card, by hrefKey.
+    struct Listed {
+        QString href, etag;
+        bool gone = false;
+    };
+    QHash<QString, Listed> m_listed;
+    bool m_fullListing = false;
+    bool m_running = false;
+    bool m_waitingForAnswer = false;
+    SyncOutcome m_outcome;
+};
+
+} // namespace carnetix

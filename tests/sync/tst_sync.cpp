@@ -1,0 +1,353 @@
+// Two-way sync against real CardDAV servers started here on 127.0.0.1.
+#include "davserver.h"
+#include "sync/syncengine.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <memory>
+
+using namespace carnetix;
+using namespace carnetix::test;
+
+namespace {
+
+TPhoneEntry entry(std::initializer_list<const char *> fields)
+{
+    TPhoneEntry e;
+    int f = 0;
+    for (const char *text : fields)
+        e.fields[f++] = text;
+    return e;
+}
+
+QByteArray card(const QByteArray &uid, const QByteArray &lines)
+{
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\n" + lines + "END:VCARD\r\n";
+}
+
+QByteArray unfolded(QByteArray text)
+{
+    return text.replace("\r\n ", "").replace("\n ", "");
+}
+
+QStringList names(const std::vector<TPhoneEntry> &entries)
+{
+    QStringList out;
+    for (const TPhoneEntry &e : entries)
+        out << QString::fromLatin1(e.name());
+    return out;
+}
+
+// What the book and its state file hold between two syncs.
+struct Book {
+    std::vector<TPhoneEntry> entries;
+    SyncState state;
+};
+
+} // namespace
+
+class TestSync : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstSyncBothWaysThenNothing_data() { servers(); }
+    void firstSyncBothWaysThenNothing();
+    void editsAndDeletesBothWays_data() { servers(); }
+    void editsAndDeletesBothWays();
+    void conflictKeepsBothValues_data() { servers(); }
+    void conflictKeepsBothValues();
+    void serverCardKeepsWhatTheBookCannotHold_data() { servers(); }
+    void serverCardKeepsWhatTheBookCannotHold();
+    void changedMeanwhileIsRefused_data() { servers(); }
+    void changedMeanwhileIsRefused();
+    void wrongPasswordChangesNothing();
+    void serverDownChangesNothing();
+
+private:
+    void servers();
+    DavServer *server();
+    // A fresh address book on the row's server.
+    QUrl addressBook();
+    void sync(Book &book, SyncOutcome *outcome, const QString &password = QString::fromLatin1(DavServer::Password));
+    // The cards on the server, by href, as another client sees them.
+    QMap<QString, QByteArray> cards(const QUrl &book);
+    QString hrefOf(const QMap<QString, QByteArray> &cards, const QByteArray &piece);
+
+    std::unique_ptr<DavServer> m_radicale, m_xandikos;
+    std::unique_ptr<DavClient> m_client;
+    QUrl m_book;
+    int m_books = 0;
+};
+
+void TestSync::initTestCase()
+{
+    m_radicale = std::make_unique<DavServer>(DavServer::Radicale);
+    m_xandikos = std::make_unique<DavServer>(DavServer::Xandikos);
+    for (DavServer *s : {m_radicale.get(), m_xandikos.get()})
+        if (!s->program().isEmpty())
+            s->start();
+}
+
+void TestSync::cleanupTestCase()
+{
+    m_radicale.reset();
+    m_xandikos.reset();
+}
+
+void TestSync::servers()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("radicale") << int(DavServer::Radicale);
+    QTest::newRow("xandikos") << int(DavServer::Xandikos);
+}
+
+DavServer *TestSync::server()
+{
+    QFETCH(int, kind);
+    return kind == DavServer::Radicale ? m_radicale.get() : m_xandikos.get();
+}
+
+QUrl TestSync::addressBook()
+{
+    return server()->newAddressBook(QStringLiteral("carte%1").arg(++m_books));
+}
+
+void TestSync::sync(Book &book, SyncOutcome *outcome, const QString &password)
+{
+    if (!m_client)
+        m_client = std::make_unique<DavClient>();
+    m_client->setCredentials(QString::fromLatin1(DavServer::User), password);
+    SyncEngine engine(m_client.get());
+    QSignalSpy finished(&engine, &SyncEngine::finished);
+    engine.start(m_book, book.entries, book.state);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    *outcome = engine.outcome();
+    book.entries = outcome->entries;
+    book.state = outcome->state;
+}
+
+QMap<QString, QByteArray> TestSync::cards(const QUrl &book)
+{
+    QByteArray body;
+    server()->request("PROPFIND", book, dav::etagsBody(), &body, {{"Depth", "1"}});
+    bool ok = false;
+    const dav::MultiStatus listing = dav::parseMultiStatus(body, &ok);
+    QMap<QString, QByteArray> out;
+    for (const dav::Resource &r : listing.resources)
+        if (!r.collection)
+            out.insert(r.href, server()->get(book.resolved(QUrl(r.href))));
+    return out;
+}
+
+QString TestSync::hrefOf(const QMap<QString, QByteArray> &cards, const QByteArray &piece)
+{
+    for (auto it = cards.cbegin(); it != cards.cend(); ++it)
+        if (unfolded(it.value()).contains(piece))
+            return it.key();
+    return {};
+}
+
+void TestSync::firstSyncBothWaysThenNothing()
+{
+    if (server()->program().isEmpty())
+        QSKIP("the server is not installed (scripts/deps installs it)");
+    m_book = addressBook();
+    QCOMPARE(server()->request("PUT", m_book.resolved(QUrl("maria.vcf")),
+                               card("maria", "FN:Maria Pop\r\nTEL;TYPE=CELL:0722 100 100\r\n")), 201);
+    QCOMPARE(server()->request("PUT", m_book.resolved(QUrl("dan.vcf")),
+                               card("dan", "FN:Dan\r\nEMAIL:dan@example.ro\r\nBDAY:1980-01-02\r\n")), 201);
+    Book book{{entry({"Ana", "021 111"}), entry({"Ion", "", "ion@example.ro"})}, {}};
+
+    SyncOutcome out;
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(out.received, 2);
+    QCOMPARE(out.sent, 2);
+    QCOMPARE(names(book.entries).mid(0, 2), (QStringList{"Ana", "Ion"}));
+    const QStringList all = names(book.entries);
+    QCOMPARE(QSet<QString>(all.begin(), all.end()), (QSet<QString>{"Ana", "Ion", "Maria Pop", "Dan"}));
+    QCOMPARE(QByteArray::fromStdString(book.entries[2].fields[FieldMobile] + book.entries[3].fields[FieldMobile]),
+             QByteArray("0722 100 100"));
+    const QMap<QString, QByteArray> onServer = cards(m_book);
+    QCOMPARE(onServer.size(), 4);
+    QVERIFY(!hrefOf(onServer, "FN:Ana").isEmpty());
+    QVERIFY(!hrefOf(onServer, "EMAIL:ion@example.ro").isEmpty());
+    QCOMPARE(book.state.records.size(), std::size_t(4));
+
+    // Nothing changed: one request, nothing moves.
+    const int before = m_client->requestCount();
+    const std::vector<TPhoneEntry> entries = book.entries;
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(m_client->requestCount() - before, 1);
+    QCOMPARE(out.received + out.sent + out.deleted, 0);
+    QVERIFY(book.entries == entries);
+}
+
+void TestSync::editsAndDeletesBothWays()
+{
+    if (server()->program().isEmpty())
+        QSKIP("the server is not installed (scripts/deps installs it)");
+    m_book = addressBook();
+    Book book{{entry({"Ana", "021"}), entry({"Ion", "022"}), entry({"Dan", "023"}), entry({"Eva", "024"})}, {}};
+    SyncOutcome out;
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(out.sent, 4);
+
+    // Here: Ana's number changes, Ion goes. There: Dan gets an e-mail, Eva
+    // goes, Radu comes.
+    book.entries[0].fields[FieldPhone] = "031";
+    book.entries.erase(book.entries.begin() + 1);
+    QMap<QString, QByteArray> onServer = cards(m_book);
+    const QString dan = hrefOf(onServer, "FN:Dan"), eva = hrefOf(onServer, "FN:Eva");
+    QVERIFY(!dan.isEmpty() && !eva.isEmpty());
+    QByteArray danCard = onServer.value(dan);
+    danCard.replace("END:VCARD", "EMAIL:dan@example.ro\r\nEND:VCARD");
+    QCOMPARE(server()->request("PUT", m_book.resolved(QUrl(dan)), danCard) / 100, 2);
+    QCOMPARE(server()->request("DELETE", m_book.resolved(QUrl(eva)), {}) / 100, 2);
+    QCOMPARE(server()->request("PUT", m_book.resolved(QUrl("radu.vcf")), card("radu", "FN:Radu\r\nTEL:025\r\n")), 201);
+
+    const int before = m_client->requestCount();
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    // The changes, one listing and one fetch for the three cards that matter.
+    QCOMPARE(m_client->requestCount() - before, 4);
+    QCOMPARE(out.sent, 1);
+    QCOMPARE(out.received, 2);
+    QCOMPARE(out.deleted, 2);
+    QCOMPARE(names(book.entries), (QStringList{"Ana", "Dan", "Radu"}));
+    QCOMPARE(book.entries[1].fields[FieldEmail], std::string("dan@example.ro"));
+    onServer = cards(m_book);
+    QCOMPARE(onServer.size(), 3);
+    QVERIFY(hrefOf(onServer, "FN:Ion").isEmpty());
+    QVERIFY(unfolded(onServer.value(hrefOf(onServer, "FN:Ana"))).contains(":031\r\n"));
+
+    // Both sides agree now.
+    sync(book, &out);
+    QCOMPARE(out.received + out.sent + out.deleted, 0);
+}
+
+void TestSync::conflictKeepsBothValues()
+{
+    if (server()->program().isEmpty())
+        QSKIP("the server is not installed (scripts/deps installs it)");
+    m_book = addressBook();
+    Book book{{entry({"Ana", "021", "", "", "", "colega"})}, {}};
+    SyncOutcome out;
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+
+    book.entries[0].fields[FieldPhone] = "031";
+    const QString href = book.state.records.at(0).href;
+    QByteArray there = server()->get(m_book.resolved(QUrl(href)));
+    there.replace(":021\r\n", ":041\r\n");
+    QCOMPARE(server()->request("PUT", m_book.resolved(QUrl(href)), there) / 100, 2);
+
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(out.conflicts, QStringList{"Ana"});
+    QCOMPARE(book.entries.size(), std::size_t(1));
+    QCOMPARE(book.entries[0].fields[FieldPhone], std::string("031"));
+    QCOMPARE(book.entries[0].fields[FieldNote], std::string("colega; Conflict sincronizare: Telefon: 041"));
+    const QByteArray onServer = unfolded(server()->get(m_book.resolved(QUrl(href))));
+    QVERIFY2(onServer.contains(":031\r\n"), onServer.constData());
+    QVERIFY2(onServer.contains("Conflict sincronizare: Telefon: 041"), onServer.constData());
+}
+
+void TestSync::serverCardKeepsWhatTheBookCannotHold()
+{
+    if (server()->program().isEmpty())
+        QSKIP("the server is not installed (scripts/deps installs it)");
+    m_book = addressBook();
+    const QByteArray photo = "/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP" + QByteArray(120, 'A') + "8=";
+    QCOMPARE(server()->request("PUT", m_book.resolved(QUrl("elena.vcf")),
+                               card("elena", "FN:Elena\r\nN:;Elena;;;\r\nTEL;TYPE=CELL:0733\r\nTEL;TYPE=WORK:021\r\n"
+                                             "TEL;TYPE=HOME:022\r\nBDAY:1991-03-04\r\nORG:Vantro\r\n"
+                                             "PHOTO;ENCODING=b;TYPE=JPEG:" + photo + "\r\n")),
+             201);
+    Book book;
+    SyncOutcome out;
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(names(book.entries), QStringList{"Elena"});
+
+    book.entries[0].fields[FieldMobile] = "0744";
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(out.sent, 1);
+    const QByteArray text = unfolded(server()->get(m_book.resolved(QUrl("elena.vcf"))));
+    for (const QByteArray &piece : {QByteArray(":0744\r\n"), photo, QByteArray("BDAY:1991-03-04"), QByteArray(":022\r\n"),
+                                    QByteArray(":021\r\n"), QByteArray("ORG:Vantro")})
+        QVERIFY2(text.contains(piece), (piece + " missing in\n" + text).constData());
+    QVERIFY(!text.contains("0733"));
+    QVERIFY2(!text.contains("NOTE"), text.constData());
+}
+
+// A card changed by another client since its ETag was read is not
+// overwritten.
+void TestSync::changedMeanwhileIsRefused()
+{
+    if (server()->program().isEmpty())
+        QSKIP("the server is not installed (scripts/deps installs it)");
+    m_book = addressBook();
+    Book book{{entry({"Ana", "021"})}, {}};
+    SyncOutcome out;
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    const SyncRecord record = book.state.records.at(0);
+    const QUrl url = m_book.resolved(QUrl(record.href));
+    QCOMPARE(server()->request("PUT", url, card(record.uid.toUtf8(), "FN:Ana\r\nTEL:051\r\n")) / 100, 2);
+
+    DavReply reply;
+    bool done = false;
+    m_client->put(url, card(record.uid.toUtf8(), "FN:Ana\r\nTEL:061\r\n"), record.etag, [&](const DavReply &r) {
+        reply = r;
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+    QCOMPARE(reply.error.kind, DavError::Changed);
+    QVERIFY(unfolded(server()->get(url)).contains(":051\r\n"));
+
+    // The sync that follows takes the other client's number.
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(book.entries.at(0).fields[FieldPhone], std::string("051"));
+}
+
+void TestSync::wrongPasswordChangesNothing()
+{
+    if (m_radicale->program().isEmpty())
+        QSKIP("radicale is not installed (scripts/deps installs it)");
+    m_book = m_radicale->newAddressBook(QStringLiteral("parola"));
+    Book book{{entry({"Ana", "021"})}, {}};
+    const Book before = book;
+    SyncOutcome out;
+    sync(book, &out, QStringLiteral("gresita"));
+    QCOMPARE(out.error.kind, DavError::WrongPassword);
+    QCOMPARE(out.error.status, 401);
+    QVERIFY(book.entries == before.entries);
+    QVERIFY(book.state.records.empty());
+    m_client.reset();  // its credentials were wrong
+}
+
+void TestSync::serverDownChangesNothing()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    m_book = QUrl(QStringLiteral("http://127.0.0.1:%1/ana/carte/").arg(probe.serverPort()));
+    probe.close();
+    SyncState state{m_book.toString(), QStringLiteral("tok"), {{"/ana/carte/a.vcf", "\"e\"", "a", entry({"Ana"})}}};
+    Book book{{entry({"Ion"})}, state};
+    SyncOutcome out;
+    sync(book, &out);
+    QCOMPARE(out.error.kind, DavError::Connection);
+    QVERIFY(book.entries == std::vector<TPhoneEntry>{entry({"Ion"})});
+    QCOMPARE(book.state, state);
+}
+
+QTEST_GUILESS_MAIN(TestSync)
+#include "tst_sync.moc"

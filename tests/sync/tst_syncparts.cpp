@@ -1,0 +1,218 @@
+// The parts of sync that need no server: the remembered state, the three-way
+// merge, pairing entries with remembered cards, and the servers' XML.
+#include "sync/davclient.h"
+#include "sync/davxml.h"
+#include "sync/matching.h"
+#include "sync/merge.h"
+#include "sync/syncstate.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace carnetix;
+
+namespace {
+
+TPhoneEntry entry(std::initializer_list<const char *> fields)
+{
+    TPhoneEntry e;
+    int f = 0;
+    for (const char *text : fields)
+        e.fields[f++] = text;
+    return e;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TPhoneEntry)
+
+class TestSyncParts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stateRoundTripKeepsEveryByte();
+    void damagedStateIsEmpty();
+    void merge_data();
+    void merge();
+    void pairing();
+    void multiStatus();
+    void plainHttpOnlyHere_data();
+    void plainHttpOnlyHere();
+};
+
+void TestSyncParts::stateRoundTripKeepsEveryByte()
+{
+    QTemporaryDir dir;
+    SyncState state;
+    state.addressBook = QStringLiteral("https://dav.example.ro/ana/carte/");
+    state.syncToken = QStringLiteral("http://radicale.org/ns/sync/42");
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all += char(b);
+    state.records.push_back({QStringLiteral("/ana/carte/a%20b.vcf"), QStringLiteral("\"e1\""), QStringLiteral("u1"),
+                             entry({"\xC3on", "021", "a@b.ro", "", "", all.c_str()})});
+    state.records.push_back({QStringLiteral("/ana/carte/c.vcf"), QString(), QStringLiteral("u2"), entry({"Ion"})});
+    const QString path = syncStatePath(dir.filePath(QStringLiteral("zorbel.ini")));
+    QCOMPARE(path, dir.filePath(QStringLiteral("zorbel.sync")));
+    saveSyncState(path, state);
+    bool damaged = true;
+    QCOMPARE(loadSyncState(path, &damaged), state);
+    QVERIFY(!damaged);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("password"));
+}
+
+void TestSyncParts::damagedStateIsEmpty()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zorbel.sync"));
+    bool damaged = true;
+    QCOMPARE(loadSyncState(path, &damaged), SyncState());
+    QVERIFY(!damaged);
+    for (const QByteArray &text : {QByteArray("{\"format\":1,\"cards\":[{\"href\":\"/a\",\"fields\":[\"x\"]}]}"),
+                                   QByteArray("{\"format\":1,\"cards\":[{\"h"), QByteArray("[]")}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        QCOMPARE(loadSyncState(path, &damaged), SyncState());
+        QVERIFY2(damaged, text.constData());
+    }
+}
+
+void TestSyncParts::merge_data()
+{
+    QTest::addColumn<TPhoneEntry>("base");
+    QTest::addColumn<TPhoneEntry>("local");
+    QTest::addColumn<TPhoneEntry>("server");
+    QTest::addColumn<TPhoneEntry>("merged");
+    QTest::addColumn<QList<int>>("conflicts");
+
+    const TPhoneEntry base = entry({"Ana", "021", "a@b.ro", "0722", "Cluj", "nota"});
+    QTest::newRow("nothing changed") << base << base << base << base << QList<int>{};
+    QTest::newRow("changed here") << base << entry({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << base
+                                  << entry({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << QList<int>{};
+    QTest::newRow("changed there") << base << base << entry({"Ana", "021", "a@c.ro", "0722", "Cluj", "nota"})
+                                   << entry({"Ana", "021", "a@c.ro", "0722", "Cluj", "nota"}) << QList<int>{};
+    QTest::newRow("different fields on each side")
+        << base << entry({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << entry({"Ana", "021", "a@c.ro", "0722", "Cluj", "nota"})
+        << entry({"Ana", "031", "a@c.ro", "0722", "Cluj", "nota"}) << QList<int>{};
+    QTest::newRow("same change on both sides")
+        << base << entry({"Ana", "031"}) << entry({"Ana", "031"}) << entry({"Ana", "031"}) << QList<int>{};
+    QTest::newRow("conflict: here stays, there goes to the note")
+        << base << entry({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << entry({"Ana", "041", "a@b.ro", "", "Cluj", "nota"})
+        << entry({"Ana", "031", "a@b.ro", "", "Cluj", "nota; Conflict sincronizare: Telefon: 041"}) << QList<int>{FieldPhone};
+    QTest::newRow("conflict on the note and an emptied field")
+        << base << entry({"Ana", "", "a@b.ro", "0722", "Cluj", "alta"}) << entry({"Ana", "051", "a@b.ro", "0722", "Cluj", "a treia"})
+        << entry({"Ana", "", "a@b.ro", "0722", "Cluj", "alta; Conflict sincronizare: Telefon: 051; Nota: a treia"})
+        << QList<int>{FieldPhone, FieldNote};
+    QTest::newRow("emptied here, changed there")
+        << base << entry({"Ana", "021", "a@b.ro", "0722", "Cluj", ""}) << entry({"Ana", "021", "a@b.ro", "0722", "Cluj", "alta"})
+        << entry({"Ana", "021", "a@b.ro", "0722", "Cluj", "Conflict sincronizare: Nota: alta"}) << QList<int>{FieldNote};
+}
+
+void TestSyncParts::merge()
+{
+    QFETCH(TPhoneEntry, base);
+    QFETCH(TPhoneEntry, local);
+    QFETCH(TPhoneEntry, server);
+    QFETCH(TPhoneEntry, merged);
+    QFETCH(QList<int>, conflicts);
+    const Merged m = mergeEntry(base, local, server);
+    QCOMPARE(QList<int>(m.conflicts.begin(), m.conflicts.end()), conflicts);
+    for (int f = 0; f < FieldCount; ++f)
+        QCOMPARE(QByteArray::fromStdString(m.entry.fields[f]), QByteArray::fromStdString(merged.fields[f]));
+}
+
+// Unchanged entries pair exactly (also identical twins, one each); edited
+// ones by what they still share; the rest are new or deleted.
+void TestSyncParts::pairing()
+{
+    const std::vector<TPhoneEntry> records = {entry({"Ana", "021"}), entry({"Ion", "022"}), entry({"Ion", "022"}),
+                                              entry({"Dan", "023", "d@e.ro"}), entry({"Eva", "024"})};
+    const std::vector<TPhoneEntry> book = {entry({"Ion", "022"}), entry({"Maria"}), entry({"Dan", "099", "d@e.ro"}),
+                                           entry({"Ion", "022"}), entry({"Ana", "021"})};
+    std::vector<const TPhoneEntry *> synced;
+    for (const TPhoneEntry &e : records)
+        synced.push_back(&e);
+    const Pairing p = pairEntries(book, synced);
+    QCOMPARE(QList<int>(p.recordOfEntry.begin(), p.recordOfEntry.end()), (QList<int>{1, -1, 3, 2, 0}));
+    QCOMPARE(QList<int>(p.entryOfRecord.begin(), p.entryOfRecord.end()), (QList<int>{4, 0, 3, 2, -1}));
+}
+
+// The two spellings servers use: a default namespace with the properties
+// first (Radicale), prefixed with the status first (Xandikos), and a card
+// gone from a sync-collection answer.
+void TestSyncParts::multiStatus()
+{
+    const QByteArray xml =
+        "<?xml version='1.0' encoding='utf-8'?>\n"
+        "<multistatus xmlns=\"DAV:\" xmlns:CR=\"urn:ietf:params:xml:ns:carddav\">"
+        "<sync-token>tok-2</sync-token>"
+        "<response><href>/alice/</href><propstat><prop><current-user-principal><href>/alice/</href>"
+        "</current-user-principal><resourcetype><principal /><collection /></resourcetype>"
+        "<CR:addressbook-home-set><href>/alice/</href></CR:addressbook-home-set></prop>"
+        "<status>HTTP/1.1 200 OK</status></propstat><propstat><prop><displayname /></prop>"
+        "<status>HTTP/1.1 404 Not Found</status></propstat></response>"
+        "<response><href>/alice/a%40b.vcf</href><status>HTTP/1.1 404 Not Found</status></response>"
+        "</multistatus>";
+    bool ok = false;
+    const dav::MultiStatus a = dav::parseMultiStatus(xml, &ok);
+    QVERIFY(ok);
+    QCOMPARE(a.syncToken, QStringLiteral("tok-2"));
+    QCOMPARE(a.resources.size(), std::size_t(2));
+    QCOMPARE(a.resources[0].principal, QStringLiteral("/alice/"));
+    QCOMPARE(a.resources[0].homeSet, QStringLiteral("/alice/"));
+    QVERIFY(a.resources[0].collection && !a.resources[0].addressBook);
+    QCOMPARE(a.resources[0].status, 200);
+    QCOMPARE(a.resources[1].status, 404);
+    QCOMPARE(dav::hrefKey(a.resources[1].href), QStringLiteral("/alice/a@b.vcf"));
+
+    const QByteArray prefixed =
+        "<ns0:multistatus xmlns:ns0=\"DAV:\" xmlns:ns1=\"urn:ietf:params:xml:ns:carddav\"><ns0:response>"
+        "<ns0:href>/user/contacts/addressbook/</ns0:href><ns0:propstat><ns0:status>HTTP/1.1 200 OK</ns0:status>"
+        "<ns0:prop><ns0:resourcetype><ns0:collection /><ns1:addressbook /></ns0:resourcetype>"
+        "<ns0:displayname>addressbook</ns0:displayname><ns0:getetag>\"e1\"</ns0:getetag>"
+        "<ns1:address-data>BEGIN:VCARD&#13;\nFN:Ana&#13;\nEND:VCARD&#13;\n</ns1:address-data>"
+        "</ns0:prop></ns0:propstat></ns0:response></ns0:multistatus>";
+    const dav::MultiStatus b = dav::parseMultiStatus(prefixed, &ok);
+    QVERIFY(ok);
+    QCOMPARE(b.resources.size(), std::size_t(1));
+    QVERIFY(b.resources[0].addressBook);
+    QCOMPARE(b.resources[0].displayName, QStringLiteral("addressbook"));
+    QCOMPARE(b.resources[0].etag, QStringLiteral("\"e1\""));
+    QCOMPARE(b.resources[0].addressData, QByteArray("BEGIN:VCARD\r\nFN:Ana\r\nEND:VCARD\r\n"));
+
+    dav::parseMultiStatus("<html>Bad gateway</html>", &ok);
+    QVERIFY(!ok);
+    dav::parseMultiStatus("<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>", &ok);
+    QVERIFY(!ok);
+}
+
+void TestSyncParts::plainHttpOnlyHere_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowPlain");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("https") << "https://dav.example.ro/" << false << true;
+    QTest::newRow("http elsewhere") << "http://dav.example.ro/" << false << false;
+    QTest::newRow("http elsewhere, allowed") << "http://dav.example.ro/" << true << true;
+    QTest::newRow("http 127.0.0.1") << "http://127.0.0.1:5232/" << false << true;
+    QTest::newRow("http ::1") << "http://[::1]:5232/" << false << true;
+    QTest::newRow("http localhost") << "http://LocalHost/" << false << true;
+    QTest::newRow("http 127.0.0.1 as a name's start") << "http://127.0.0.1.example.ro/" << false << false;
+    QTest::newRow("ftp") << "ftp://127.0.0.1/" << true << false;
+}
+
+void TestSyncParts::plainHttpOnlyHere()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, allowPlain);
+    QFETCH(bool, allowed);
+    QCOMPARE(isAllowedServerUrl(QUrl(url), allowPlain), allowed);
+}
+
+QTEST_GUILESS_MAIN(TestSyncParts)
+#include "tst_syncparts.moc"
