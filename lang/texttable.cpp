@@ -36,6 +36,10 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "Fisierul nu este nici vCard, nici CSV cu un rand de titluri",
     "Adauga un nume nou",
     "Editeaza ",
+    "Se importa contactele...",
+    "La ultima inchidere agenda nu a putut fi salvata in %1. Lista a fost pusa in: %2",
+    "Agenda nu va putea fi salvata: in dosarul %1 nu se pot crea fisiere.",
+    "Salvat fara copie de rezerva: %1 nu a putut fi inlocuit.",
 };
 
 } // namespace

@@ -37,7 +37,11 @@ inline constexpr int ImportNotText = 73;
 inline constexpr int ImportNeither = 74;
 inline constexpr int AddCaption = 75;      // the entry dialog's captions
 inline constexpr int EditCaption = 76;
-inline constexpr int End = 77;             // one past the last line the program reads
+inline constexpr int ImportProgress = 77;  // the long import's progress dialog
+inline constexpr int RescuedAtStart = 78;  // %1 the book's folder, %2 the rescue files
+inline constexpr int CannotSaveHere = 79;  // %1 the book's folder
+inline constexpr int SavedWithoutBackup = 80;  // %1 the backup's path
+inline constexpr int End = 81;             // one past the last line the program reads
 } // namespace TextLine
 
 // The texts of the lines from TextLine::Count on: a language file's, or the

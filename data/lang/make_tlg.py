@@ -47,6 +47,10 @@ ENGLISH = [
     "The file is not text: it is neither vCard nor CSV",
     "The file is neither vCard nor CSV with a heading row",
     "Add a new name", "Edit ",                                     # 75-76 entry dialog captions
+    "Importing contacts...",                                       # 77 progress of a long import
+    "The phone book could not be saved in %1 when the program last closed. The list was put in: %2",  # 78
+    "The phone book cannot be saved: no file can be made in the folder %1.",  # 79 status bar
+    "Saved without a backup: %1 could not be replaced.",            # 80 status bar
 ]
 
 ROMANA = [
@@ -90,11 +94,15 @@ ROMANA = [
     "Fişierul nu este text: nu este nici vCard, nici CSV",
     "Fişierul nu este nici vCard, nici CSV cu un rând de titluri",
     "Adaugă un nume nou", "Editează ",
+    "Se importă contactele...",
+    "La ultima închidere agenda nu a putut fi salvată în %1. Lista a fost pusă în: %2",
+    "Agenda nu va putea fi salvată: în dosarul %1 nu se pot crea fişiere.",
+    "Salvat fără copie de rezervă: %1 nu a putut fi înlocuit.",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 77, (name, len(lines))
+    assert len(lines) == 81, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

@@ -216,18 +216,35 @@ private slots:
     }
 
     // A backup that cannot be made (a folder in its place) does not stop the
-    // save, and the status bar says so.
+    // save, and the status bar says so, in the language chosen.
+    void missingBackupIsNoted_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("built-in texts") << false << "Salvat fara copie de rezerva: " << ".bak nu a putut fi inlocuit.";
+        QTest::newRow("English") << true << "Saved without a backup: " << ".bak could not be replaced.";
+    }
     void missingBackupIsNoted()
     {
+        QFETCH(bool, english);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
         writeBook(threeEntries());
         QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("zorbel.ini.bak/inside")));
+        if (english) {
+            QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Lang")));
+            writeAll(programPath(QStringLiteral("Lang/English.tlg")),
+                     readAll(QStringLiteral(CARNETIX_LANG_DATA "/English.tlg")));
+        }
         TForm1 &w = open();
+        if (english)
+            w.LangItems[0]->trigger();
         w.list()->removeEntry(0);
         w.Acum1->trigger();
         QVERIFY(m_dialogs->errors.isEmpty());
         QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
-        QCOMPARE(w.statusPanel(1), QStringLiteral("Salvat fara copie de rezerva: ") + dataPath()
-                                       + QStringLiteral(".bak nu a putut fi inlocuit."));
+        QCOMPARE(w.statusPanel(1), before + dataPath() + after);
         QVERIFY(QFileInfo(dataPath() + QStringLiteral(".bak/inside")).isDir());
     }
 

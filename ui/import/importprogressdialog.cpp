@@ -42,7 +42,8 @@ private:
 
 } // namespace
 
-std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWidget *window)
+std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWidget *window, const QString &label,
+                                                       const QString &title)
 {
     ImportProgress progress;
     std::optional<ContactRead> read;
@@ -78,9 +79,8 @@ std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWid
             dialog->setValue(progress.percent());
     });
     QTimer::singleShot(showAfterMs, &loop, [&] {
-        dialog = std::make_unique<QProgressDialog>(QStringLiteral("Se importa contactele..."),
-                                                   QStringLiteral("Cancel"), 0, 100, window);
-        dialog->setWindowTitle(QStringLiteral("Importa contacte"));
+        dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("Cancel"), 0, 100, window);
+        dialog->setWindowTitle(title);
         dialog->setWindowModality(Qt::WindowModal);
         dialog->setAutoClose(false);
         dialog->setAutoReset(false);

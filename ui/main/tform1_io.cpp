@@ -29,7 +29,7 @@ void TForm1::Importa1Click()
     // A bad file stops here, before the list is touched; so does Cancel.
     std::optional<ContactRead> read;
     try {
-        read = readContactsShowingProgress(path, this);
+        read = readContactsShowingProgress(path, this, text(TextLine::ImportProgress), text(TextLine::ImportTitle));
     } catch (const ImportError &e) {
         throw Fault(TextTable::filled(text(e.textLine()), e.detail()));
     }

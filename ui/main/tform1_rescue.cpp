@@ -53,20 +53,16 @@ void TForm1::announceAtStart()
 {
     const QStringList rescued = RescueFile(m_file.dataPath()).takeNotice();
     if (!rescued.isEmpty())
-        Dialogs::current().warning(
-            QStringLiteral("La ultima inchidere agenda nu a putut fi salvata in ")
-            + QFileInfo(m_file.dataPath()).absolutePath() + QStringLiteral(". Lista a fost pusa in: ")
-            + rescued.join(QStringLiteral(", ")));
+        Dialogs::current().warning(text(TextLine::RescuedAtStart)
+                                       .arg(QFileInfo(m_file.dataPath()).absolutePath(),
+                                            rescued.join(QStringLiteral(", "))));
     if (!m_file.folderTakesNewFiles())
-        setStatusPanel(1, QStringLiteral("Agenda nu va putea fi salvata: in dosarul ")
-                              + QFileInfo(m_file.dataPath()).absolutePath()
-                              + QStringLiteral(" nu se pot crea fisiere."));
+        setStatusPanel(1, text(TextLine::CannotSaveHere).arg(QFileInfo(m_file.dataPath()).absolutePath()));
 }
 
 void TForm1::noteMissingBackup()
 {
-    setStatusPanel(1, QStringLiteral("Salvat fara copie de rezerva: ") + m_file.backupPath()
-                          + QStringLiteral(" nu a putut fi inlocuit."));
+    setStatusPanel(1, text(TextLine::SavedWithoutBackup).arg(m_file.backupPath()));
 }
 
 } // namespace carnetix
