@@ -130,6 +130,25 @@ private slots:
         QCOMPARE(w.Edit1->text(), typed);
     }
 
+    // The same with the real question box answered by its button, as a
+    // user does: the undo key in the search box brings the entry back.
+    void undoAfterTheRealQuestion()
+    {
+        m_dialogs.reset();  // the real boxes
+        TForm1 &w = open(bookOf({{"Ana"}, {"Bogdan"}, {"Cornel"}}));
+        w.Edit1->setFocus();
+        typeText(w.Edit1, QStringLiteral("co"));
+        ShownBox shown;
+        whenMessageBox(shown, QMessageBox::Yes);
+        QTest::keyClick(w.Edit1, Qt::Key_Delete);
+        QCOMPARE(names(*w.list()), (QStringList{"Ana", "Bogdan"}));
+        w.activateWindow();  // as the window manager does once the box is gone
+        QTRY_VERIFY(w.isActiveWindow());
+        QTest::keyClick(w.Edit1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(names(*w.list()), (QStringList{"Ana", "Bogdan", "Cornel"}));
+        QCOMPARE(w.Edit1->text(), QStringLiteral("co"));
+    }
+
     // Each change is one step, named in the Manager menu; undo gives the
     // rows back as they were, redo as the change left them.
     void everyChangeIsOneNamedStep_data()
