@@ -209,6 +209,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
@@ -247,6 +249,7 @@ private:
     PhoneBookState currentState() const;
     void centreOnDesktop();
     void fitToFrame();
+    void frameMayBeKnown();
     void fitFilterNameColumn();
     void setOuterGeometry(const QRect &outer);
     QMargins frameMarginsNow() const;
@@ -281,6 +284,8 @@ private:
     TextTable m_texts;  // the texts past the fixed lines, as applied
     QString m_contactFolder;  // where the import and export dialogs start
     QRect m_outer;  // outer geometry asked for before the frame was known
+    QRect m_lateOuter;          // asked for, while the frame may still be told late
+    bool m_lateCentre = false;  // the same for a window without a place of its own
     WantedPlace m_wanted;  // the window's place as the book gives it
 };
 

@@ -22,6 +22,7 @@ namespace carnetix {
 namespace {
 constexpr int MinimumOuterWidth = 500;
 constexpr int MinimumOuterHeight = 150;
+constexpr int FrameWaitMs = 2000;
 } // namespace
 
 void TForm1::setVisible(bool visible)
@@ -46,15 +47,54 @@ void TForm1::setVisible(bool visible)
         guarded([this] { announceAtStart(); });
         QMainWindow::setVisible(true);
         fitToFrame();
-        // Some window managers tell the frame only a moment later.
+        // Window managers tell the frame a moment later (a reparenting one
+        // only after a round trip): until it is known, the outer geometry
+        // asked for is fitted again when the window moves or resizes. After
+        // a while that stops, so that the user's own resizing stands.
         QTimer::singleShot(0, this, [this] {
             fitToFrame();
+            m_lateOuter = m_outer;
+            m_lateCentre = m_centreAfterShow;
             m_outer = QRect();
             m_centreAfterShow = false;
+        });
+        QTimer::singleShot(FrameWaitMs, this, [this] {
+            m_lateOuter = QRect();
+            m_lateCentre = false;
         });
         return;
     }
     QMainWindow::setVisible(visible);
+}
+
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    frameMayBeKnown();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    frameMayBeKnown();
+}
+
+// The outer geometry asked for, fitted once the frame is told late.
+void TForm1::frameMayBeKnown()
+{
+    if ((!m_lateOuter.isValid() && !m_lateCentre) || frameMarginsNow().isNull())
+        return;
+    const QRect outer = m_lateOuter;
+    const bool centre = m_lateCentre;
+    m_lateOuter = QRect();  // before the fit, whose resize comes back here
+    m_lateCentre = false;
+    if (isMaximized() || isMinimized())
+        return;
+    if (centre)
+        centreOnDesktop();
+    else
+        setOuterGeometry(outer);
+    m_outer = QRect();
 }
 
 // Window metrics are outer sizes; the frame is known only once the window is
