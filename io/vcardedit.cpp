@@ -18,8 +18,9 @@ namespace {
 struct CardLine {
     std::string_view raw;  // with its folds, without the final line break
     std::string logical;
-    Property property;
+    Property property;  // views into logical: parsed once the lines stay put
     bool isProperty = false;
+    std::size_t colon = 0;
 };
 
 // The lines from the first BEGIN:VCARD to its END:VCARD, unfolded as the
@@ -71,12 +72,17 @@ std::vector<CardLine> firstCard(std::string_view text)
                 break;
             }
         } else if (depth == 1 && head.found() && head.colon() > 0) {
-            line.property = parse(line.logical, head.colon());
+            line.colon = head.colon();
             line.isProperty = true;
         }
         if (depth > 0)
             lines.push_back(std::move(line));
     }
+    // A short line's text moves with its string (it is kept inside it), so
+    // the views are taken only now.
+    for (CardLine &line : lines)
+        if (line.isProperty)
+            line.property = parse(line.logical, line.colon);
     return lines;
 }
 
