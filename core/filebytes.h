@@ -22,6 +22,10 @@ ByteBuffer readFileBytes(QFile &file, const QString &path,
 // refused at once (NotRegularFileError), as is a folder (FileOpenError).
 void openRegularFile(QFile &file, const QString &path);
 
+// Writes all of data to the descriptor, going on after a signal and after a
+// short write; false on an error.
+bool writeAllTo(int fd, const char *data, std::size_t size);
+
 // openRegularFile, then readFileBytes.
 ByteBuffer readRegularFile(const QString &path,
                            std::size_t limit = std::numeric_limits<std::size_t>::max() - 1);

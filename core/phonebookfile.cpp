@@ -1,6 +1,7 @@
 #include "core/phonebookfile.h"
 
 #include "core/fieldtext.h"
+#include "core/filebytes.h"
 #include "core/linescanner.h"
 #include "core/numbers.h"
 #include "core/phonelist.h"
@@ -30,20 +31,6 @@ bool pathExists(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
-}
-
-bool writeAllTo(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
 }
 
 // Copies through a temporary file made beside the target and a rename, so a

@@ -1,6 +1,7 @@
 #include "net/downloadfile.h"
 
 #include "core/errors.h"
+#include "core/filebytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,16 +62,7 @@ void DownloadFile::create()
 
 bool DownloadFile::write(const char *data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(m_file, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    return writeAllTo(m_file, data, size);
 }
 
 bool DownloadFile::commit()

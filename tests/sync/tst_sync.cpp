@@ -1,5 +1,6 @@
 // Two-way sync against real CardDAV servers started here on 127.0.0.1.
 #include "davserver.h"
+#include "../io/iotest.h"
 #include "sync/syncengine.h"
 
 #include <QSignalSpy>
@@ -11,15 +12,6 @@ using namespace carnetix;
 using namespace carnetix::test;
 
 namespace {
-
-TPhoneEntry entry(std::initializer_list<const char *> fields)
-{
-    TPhoneEntry e;
-    int f = 0;
-    for (const char *text : fields)
-        e.fields[f++] = text;
-    return e;
-}
 
 QByteArray card(const QByteArray &uid, const QByteArray &lines)
 {
@@ -159,7 +151,7 @@ void TestSync::firstSyncBothWaysThenNothing()
                                card("maria", "FN:Maria Pop\r\nTEL;TYPE=CELL:0722 100 100\r\n")), 201);
     QCOMPARE(server()->request("PUT", m_book.resolved(QUrl("dan.vcf")),
                                card("dan", "FN:Dan\r\nEMAIL:dan@example.ro\r\nBDAY:1980-01-02\r\n")), 201);
-    Book book{{entry({"Ana", "021 111"}), entry({"Ion", "", "ion@example.ro"})}, {}};
+    Book book{{entryOf({"Ana", "021 111"}), entryOf({"Ion", "", "ion@example.ro"})}, {}};
 
     SyncOutcome out;
     sync(book, &out);
@@ -192,7 +184,7 @@ void TestSync::editsAndDeletesBothWays()
     if (server()->program().isEmpty())
         QSKIP("the server is not installed (scripts/deps installs it)");
     m_book = addressBook();
-    Book book{{entry({"Ana", "021"}), entry({"Ion", "022"}), entry({"Dan", "023"}), entry({"Eva", "024"})}, {}};
+    Book book{{entryOf({"Ana", "021"}), entryOf({"Ion", "022"}), entryOf({"Dan", "023"}), entryOf({"Eva", "024"})}, {}};
     SyncOutcome out;
     sync(book, &out);
     QVERIFY2(!out.error, qPrintable(out.error.message));
@@ -236,7 +228,7 @@ void TestSync::conflictKeepsBothValues()
     if (server()->program().isEmpty())
         QSKIP("the server is not installed (scripts/deps installs it)");
     m_book = addressBook();
-    Book book{{entry({"Ana", "021", "", "", "", "colega"})}, {}};
+    Book book{{entryOf({"Ana", "021", "", "", "", "colega"})}, {}};
     SyncOutcome out;
     sync(book, &out);
     QVERIFY2(!out.error, qPrintable(out.error.message));
@@ -294,7 +286,7 @@ void TestSync::changedMeanwhileIsRefused()
     if (server()->program().isEmpty())
         QSKIP("the server is not installed (scripts/deps installs it)");
     m_book = addressBook();
-    Book book{{entry({"Ana", "021"})}, {}};
+    Book book{{entryOf({"Ana", "021"})}, {}};
     SyncOutcome out;
     sync(book, &out);
     QVERIFY2(!out.error, qPrintable(out.error.message));
@@ -323,7 +315,7 @@ void TestSync::wrongPasswordChangesNothing()
     if (m_radicale->program().isEmpty())
         QSKIP("radicale is not installed (scripts/deps installs it)");
     m_book = m_radicale->newAddressBook(QStringLiteral("parola"));
-    Book book{{entry({"Ana", "021"})}, {}};
+    Book book{{entryOf({"Ana", "021"})}, {}};
     const Book before = book;
     SyncOutcome out;
     sync(book, &out, QStringLiteral("gresita"));
@@ -340,12 +332,12 @@ void TestSync::serverDownChangesNothing()
     QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
     m_book = QUrl(QStringLiteral("http://127.0.0.1:%1/ana/carte/").arg(probe.serverPort()));
     probe.close();
-    SyncState state{m_book.toString(), QStringLiteral("tok"), {{"/ana/carte/a.vcf", "\"e\"", "a", entry({"Ana"})}}};
-    Book book{{entry({"Ion"})}, state};
+    SyncState state{m_book.toString(), QStringLiteral("tok"), {{"/ana/carte/a.vcf", "\"e\"", "a", entryOf({"Ana"})}}};
+    Book book{{entryOf({"Ion"})}, state};
     SyncOutcome out;
     sync(book, &out);
     QCOMPARE(out.error.kind, DavError::Connection);
-    QVERIFY(book.entries == std::vector<TPhoneEntry>{entry({"Ion"})});
+    QVERIFY(book.entries == std::vector<TPhoneEntry>{entryOf({"Ion"})});
     QCOMPARE(book.state, state);
 }
 

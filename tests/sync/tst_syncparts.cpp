@@ -1,5 +1,6 @@
 // The parts of sync that need no server: the remembered state, the three-way
 // merge, pairing entries with remembered cards, and the servers' XML.
+#include "../io/iotest.h"
 #include "sync/davclient.h"
 #include "sync/davxml.h"
 #include "sync/matching.h"
@@ -11,17 +12,9 @@
 #include <QTest>
 
 using namespace carnetix;
+using namespace carnetix::test;
 
 namespace {
-
-TPhoneEntry entry(std::initializer_list<const char *> fields)
-{
-    TPhoneEntry e;
-    int f = 0;
-    for (const char *text : fields)
-        e.fields[f++] = text;
-    return e;
-}
 
 } // namespace
 
@@ -51,8 +44,8 @@ void TestSyncParts::stateRoundTripKeepsEveryByte()
     for (int b = 1; b < 256; ++b)
         all += char(b);
     state.records.push_back({QStringLiteral("/ana/carte/a%20b.vcf"), QStringLiteral("\"e1\""), QStringLiteral("u1"),
-                             entry({"\xC3on", "021", "a@b.ro", "", "", all.c_str()})});
-    state.records.push_back({QStringLiteral("/ana/carte/c.vcf"), QString(), QStringLiteral("u2"), entry({"Ion"})});
+                             entryOf({"\xC3on", "021", "a@b.ro", "", "", all.c_str()})});
+    state.records.push_back({QStringLiteral("/ana/carte/c.vcf"), QString(), QStringLiteral("u2"), entryOf({"Ion"})});
     const QString path = syncStatePath(dir.filePath(QStringLiteral("zorbel.ini")));
     QCOMPARE(path, dir.filePath(QStringLiteral("zorbel.sync")));
     saveSyncState(path, state);
@@ -90,27 +83,27 @@ void TestSyncParts::merge_data()
     QTest::addColumn<TPhoneEntry>("merged");
     QTest::addColumn<QList<int>>("conflicts");
 
-    const TPhoneEntry base = entry({"Ana", "021", "a@b.ro", "0722", "Cluj", "nota"});
+    const TPhoneEntry base = entryOf({"Ana", "021", "a@b.ro", "0722", "Cluj", "nota"});
     QTest::newRow("nothing changed") << base << base << base << base << QList<int>{};
-    QTest::newRow("changed here") << base << entry({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << base
-                                  << entry({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << QList<int>{};
-    QTest::newRow("changed there") << base << base << entry({"Ana", "021", "a@c.ro", "0722", "Cluj", "nota"})
-                                   << entry({"Ana", "021", "a@c.ro", "0722", "Cluj", "nota"}) << QList<int>{};
+    QTest::newRow("changed here") << base << entryOf({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << base
+                                  << entryOf({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << QList<int>{};
+    QTest::newRow("changed there") << base << base << entryOf({"Ana", "021", "a@c.ro", "0722", "Cluj", "nota"})
+                                   << entryOf({"Ana", "021", "a@c.ro", "0722", "Cluj", "nota"}) << QList<int>{};
     QTest::newRow("different fields on each side")
-        << base << entry({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << entry({"Ana", "021", "a@c.ro", "0722", "Cluj", "nota"})
-        << entry({"Ana", "031", "a@c.ro", "0722", "Cluj", "nota"}) << QList<int>{};
+        << base << entryOf({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << entryOf({"Ana", "021", "a@c.ro", "0722", "Cluj", "nota"})
+        << entryOf({"Ana", "031", "a@c.ro", "0722", "Cluj", "nota"}) << QList<int>{};
     QTest::newRow("same change on both sides")
-        << base << entry({"Ana", "031"}) << entry({"Ana", "031"}) << entry({"Ana", "031"}) << QList<int>{};
+        << base << entryOf({"Ana", "031"}) << entryOf({"Ana", "031"}) << entryOf({"Ana", "031"}) << QList<int>{};
     QTest::newRow("conflict: here stays, there goes to the note")
-        << base << entry({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << entry({"Ana", "041", "a@b.ro", "", "Cluj", "nota"})
-        << entry({"Ana", "031", "a@b.ro", "", "Cluj", "nota; Conflict sincronizare: Telefon: 041"}) << QList<int>{FieldPhone};
+        << base << entryOf({"Ana", "031", "a@b.ro", "0722", "Cluj", "nota"}) << entryOf({"Ana", "041", "a@b.ro", "", "Cluj", "nota"})
+        << entryOf({"Ana", "031", "a@b.ro", "", "Cluj", "nota; Conflict sincronizare: Telefon: 041"}) << QList<int>{FieldPhone};
     QTest::newRow("conflict on the note and an emptied field")
-        << base << entry({"Ana", "", "a@b.ro", "0722", "Cluj", "alta"}) << entry({"Ana", "051", "a@b.ro", "0722", "Cluj", "a treia"})
-        << entry({"Ana", "", "a@b.ro", "0722", "Cluj", "alta; Conflict sincronizare: Telefon: 051; Nota: a treia"})
+        << base << entryOf({"Ana", "", "a@b.ro", "0722", "Cluj", "alta"}) << entryOf({"Ana", "051", "a@b.ro", "0722", "Cluj", "a treia"})
+        << entryOf({"Ana", "", "a@b.ro", "0722", "Cluj", "alta; Conflict sincronizare: Telefon: 051; Nota: a treia"})
         << QList<int>{FieldPhone, FieldNote};
     QTest::newRow("emptied here, changed there")
-        << base << entry({"Ana", "021", "a@b.ro", "0722", "Cluj", ""}) << entry({"Ana", "021", "a@b.ro", "0722", "Cluj", "alta"})
-        << entry({"Ana", "021", "a@b.ro", "0722", "Cluj", "Conflict sincronizare: Nota: alta"}) << QList<int>{FieldNote};
+        << base << entryOf({"Ana", "021", "a@b.ro", "0722", "Cluj", ""}) << entryOf({"Ana", "021", "a@b.ro", "0722", "Cluj", "alta"})
+        << entryOf({"Ana", "021", "a@b.ro", "0722", "Cluj", "Conflict sincronizare: Nota: alta"}) << QList<int>{FieldNote};
 }
 
 void TestSyncParts::merge()
@@ -130,10 +123,10 @@ void TestSyncParts::merge()
 // ones by what they still share; the rest are new or deleted.
 void TestSyncParts::pairing()
 {
-    const std::vector<TPhoneEntry> records = {entry({"Ana", "021"}), entry({"Ion", "022"}), entry({"Ion", "022"}),
-                                              entry({"Dan", "023", "d@e.ro"}), entry({"Eva", "024"})};
-    const std::vector<TPhoneEntry> book = {entry({"Ion", "022"}), entry({"Maria"}), entry({"Dan", "099", "d@e.ro"}),
-                                           entry({"Ion", "022"}), entry({"Ana", "021"})};
+    const std::vector<TPhoneEntry> records = {entryOf({"Ana", "021"}), entryOf({"Ion", "022"}), entryOf({"Ion", "022"}),
+                                              entryOf({"Dan", "023", "d@e.ro"}), entryOf({"Eva", "024"})};
+    const std::vector<TPhoneEntry> book = {entryOf({"Ion", "022"}), entryOf({"Maria"}), entryOf({"Dan", "099", "d@e.ro"}),
+                                           entryOf({"Ion", "022"}), entryOf({"Ana", "021"})};
     std::vector<const TPhoneEntry *> synced;
     for (const TPhoneEntry &e : records)
         synced.push_back(&e);

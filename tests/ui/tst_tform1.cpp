@@ -39,17 +39,6 @@ class TestTForm1 : public WindowTest {
 
 private:
     QString backupPath() const { return programPath(QStringLiteral("zorbel.ini.bak")); }
-    // True once the process has a handler of its own for the signal.
-    static bool catchesSignal(qint64 pid, int signal)
-    {
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            return false;
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("SigCgt:"))
-                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-        return false;
-    }
     static Book threeEntries()
     {
         return bookOf({{"Ana", "021", "ana@x.ro", "0722", "Str. 1", "nota"},
