@@ -16,48 +16,6 @@ using namespace vcard;
 
 namespace {
 
-// The physical lines of a file, one at a time: CR LF, a lone CR or a lone
-// LF ends one.
-class LineCursor {
-public:
-    explicit LineCursor(std::string_view bytes) : m_bytes(bytes) { advance(); }
-
-    bool atEnd() const { return m_atEnd; }
-    std::size_t position() const { return m_pos; }
-    std::string_view peek() const { return m_line; }
-    std::string_view take()
-    {
-        const std::string_view line = m_line;
-        advance();
-        return line;
-    }
-
-private:
-    void advance()
-    {
-        if (m_pos >= m_bytes.size()) {
-            m_atEnd = true;
-            m_line = {};
-            return;
-        }
-        const std::size_t end = m_bytes.find_first_of("\r\n", m_pos);
-        if (end == std::string_view::npos) {
-            m_line = m_bytes.substr(m_pos);
-            m_pos = m_bytes.size();
-            return;
-        }
-        m_line = m_bytes.substr(m_pos, end - m_pos);
-        m_pos = end + 1;
-        if (m_bytes[end] == '\r' && m_pos < m_bytes.size() && m_bytes[m_pos] == '\n')
-            ++m_pos;
-    }
-
-    std::string_view m_bytes;
-    std::string_view m_line;
-    std::size_t m_pos = 0;
-    bool m_atEnd = false;
-};
-
 // "Fax serviciu", "E-mail acasa": a word for what it is, then where.
 QString labelOf(const char *word, const Property &p)
 {
@@ -229,7 +187,7 @@ bool looksLikeVCard(std::string_view bytes)
     // Some exports put a line or two before the first card.
     constexpr int firstLines = 16;
     constexpr std::size_t firstBytes = 16 * 1024;
-    LineCursor lines(bytes.substr(0, firstBytes));
+    PhysicalLines lines(bytes.substr(0, firstBytes));
     for (int i = 0; i < firstLines && !lines.atEnd(); ++i)
         if (isCardBegin(lines.take()))
             return true;
@@ -243,33 +201,14 @@ ContactRead readVCards(std::string_view bytes, ImportProgress *progress)
     // Blanks before the first card would read as a folded line.
     while (!bytes.empty() && std::isspace(static_cast<unsigned char>(bytes.front())))
         bytes.remove_prefix(1);
-    LineCursor lines(bytes);
-    std::string logical;
+    LogicalLines lines(bytes);
     std::size_t steps = 0;
-    while (!lines.atEnd()) {
+    for (;;) {
         reportProgress(progress, steps, lines.position(), bytes.size());
-        logical.assign(lines.take());
-        HeadScan head;
-        head.feed(logical, 0);
-        while (!lines.atEnd()) {
-            const std::string_view next = lines.peek();
-            const std::size_t from = logical.size();
-            if (head.quotedPrintable() && !logical.empty() && logical.back() == '=' && !isCardBegin(next)
-                && !isCardEnd(next)) {
-                // A 2.1 quoted-printable value goes on after a '=' at the end,
-                // but never into the line that ends or begins a card.
-                logical.pop_back();
-                logical.append(next);
-            } else if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
-                logical.append(next.substr(1));
-            } else {
-                break;
-            }
-            lines.take();
-            head.feed(logical, from);
-        }
-        if (!logical.empty())
-            cards.line(logical, head);
+        if (!lines.next())
+            break;
+        if (!lines.line().empty())
+            cards.line(lines.line(), lines.head());
     }
     read.cut = cards.insideCard();
     return read;

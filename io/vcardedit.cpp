@@ -27,43 +27,14 @@ struct CardLine {
 // reader unfolds them.
 std::vector<CardLine> firstCard(std::string_view text)
 {
-    std::vector<std::string_view> physical;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        physical.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n')
-            ++pos;
-    }
     std::vector<CardLine> lines;
     int depth = 0;
-    for (std::size_t i = 0; i < physical.size(); ++i) {
+    LogicalLines logical(text);
+    while (logical.next()) {
         CardLine line;
-        line.logical.assign(physical[i]);
-        HeadScan head;
-        head.feed(line.logical, 0);
-        std::size_t last = i;
-        while (last + 1 < physical.size()) {
-            const std::string_view next = physical[last + 1];
-            const std::size_t from = line.logical.size();
-            if (head.quotedPrintable() && !line.logical.empty() && line.logical.back() == '='
-                && !isCardBegin(next) && !isCardEnd(next)) {
-                line.logical.pop_back();
-                line.logical.append(next);
-            } else if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
-                line.logical.append(next.substr(1));
-            } else {
-                break;
-            }
-            ++last;
-            head.feed(line.logical, from);
-        }
-        const char *start = physical[i].data();
-        line.raw = std::string_view(start, std::size_t(physical[last].data() + physical[last].size() - start));
-        i = last;
+        line.logical = logical.line();
+        line.raw = logical.raw();
+        const HeadScan &head = logical.head();
         if (isCardBegin(line.logical)) {
             ++depth;
         } else if (isCardEnd(line.logical)) {

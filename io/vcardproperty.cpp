@@ -247,4 +247,58 @@ std::vector<std::string> split(std::string_view in, char separator, Escapes rule
     return parts;
 }
 
+std::string_view PhysicalLines::take()
+{
+    const std::string_view line = m_line;
+    advance();
+    return line;
+}
+
+void PhysicalLines::advance()
+{
+    if (m_pos >= m_text.size()) {
+        m_atEnd = true;
+        m_line = {};
+        return;
+    }
+    const std::size_t end = m_text.find_first_of("\r\n", m_pos);
+    if (end == std::string_view::npos) {
+        m_line = m_text.substr(m_pos);
+        m_pos = m_text.size();
+        return;
+    }
+    m_line = m_text.substr(m_pos, end - m_pos);
+    m_pos = end + 1;
+    if (m_text[end] == '\r' && m_pos < m_text.size() && m_text[m_pos] == '\n')
+        ++m_pos;
+}
+
+bool LogicalLines::next()
+{
+    if (m_lines.atEnd())
+        return false;
+    const std::string_view first = m_lines.take();
+    std::string_view last = first;
+    m_logical.assign(first);
+    m_head = HeadScan();
+    m_head.feed(m_logical, 0);
+    while (!m_lines.atEnd()) {
+        const std::string_view next = m_lines.peek();
+        const std::size_t from = m_logical.size();
+        if (m_head.quotedPrintable() && !m_logical.empty() && m_logical.back() == '=' && !isCardBegin(next)
+            && !isCardEnd(next)) {
+            m_logical.pop_back();
+            m_logical.append(next);
+        } else if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
+            m_logical.append(next.substr(1));
+        } else {
+            break;
+        }
+        last = m_lines.take();
+        m_head.feed(m_logical, from);
+    }
+    m_raw = std::string_view(first.data(), std::size_t(last.data() + last.size() - first.data()));
+    return true;
+}
+
 } // namespace carnetix::vcard

@@ -51,6 +51,51 @@ private:
     bool m_qp = false;
 };
 
+// The physical lines of a text, one at a time: CR LF, a lone CR or a lone LF
+// ends one.
+class PhysicalLines {
+public:
+    explicit PhysicalLines(std::string_view text) : m_text(text) { advance(); }
+
+    bool atEnd() const { return m_atEnd; }
+    std::size_t position() const { return m_pos; }
+    std::string_view peek() const { return m_line; }
+    std::string_view take();
+
+private:
+    void advance();
+
+    std::string_view m_text;
+    std::string_view m_line;
+    std::size_t m_pos = 0;
+    bool m_atEnd = false;
+};
+
+// The logical lines of a vCard text, one at a time. A line that starts with
+// a blank or a tab goes on the one before (folding), and so does the line
+// after a 2.1 quoted-printable value's '=' at the end (a soft break), but
+// never into a line that begins or ends a card. Each byte is looked at a
+// fixed number of times, however long the line grows.
+class LogicalLines {
+public:
+    explicit LogicalLines(std::string_view text) : m_lines(text) {}
+
+    // False at the end of the text.
+    bool next();
+    const std::string &line() const { return m_logical; }
+    const HeadScan &head() const { return m_head; }
+    // The line as it stands in the text, folds included, without its break.
+    std::string_view raw() const { return m_raw; }
+    // How far into the text the lines read so far reach.
+    std::size_t position() const { return m_lines.position(); }
+
+private:
+    PhysicalLines m_lines;
+    std::string m_logical;
+    HeadScan m_head;
+    std::string_view m_raw;
+};
+
 bool hasType(const Property &p, std::initializer_list<std::string_view> names);
 PhoneKind phoneKind(const Property &p);
 
