@@ -134,11 +134,8 @@ std::string rewritten(const CardLine &line, int field, std::string_view text)
     if (p.quotedPrintable || p.binary || !p.charset.empty() || field == FieldName)
         return propertyLine(field, text);
     const std::string head = line.logical.substr(0, line.logical.find(':'));
-    if (field == FieldAddress)
-        return head + ":;;" + escaped(text) + ";;;;";
-    if (field == FieldPhone || field == FieldMobile)
-        return head + (p.uri ? ":tel:" : ":") + escaped(text);
-    return head + ":" + escaped(text);
+    const bool telUri = p.uri && (field == FieldPhone || field == FieldMobile);
+    return head + (telUri ? ":tel:" : ":") + value(field, text);
 }
 
 // What the card's other properties add to the note ("Zi de nastere: ...")

@@ -123,8 +123,9 @@ void appendFolded(std::string &out, std::string_view line);
 // The name as N's components.
 std::string structuredName(std::string_view name);
 
-// The property line (unfolded) that carries one field: FN, TEL, EMAIL, ADR
-// or NOTE.
+// The property line (unfolded) that carries one field, as the field table
+// names it, and the value alone (escaped, with the parts around it).
 std::string propertyLine(int field, std::string_view text);
+std::string value(int field, std::string_view text);
 
 } // namespace carnetix::vcard

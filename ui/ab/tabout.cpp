@@ -1,6 +1,7 @@
 #include "ui/ab/tabout.h"
 
 #include "ui/guard.h"
+#include "ui/style.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,18 +15,6 @@ namespace {
 
 constexpr int ClientWidth = 384;
 constexpr int ClientHeight = 130;
-
-QFont tahoma(int pixels, bool bold = false, bool italic = false)
-{
-    // A font of like widths stands in where Tahoma is missing.
-    QFont font(QStringLiteral("Tahoma"));
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y, int w, int h)
 {

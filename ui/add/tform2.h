@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/phoneentry.h"
+
 #include <QDialog>
+#include <array>
 
 class QComboBox;
 class QLabel;
@@ -33,6 +36,9 @@ public:
     // where it was left.
     void showModal();
 
+    // The box of a field (Field).
+    FocusEdit *fieldBox(int field) const { return m_fieldBoxes[std::size_t(field)]; }
+
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label7, *Label8, *Label9;
     FocusEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7;
     QComboBox *ComboBox1;
@@ -45,6 +51,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    std::array<FocusEdit *, FieldCount> m_fieldBoxes{};
     bool m_placed = false;
     ListHistory *m_history;
 };

@@ -16,9 +16,9 @@ namespace carnetix {
 void TForm1::SpeedButton1Click()
 {
     m_form2->EditMode = false;
-    for (QLineEdit *box : {m_form2->Edit1, m_form2->Edit2, m_form2->Edit3, m_form2->Edit4, m_form2->Edit5,
-                           m_form2->Edit6, m_form2->Edit7})
-        box->clear();
+    for (int f = 0; f < FieldCount; ++f)
+        m_form2->fieldBox(f)->clear();
+    m_form2->Edit6->clear();
     m_form2->ComboBox1->setCurrentIndex(0);
     m_form2->ComboBox2->setEditText(QString());
     m_form2->setWindowTitle(text(TextLine::AddCaption));
@@ -31,12 +31,8 @@ void TForm1::SpeedButton3Click()
     if (row < 0)
         return;
     m_form2->EditMode = true;
-    showStoredText(m_form2->Edit1, decodeText(m_list->field(row, FieldName)));
-    showStoredText(m_form2->Edit2, decodeText(m_list->field(row, FieldPhone)));
-    showStoredText(m_form2->Edit3, decodeText(m_list->field(row, FieldMobile)));
-    showStoredText(m_form2->Edit4, decodeText(m_list->field(row, FieldAddress)));
-    showStoredText(m_form2->Edit5, decodeText(m_list->field(row, FieldNote)));
-    showStoredText(m_form2->Edit7, decodeText(m_list->field(row, FieldEmail)));
+    for (int f = 0; f < FieldCount; ++f)
+        showStoredText(m_form2->fieldBox(f), decodeText(m_list->field(row, f)));
     m_form2->setWindowTitle(text(TextLine::EditCaption) + m_form2->Edit1->text());
     m_form2->showModal();
 }
