@@ -6,6 +6,7 @@
 #include "io/vcardproperty.h"
 
 #include <QStringList>
+#include <array>
 #include <optional>
 
 namespace carnetix {
@@ -88,7 +89,8 @@ TPhoneEntry entryOfCard(std::string_view card)
 
 // The lines of the card that the fields were read from (-1: none).
 struct FieldLines {
-    int line[FieldCount] = {-1, -1, -1, -1, -1, -1};
+    FieldLines() { line.fill(-1); }  // every field's, however many there are
+    std::array<int, FieldCount> line;
     int structuredName = -1;
 };
 
