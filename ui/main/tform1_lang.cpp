@@ -21,7 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTreeView>
+#include <QHeaderView>
 
 namespace carnetix {
 
