@@ -11,6 +11,7 @@
 #include "benchdata.h"
 #include "core/codepage.h"
 #include "core/phonebookfile.h"
+#include "core/filterlist.h"
 #include "core/phonelist.h"
 #include "ui/add/tform2.h"
 #include "ui/dialogs.h"
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
@@ -126,6 +128,7 @@ void settle()
 struct Figures {
     double fileMiB = 0;
     Timing open;
+    Timing filterAfterEdit;
     long peakKiB = -1;
     Timing searchTop;
     Timing searchBottom;
@@ -266,6 +269,20 @@ Figures run(int count)
         }
     }
     f.drop = median(drops);
+    {
+        // The first filter keystroke after those edits, the program having
+        // been idle a moment as a user's hand moves to the filter box.
+        while (!w.filterList()->orderReady(list)) {
+            settle();
+            QThread::msleep(1);
+        }
+        f.filterAfterEdit = timeOnce([&] {
+            typeKey(w.Edit2, QLatin1Char('a'));
+            settle();
+        });
+        w.Edit2->clear();
+        settle();
+    }
     if (list.count() != count || list.field(near, FieldName) == "Zamfir Ion 1")
         std::fprintf(stderr, "the edits did not undo\n");
 
@@ -355,6 +372,7 @@ int main(int argc, char **argv)
     table.heading("filter box, list in file order");
     table.limitMs("\"a\" typed into the empty box, ms", cpu(&Figures::filterA), 80);
     table.limitMs("\"n\" typed after it (\"an\"), ms", cpu(&Figures::filterAn), 80);
+    table.limitMs("\"a\" after an edit, once idle (order sorted on a worker), ms", cpu(&Figures::filterAfterEdit), 80);
     table.info("\"a\": minor page faults", column(all, [](const Figures &f) { return f.filterA.faults; }), 0);
     table.heading("header click, each from the other column's order");
     table.limitMs("by phone, ms", cpu(&Figures::headerPhone), 250);

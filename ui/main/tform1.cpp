@@ -131,6 +131,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     setWindowTitle(captionFor(QStringLiteral("Carnetix")));
     m_list->setImageList(QList<QVariant>(mainImageList().cbegin(), mainImageList().cend()));
     m_filter->setRowImage(filterRowIcon());
+    m_filter->follow(m_list);
 
     buildControls();
     buildMenus();
