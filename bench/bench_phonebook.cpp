@@ -5,7 +5,7 @@
 // the folder into a list and prints the peak memory: run as a child, so the
 // figure is that of a process that holds only the book.
 
-#include "core/hugepages.h"
+#include "ui/startup/hugepages.h"
 #include "core/entrycommands.h"
 #include "core/filterlist.h"
 #include "core/phonebookfile.h"

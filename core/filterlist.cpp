@@ -362,7 +362,7 @@ void FilterList::follow(const PhoneList *list)
         disconnect(m_followed, nullptr, &m_idle, nullptr);
     m_followed = list;
     m_idle.setSingleShot(true);
-    m_idle.setInterval(100);
+    m_idle.setInterval(250);
     connect(&m_idle, &QTimer::timeout, this, &FilterList::prepare, Qt::UniqueConnection);
     if (!list)
         return;
