@@ -3,7 +3,7 @@
 #include "core/filterlist.h"
 #include "core/phonelist.h"
 #include "testsupport.h"
-#include "ui/ab/tabout.h"
+#include "ui/about/tabout.h"
 #include "ui/add/tform2.h"
 #include "ui/edits.h"
 #include "ui/forms.h"

@@ -1,6 +1,6 @@
 // The about box and the "Despre" command that opens it.
 #include "windowtest.h"
-#include "ui/ab/tabout.h"
+#include "ui/about/tabout.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
 

@@ -6,7 +6,7 @@
 #include "net/httpclient.h"
 #include "net/internetdetect.h"
 #include "testsupport.h"
-#include "ui/dn/tdownform.h"
+#include "ui/download/tdownform.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
 

@@ -3,7 +3,7 @@
 #include "ui/main/tform1.h"
 
 #include "core/paths.h"
-#include "ui/ab/tabout.h"
+#include "ui/about/tabout.h"
 #include "ui/guard.h"
 #include "ui/settings/tform3.h"
 

@@ -7,7 +7,7 @@
 #include "core/phonelist.h"
 #include "lang/languagefiles.h"
 #include "lang/languageorder.h"
-#include "ui/ab/tabout.h"
+#include "ui/about/tabout.h"
 #include "ui/add/tform2.h"
 #include "ui/edits.h"
 #include "ui/main/listview.h"

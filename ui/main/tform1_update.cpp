@@ -5,7 +5,7 @@
 #include "net/internetdetect.h"
 #include "net/updatefile.h"
 #include "ui/dialogs.h"
-#include "ui/dn/tdownform.h"
+#include "ui/download/tdownform.h"
 #include "ui/guard.h"
 #include "ui/settings/tform3.h"
 

@@ -1,4 +1,4 @@
-#include "ui/ab/tabout.h"
+#include "ui/about/tabout.h"
 
 #include "ui/guard.h"
 
