@@ -37,7 +37,6 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
-class QTreeView;
 
 namespace carnetix {
 

@@ -14,7 +14,7 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeView>
+#include <QHeaderView>
 #include <QWindow>
 
 namespace carnetix {

@@ -18,7 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
-#include <QTreeView>
+#include <QHeaderView>
 
 #include <stdexcept>
 
