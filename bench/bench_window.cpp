@@ -7,10 +7,11 @@
 // window on the folder and prints the peak memory: run as a child, so the
 // figure is that of the program holding only that book.
 
-#include "core/hugepages.h"
+#include "ui/startup/hugepages.h"
 #include "benchdata.h"
 #include "core/codepage.h"
 #include "core/phonebookfile.h"
+#include "core/filterlist.h"
 #include "core/phonelist.h"
 #include "ui/add/tform2.h"
 #include "ui/dialogs.h"
@@ -20,14 +21,20 @@
 #include "ui/main/tform1.h"
 #include "ui/undo/listhistory.h"
 #include "io/contactfile.h"
+#include "../tests/ui/controls.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QAbstractButton>
 #include <QEvent>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QProcessEnvironment>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
@@ -35,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -78,13 +86,13 @@ std::unique_ptr<Forms> openWindow(const QString &folder)
 {
     auto forms = std::make_unique<Forms>(folder);
     PaintWatch watch;
-    forms->form1->ListView1->viewport()->installEventFilter(&watch);
+    carnetix::test::control<ListView>(*forms->form1, "ListView1")->viewport()->installEventFilter(&watch);
     forms->form1->show();
     const QDeadlineTimer deadline(600000);
     QApplication::processEvents();
     while (!watch.painted && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    forms->form1->ListView1->viewport()->removeEventFilter(&watch);
+    carnetix::test::control<ListView>(*forms->form1, "ListView1")->viewport()->removeEventFilter(&watch);
     if (!watch.painted)
         std::fprintf(stderr, "the list was never painted\n");
     return forms;
@@ -97,6 +105,45 @@ int peakChild(const char *folder)
     const std::unique_ptr<Forms> forms = openWindow(path);
     printPeak();
     return 0;
+}
+
+// Run as a fresh process: opens the window on the folder as the program
+// does and prints the monotonic clock at the list's first paint.
+int firstPaintChild(const char *folder)
+{
+    const std::unique_ptr<Forms> forms = openWindow(QString::fromLocal8Bit(folder));
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("painted %lld\n", qint64(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+    std::_Exit(0);  // what follows the first paint is not timed
+}
+
+// Median of five fresh processes, from just before exec to the first paint.
+double freshOpenMs(const QString &folder, bool restart)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!restart)
+            env.insert(QString::fromLatin1(HugePagesSwitch), QStringLiteral("0"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-paint-of"), folder});
+        if (!child.waitForFinished(-1))
+            return std::nan("");
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype at = out.indexOf("painted ");
+        if (at < 0)
+            return std::nan("");
+        const qint64 painted = out.mid(at + 8).trimmed().toLongLong();
+        times.push_back(double(painted - (qint64(start.tv_sec) * 1000000000LL + start.tv_nsec)) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 // The offscreen platform's notes on what it cannot do would bury the table.
@@ -123,10 +170,25 @@ void settle()
     QApplication::processEvents();
 }
 
+// Waits until the window is idle again: the filter pane's order, sorted on a
+// worker after each change, is ready. A timed step then measures only itself,
+// the CPU time of a process counting every thread.
+void waitIdle(TForm1 &w)
+{
+    while (!w.filterList()->orderReady(*w.list())) {
+        settle();
+        QThread::msleep(1);
+    }
+}
+
 struct Figures {
     double fileMiB = 0;
     Timing open;
+    Timing filterAfterEdit;
     long peakKiB = -1;
+    // A fresh process, exec to first paint, wall ms: this book and one entry,
+    // with the start-up restart and without it.
+    double freshOpen = 0, freshOne = 0, freshOpenNoRestart = 0, freshOneNoRestart = 0;
     Timing searchTop;
     Timing searchBottom;
     Timing filterA;
@@ -176,51 +238,70 @@ Figures run(int count)
     f.open = medianOf(runs, [&] { forms = openWindow(dir.path()); }, [&] { forms.reset(); });
     TForm1 &w = *forms->form1;
     PhoneList &list = *w.list();
+    // The controls the figures drive, by their names.
+    using carnetix::test::control;
+    QLineEdit *const search = control<QLineEdit>(w, "Edit1");
+    QLineEdit *const filter = control<QLineEdit>(w, "Edit2");
+    ListView *const view = control<ListView>(w, "ListView1");
+    const auto columnClick = [view](int field) { emit view->header()->sectionClicked(field); };
+    const auto drop = [view](int target) { emit view->rowDropped(target); };
     if (list.count() != count)
         std::fprintf(stderr, "opened %d entries of %d\n", list.count(), count);
 
     f.peakKiB = childPeakKilobytes({QStringLiteral("--peak-of"), dir.path()});
+    {
+        QTemporaryDir oneDir;
+        PhoneList one;
+        one.appendEntries(makeEntries(1));
+        PhoneBookFile(oneDir.path()).save(PhoneBookState{100, 100, 800, 500, {150, 50, 100, 60, 195, 37}, 241, {120, 80}, 0}, one);
+        f.freshOne = freshOpenMs(oneDir.path(), true);
+        f.freshOpen = freshOpenMs(dir.path(), true);
+        f.freshOneNoRestart = freshOpenMs(oneDir.path(), false);
+        f.freshOpenNoRestart = freshOpenMs(dir.path(), false);
+    }
 
     // The last letter of a whole name; the find starts from the top.
-    f.searchTop = lastKeystroke(w.Edit1, decodeText(std::string(list.field(3, FieldName))));
-    f.searchBottom = lastKeystroke(w.Edit1, decodeText(std::string(list.field(count - 3, FieldName))));
+    f.searchTop = lastKeystroke(search, decodeText(std::string(list.field(3, FieldName))));
+    f.searchBottom = lastKeystroke(search, decodeText(std::string(list.field(count - 3, FieldName))));
     if (list.selectedRow() != count - 3)
         std::fprintf(stderr, "the search selected row %d\n", list.selectedRow());
-    w.Edit1->clear();
+    search->clear();
 
     // "a" into the empty box, which shows the pane, then "n".
     std::vector<Timing> one;
     std::vector<Timing> two;
     for (int i = 0; i < KeystrokeRuns; ++i) {
-        w.Edit2->clear();
+        filter->clear();
         settle();
         one.push_back(timeOnce([&] {
-            typeKey(w.Edit2, QLatin1Char('a'));
+            typeKey(filter, QLatin1Char('a'));
             settle();
         }));
         two.push_back(timeOnce([&] {
-            typeKey(w.Edit2, QLatin1Char('n'));
+            typeKey(filter, QLatin1Char('n'));
             settle();
         }));
     }
-    if (w.Edit2->text() != QLatin1String("an"))
-        std::fprintf(stderr, "the filter box holds \"%s\"\n", qPrintable(w.Edit2->text()));
+    if (filter->text() != QLatin1String("an"))
+        std::fprintf(stderr, "the filter box holds \"%s\"\n", qPrintable(filter->text()));
     f.filterA = median(one);
     f.filterAn = median(two);
-    w.Edit2->clear();
+    filter->clear();
     settle();
 
     // Each click sorts from the order of the other column.
-    w.ListView1ColumnClick(FieldName);
+    columnClick(FieldName);
     std::vector<Timing> byPhone;
     std::vector<Timing> byName;
     for (int i = 0; i < runs; ++i) {
+        waitIdle(w);
         byPhone.push_back(timeOnce([&] {
-            w.ListView1ColumnClick(FieldPhone);
+            columnClick(FieldPhone);
             settle();
         }));
+        waitIdle(w);
         byName.push_back(timeOnce([&] {
-            w.ListView1ColumnClick(FieldName);
+            columnClick(FieldName);
             settle();
         }));
     }
@@ -239,16 +320,16 @@ Figures run(int count)
     for (int i = 0; i < KeystrokeRuns; ++i) {
         std::optional<Stopwatch> watch;
         QTimer::singleShot(0, &dialog, [&] {
-            dialog.Edit1->setText(QStringLiteral("Zamfir Ion 1"));
-            dialog.Edit2->setText(QStringLiteral("021 5550000"));
+            control<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("Zamfir Ion 1"));
+            control<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("021 5550000"));
             watch.emplace();
-            dialog.SpeedButton1->click();
+            control<QAbstractButton>(dialog, "SpeedButton1")->click();
         });
-        w.SpeedButton1Click();
+        control<QAbstractButton>(w, "SpeedButton1")->click();
         settle();
         adds.push_back(watch ? watch->elapsed() : Timing{std::nan(""), std::nan("")});
         removes.push_back(timeOnce([&] {
-            w.SpeedButton2Click();
+            control<QAbstractButton>(w, "SpeedButton2")->click();
             settle();
         }));
     }
@@ -260,20 +341,32 @@ Figures run(int count)
     for (int i = 0; i < KeystrokeRuns; ++i) {
         for (int target : {count - near, near}) {
             drops.push_back(timeOnce([&] {
-                w.ListView1DragDrop(target);
+                drop(target);
                 settle();
             }));
         }
     }
     f.drop = median(drops);
+    {
+        // The first filter keystroke after those edits, the program having
+        // been idle a moment as a user's hand moves to the filter box.
+        waitIdle(w);
+        f.filterAfterEdit = timeOnce([&] {
+            typeKey(filter, QLatin1Char('a'));
+            settle();
+        });
+        filter->clear();
+        settle();
+    }
     if (list.count() != count || list.field(near, FieldName) == "Zamfir Ion 1")
         std::fprintf(stderr, "the edits did not undo\n");
 
     // Undo, through the menu item, of a delete and of a drop near the top,
     // and of an import of many cards.
     const auto undo = [&] {
+        waitIdle(w);
         return timeOnce([&] {
-            w.Anuleaza1->trigger();
+            control<QAction>(w, "Anuleaza1")->trigger();
             settle();
         });
     };
@@ -281,10 +374,10 @@ Figures run(int count)
     std::vector<Timing> undoDrops;
     for (int i = 0; i < KeystrokeRuns; ++i) {
         list.selectRow(near);
-        w.SpeedButton2Click();
+        control<QAbstractButton>(w, "SpeedButton2")->click();
         settle();
         undoRemoves.push_back(undo());
-        w.ListView1DragDrop(count - near);
+        drop(count - near);
         settle();
         undoDrops.push_back(undo());
     }
@@ -297,7 +390,7 @@ Figures run(int count)
         silent->openAnswer = dir.filePath(QStringLiteral("cards.vcf"));
         exportContacts(silent->openAnswer, cards, ContactFormat::VCard);
     }
-    w.Importa1Click();
+    control<QAction>(w, "Importa1")->trigger();
     settle();
     if (list.count() != count + ImportedCards)
         std::fprintf(stderr, "the import added %d entries\n", list.count() - count);
@@ -305,7 +398,8 @@ Figures run(int count)
     if (list.count() != count)
         std::fprintf(stderr, "the undo left %d entries\n", list.count());
 
-    f.save = saveAgainstCopy(file.dataPath(), runs, [&] { w.Acum1Click(); });
+    waitIdle(w);
+    f.save = saveAgainstCopy(file.dataPath(), runs, [&] { control<QAction>(w, "Acum1")->trigger(); });
     return f;
 }
 
@@ -320,6 +414,8 @@ int main(int argc, char **argv)
     SilentDialogs dialogs;
     silent = &dialogs;
     Dialogs::setCurrent(&dialogs);
+    if (argc == 3 && std::strcmp(argv[1], "--first-paint-of") == 0)
+        return firstPaintChild(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--peak-of") == 0) {
         const int status = peakChild(argv[2]);
         Dialogs::setCurrent(nullptr);
@@ -338,6 +434,16 @@ int main(int argc, char **argv)
     table.limitMs("open to first paint, ms", cpu(&Figures::open), 400);
     table.info("open to first paint, wall ms", column(all, [](const Figures &f) { return f.open.wallMs; }), -1);
     table.info("open: minor page faults", column(all, [](const Figures &f) { return f.open.faults; }), 0);
+    table.heading("open as a user meets it: a fresh process, exec to first paint (wall, median of 5)");
+    const auto wall = [&](double Figures::*x) { return column(all, [x](const Figures &f) { return f.*x; }); };
+    table.info("a book of one entry, ms", wall(&Figures::freshOne), 1);
+    table.info("this book, ms", wall(&Figures::freshOpen), 1);
+    table.limitMs("the book's share (this book - one entry), ms",
+                  column(all, [](const Figures &f) { return f.freshOpen - f.freshOne; }), 250);
+    table.info("restart off (CARNETIX_HUGE_PAGES=0): one entry, ms", wall(&Figures::freshOneNoRestart), 1);
+    table.info("restart off: this book, ms", wall(&Figures::freshOpenNoRestart), 1);
+    table.limitMs("restart off: the book's share, ms",
+                  column(all, [](const Figures &f) { return f.freshOpenNoRestart - f.freshOneNoRestart; }), 250);
     table.heading("peak memory of a child that opens the window");
     const std::vector<double> sizes = column(all, [](const Figures &f) { return f.fileMiB; });
     const std::vector<double> peaks = column(all, [&](const Figures &f) { return mib(f.peakKiB); });
@@ -355,6 +461,7 @@ int main(int argc, char **argv)
     table.heading("filter box, list in file order");
     table.limitMs("\"a\" typed into the empty box, ms", cpu(&Figures::filterA), 80);
     table.limitMs("\"n\" typed after it (\"an\"), ms", cpu(&Figures::filterAn), 80);
+    table.limitMs("\"a\" after an edit, once idle (order sorted on a worker), ms", cpu(&Figures::filterAfterEdit), 80);
     table.info("\"a\": minor page faults", column(all, [](const Figures &f) { return f.filterA.faults; }), 0);
     table.heading("header click, each from the other column's order");
     table.limitMs("by phone, ms", cpu(&Figures::headerPhone), 250);
