@@ -19,7 +19,8 @@ constexpr int MultigetBatch = 100;
 bool isFatal(const DavError &e)
 {
     return e.kind == DavError::WrongPassword || e.kind == DavError::Connection || e.kind == DavError::Timeout
-        || e.kind == DavError::Cancelled || e.kind == DavError::ServerFull || e.kind == DavError::Insecure;
+        || e.kind == DavError::Cancelled || e.kind == DavError::ServerFull || e.kind == DavError::Insecure
+        || e.kind == DavError::Certificate;
 }
 
 bool isEmptyEntry(const TPhoneEntry &e)
@@ -28,6 +29,14 @@ bool isEmptyEntry(const TPhoneEntry &e)
         if (!f.empty())
             return false;
     return true;
+}
+
+std::vector<int> identityOrigin(std::size_t n)
+{
+    std::vector<int> origin(n);
+    for (std::size_t i = 0; i < n; ++i)
+        origin[i] = int(i);
+    return origin;
 }
 
 } // namespace
@@ -366,6 +375,7 @@ void SyncEngine::answerDeletions(bool go)
     if (go)
         return runOps(0);
     m_outcome.entries = std::move(m_entries);
+    m_outcome.origin = identityOrigin(m_outcome.entries.size());
     m_outcome.state = std::move(m_old);
     m_outcome.declined = true;
     m_running = false;
@@ -428,8 +438,10 @@ void SyncEngine::finishOk()
         const Item *item = ofEntry[e];
         if (!item) {
             out.entries.push_back(std::move(m_entries[e]));
+            out.origin.push_back(int(e));
         } else if (item->result) {
             out.entries.push_back(*item->result);
+            out.origin.push_back(int(e));
         }
     }
     out.state.addressBook = m_old.addressBook;
@@ -438,8 +450,10 @@ void SyncEngine::finishOk()
     // difference): after writing, the next sync lists every ETag once.
     out.state.syncToken = m_ops.empty() ? m_newToken : QString();
     for (const Item &item : m_items) {
-        if (item.entry < 0 && item.result)
+        if (item.entry < 0 && item.result) {
             out.entries.push_back(*item.result);
+            out.origin.push_back(-1);
+        }
         if (item.changesBook)
             ++(item.result ? out.received : out.deleted);
         if (item.sent)
@@ -474,6 +488,7 @@ void SyncEngine::finishWithError(const DavError &error)
         if (!replaced[r])
             out.state.records.push_back(m_old.records[r]);
     out.entries = std::move(m_entries);
+    out.origin = identityOrigin(out.entries.size());
     m_running = false;
     emit finished();
 }

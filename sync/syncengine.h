@@ -18,6 +18,9 @@ struct SyncOutcome {
     // those deleted on the server left out, new cards at the end. After a
     // fault, the book as it was.
     std::vector<TPhoneEntry> entries;
+    // For each of entries, the place in the book it was at when the sync
+    // started; -1 for an entry new from the server.
+    std::vector<int> origin;
     // To be saved with the book. After a fault it holds what did reach the
     // server, so the next sync completes the work without doing it twice.
     SyncState state;

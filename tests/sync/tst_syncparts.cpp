@@ -3,6 +3,7 @@
 #include "../io/iotest.h"
 #include "sync/davclient.h"
 #include "sync/davxml.h"
+#include "sync/discovery.h"
 #include "sync/matching.h"
 #include "sync/merge.h"
 #include "sync/syncstate.h"
@@ -32,6 +33,10 @@ private slots:
     void multiStatus();
     void plainHttpOnlyHere_data();
     void plainHttpOnlyHere();
+    void redirectStaysOnTheServer_data();
+    void redirectStaysOnTheServer();
+    void typedAddress_data();
+    void typedAddress();
 };
 
 void TestSyncParts::stateRoundTripKeepsEveryByte()
@@ -205,6 +210,46 @@ void TestSyncParts::plainHttpOnlyHere()
     QFETCH(bool, allowPlain);
     QFETCH(bool, allowed);
     QCOMPARE(isAllowedServerUrl(QUrl(url), allowPlain), allowed);
+}
+
+void TestSyncParts::redirectStaysOnTheServer_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("same server") << "https://dav.example.ro/.well-known/carddav" << "https://dav.example.ro/remote.php/dav/" << true;
+    QTest::newRow("same server, port written") << "http://127.0.0.1/" << "http://127.0.0.1:80/ana/" << true;
+    QTest::newRow("to https on the same host") << "http://dav.example.ro/" << "https://dav.example.ro:8443/dav/" << true;
+    QTest::newRow("down to http") << "https://dav.example.ro/" << "http://dav.example.ro/" << false;
+    QTest::newRow("another port over http") << "http://127.0.0.1:5232/" << "http://127.0.0.1:8080/" << false;
+    QTest::newRow("another host") << "https://dav.example.ro/" << "https://dav.example.com/" << false;
+    QTest::newRow("a host that only starts alike") << "https://dav.example.ro/" << "https://dav.example.ro.evil.com/" << false;
+}
+
+void TestSyncParts::redirectStaysOnTheServer()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, allowed);
+    QCOMPARE(isAllowedRedirect(QUrl(from), QUrl(to)), allowed);
+}
+
+void TestSyncParts::typedAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("host only: https") << "dav.example.ro" << "https://dav.example.ro/";
+    QTest::newRow("host and port") << " cloud.example.ro:8443 " << "https://cloud.example.ro:8443/";
+    QTest::newRow("host and path") << "cloud.example.ro/remote.php/dav" << "https://cloud.example.ro/remote.php/dav";
+    QTest::newRow("http kept as typed") << "http://127.0.0.1:5232" << "http://127.0.0.1:5232/";
+    QTest::newRow("nothing") << "   " << "";
+}
+
+void TestSyncParts::typedAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, url);
+    QCOMPARE(serverUrlOf(typed).toString(), url);
 }
 
 QTEST_GUILESS_MAIN(TestSyncParts)
