@@ -35,6 +35,7 @@ class TDownForm;
 class TForm3;
 class TInternetDetect;
 class HttpClient;
+class SyncController;
 
 // The maker's web address: end of the window caption and in messages.
 inline constexpr char WebAddress[] = "www.vantro.ro";
@@ -110,6 +111,7 @@ public:
     PhoneList *list() const { return m_list; }
     FilterList *filterList() const { return m_filter; }
     ListHistory *history() const { return m_history; }
+    SyncController *sync() const { return m_sync; }
     QString programFolder() const { return m_programFolder; }
     // A text of the language table past the lines every file has.
     QString text(int line) const { return m_texts.text(line); }
@@ -263,6 +265,7 @@ private:
     PhoneList *m_list;
     FilterList *m_filter;
     ListHistory *m_history;
+    SyncController *m_sync;
     QLabel *m_status[2] = {nullptr, nullptr};
     TForm2 *m_form2 = nullptr;
     Tabout *m_about = nullptr;

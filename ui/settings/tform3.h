@@ -24,6 +24,8 @@ public:
     explicit TForm3(QWidget *parent = nullptr);
 
     void Button1Click();
+    // A page of another part of the program, added at the end the first time.
+    void setPageCaption(QWidget *page, const QString &caption);
 
     void setVisible(bool visible) override;
 
