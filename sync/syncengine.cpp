@@ -429,6 +429,7 @@ void SyncEngine::opDone(std::size_t index, const DavReply &reply)
 void SyncEngine::finishOk()
 {
     SyncOutcome &out = m_outcome;
+    out.stateKeepingBook = stateKeepingBook();
     std::vector<const Item *> ofEntry(m_entries.size(), nullptr);
     for (const Item &item : m_items)
         if (item.entry >= 0)
@@ -467,14 +468,11 @@ void SyncEngine::finishOk()
     emit finished();
 }
 
-void SyncEngine::finishWithError(const DavError &error)
+// The book stays as it was; the state learns only what reached the server
+// for entries the book already holds as they are.
+SyncState SyncEngine::stateKeepingBook() const
 {
-    // The book stays as it was; the state learns only what reached the
-    // server for entries the book already holds as they are.
-    SyncOutcome &out = m_outcome;
-    out.error = error;
-    out.state.addressBook = m_old.addressBook;
-    out.state.syncToken = m_old.syncToken;
+    SyncState state{m_old.addressBook, m_old.syncToken, {}};
     std::vector<bool> replaced(m_old.records.size(), false);
     for (const Item &item : m_items) {
         if (!item.sent || item.changesBook)
@@ -482,11 +480,19 @@ void SyncEngine::finishWithError(const DavError &error)
         if (item.record >= 0)
             replaced[item.record] = true;
         if (item.keepRecord && item.op != Item::Op::Delete)
-            out.state.records.push_back(SyncRecord{item.href, item.etag, item.uid, item.synced});
+            state.records.push_back(SyncRecord{item.href, item.etag, item.uid, item.synced});
     }
     for (std::size_t r = 0; r < m_old.records.size(); ++r)
         if (!replaced[r])
-            out.state.records.push_back(m_old.records[r]);
+            state.records.push_back(m_old.records[r]);
+    return state;
+}
+
+void SyncEngine::finishWithError(const DavError &error)
+{
+    SyncOutcome &out = m_outcome;
+    out.error = error;
+    out.state = stateKeepingBook();
     out.entries = std::move(m_entries);
     out.origin = identityOrigin(out.entries.size());
     m_running = false;

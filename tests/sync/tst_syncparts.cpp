@@ -2,10 +2,13 @@
 // merge, pairing entries with remembered cards, and the servers' XML.
 #include "../io/iotest.h"
 #include "sync/davclient.h"
+#include "core/phonelist.h"
+#include "sync/applyoutcome.h"
 #include "sync/davxml.h"
 #include "sync/discovery.h"
 #include "sync/matching.h"
 #include "sync/merge.h"
+#include "sync/syncsettings.h"
 #include "sync/syncstate.h"
 
 #include <QFile>
@@ -37,6 +40,9 @@ private slots:
     void redirectStaysOnTheServer();
     void typedAddress_data();
     void typedAddress();
+    void settingsRoundTrip();
+    void outcomeReachesTheList_data();
+    void outcomeReachesTheList();
 };
 
 void TestSyncParts::stateRoundTripKeepsEveryByte()
@@ -250,6 +256,58 @@ void TestSyncParts::typedAddress()
     QFETCH(QString, typed);
     QFETCH(QString, url);
     QCOMPARE(serverUrlOf(typed).toString(), url);
+}
+
+void TestSyncParts::settingsRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = syncSettingsPath(dir.filePath(QStringLiteral("zorbel.ini")));
+    QCOMPARE(path, dir.filePath(QStringLiteral("zorbel.syncsettings.json")));
+    QCOMPARE(loadSyncSettings(path), SyncSettings());
+    QVERIFY(!loadSyncSettings(path).configured());
+    SyncSettings s{QStringLiteral("cloud.example.ro"), QStringLiteral("ana"), QStringLiteral("https://cloud.example.ro/dav/ana/c/"),
+                   QStringLiteral("Contacte"), QStringLiteral("AB:CD"), true, true};
+    saveSyncSettings(path, s);
+    QCOMPARE(loadSyncSettings(path), s);
+    QVERIFY(loadSyncSettings(path).configured());
+    QCOMPARE(s.passwordKey(), QStringLiteral("ana@cloud.example.ro"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"format\":");
+    file.close();
+    QCOMPARE(loadSyncSettings(path), SyncSettings());
+}
+
+// Rows the sync deleted go, changed ones change in place, new ones come at
+// the end; a list that sorts itself is sorted once after.
+void TestSyncParts::outcomeReachesTheList_data()
+{
+    QTest::addColumn<bool>("autoSort");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("unsorted") << false << QStringList{"Bogdan", "Aaron", "Abel"};
+    QTest::newRow("sorting itself") << true << QStringList{"Aaron", "Abel", "Bogdan"};
+}
+
+void TestSyncParts::outcomeReachesTheList()
+{
+    QFETCH(bool, autoSort);
+    QFETCH(QStringList, names);
+    PhoneList list;
+    list.appendEntries({entryOf({"Ana", "1"}), entryOf({"Bogdan", "2"}), entryOf({"Cornel", "3"}), entryOf({"Dan", "4"})});
+    list.setSortColumn(FieldName);
+    list.setAutoSort(autoSort);
+    SyncOutcome outcome;
+    outcome.entries = {entryOf({"Bogdan", "9"}), entryOf({"Aaron", "4"}), entryOf({"Abel", "5"})};
+    outcome.origin = {1, 3, -1};
+    applyOutcome(list, outcome);
+    QCOMPARE(list.autoSort(), autoSort);
+    QStringList got;
+    for (int r = 0; r < list.count(); ++r)
+        got << QString::fromLatin1(list.entry(r).name());
+    QCOMPARE(got, names);
+    const int bogdan = int(got.indexOf("Bogdan"));
+    QCOMPARE(list.entry(bogdan).fields[FieldPhone], std::string("9"));
+    QCOMPARE(list.entry(int(got.indexOf("Aaron"))).fields[FieldPhone], std::string("4"));
 }
 
 QTEST_GUILESS_MAIN(TestSyncParts)

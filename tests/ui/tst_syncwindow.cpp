@@ -46,6 +46,8 @@ private slots:
     void wrongPasswordShowsTheBox();
     void folderWithoutSyncWritesNothing();
     void closingDuringSyncSavesAndEnds();
+    void editDuringSyncIsKeptAndSyncedNext();
+    void savingSyncsWhenChosen();
 
 private:
     // Sync set up in the program folder before the windows open.
@@ -77,10 +79,15 @@ void TestSyncWindow::configure(const QUrl &book, bool automatic)
 
 TForm1 &TestSyncWindow::openWithPassword(const Book &book, const QString &password)
 {
-    TForm1 &w = open(book);
+    // As open() does, with the store in place before the window shows.
+    writeBook(book);
+    m_forms = std::make_unique<Forms>(m_dir->path());
+    TForm1 &w = *m_forms->form1;
     auto store = std::make_unique<MemoryPasswordStore>();
     store->write(w.sync()->settings().passwordKey(), password);
     w.sync()->setPasswordStore(std::move(store));
+    w.show();
+    (void)QTest::qWaitForWindowActive(&w);
     return w;
 }
 
@@ -227,6 +234,66 @@ void TestSyncWindow::closingDuringSyncSavesAndEnds()
     QVERIFY(!w.sync()->isRunning());
     QVERIFY(readAll(dataPath()).contains("031"));
     QVERIFY(m_dialogs->errors.isEmpty() && m_dialogs->warnings.isEmpty());
+}
+
+// An entry edited while the sync runs keeps the edit; the sync that follows
+// sends it and brings the server's cards, with no entry twice on either side.
+void TestSyncWindow::editDuringSyncIsKeptAndSyncedNext()
+{
+    if (m_radicale->program().isEmpty())
+        QSKIP("radicale is not installed (scripts/deps installs it)");
+    const QUrl book = m_radicale->newAddressBook(QStringLiteral("intre%1").arg(++m_books));
+    QCOMPARE(m_radicale->request("PUT", book.resolved(QUrl("maria.vcf")), card("maria", "FN:Maria\r\nTEL:0722\r\n")), 201);
+    configure(book);
+    TForm1 &w = openWithPassword(bookOf({{"Ana", "021"}}), QString::fromLatin1(DavServer::Password));
+    QSignalSpy finished(w.sync(), &SyncController::finished);
+    w.sync()->action()->trigger();
+    QVERIFY(w.sync()->isRunning());
+    w.list()->setField(0, FieldPhone, "099");  // before any answer can come
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+    QTRY_VERIFY(!w.sync()->isRunning());
+    QStringList all = names(*w.list());
+    all.sort();
+    QCOMPARE(all, (QStringList{"Ana", "Maria"}));
+    QCOMPARE(w.list()->entry(0).fields[FieldPhone], std::string("099"));
+
+    QByteArray listing;
+    m_radicale->request("PROPFIND", book, "<propfind xmlns=\"DAV:\"><prop><getetag/></prop></propfind>", &listing,
+                        {{"Depth", "1"}});
+    QCOMPARE(listing.count(".vcf</href>"), 2);
+    bool sawAna = false;
+    for (const QByteArray &piece : listing.split('<'))
+        if (piece.startsWith("href>") && piece.endsWith(".vcf")) {
+            const QByteArray text = m_radicale->get(book.resolved(QUrl(QString::fromUtf8(piece.mid(5)))));
+            sawAna = sawAna || (text.contains("FN:Ana") && text.contains(":099"));
+        }
+    QVERIFY(sawAna);
+}
+
+// Sync chosen for saves: the save menu item and the autosave tick sync.
+void TestSyncWindow::savingSyncsWhenChosen()
+{
+    if (m_radicale->program().isEmpty())
+        QSKIP("radicale is not installed (scripts/deps installs it)");
+    const QUrl book = m_radicale->newAddressBook(QStringLiteral("salvare%1").arg(++m_books));
+    configure(book, true);
+    TForm1 &w = openWithPassword(bookOf({{"Ana", "021"}}), QString::fromLatin1(DavServer::Password));
+    // The sync at start sends Ana.
+    QTRY_COMPARE_WITH_TIMEOUT(loadSyncState(syncStatePath(dataPath())).records.size(), std::size_t(1), 20000);
+    QTRY_VERIFY(!w.sync()->isRunning());
+    QCOMPARE(w.statusPanel(1), QStringLiteral("0 primite, 1 trimise, 0 sters"));
+
+    // A save sends Ion; the save the sync asks for afterwards starts none.
+    QSignalSpy finished(w.sync(), &SyncController::finished);
+    w.list()->setField(0, FieldName, "Ion");
+    w.Acum1->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(w.statusPanel(1), QStringLiteral("0 primite, 1 trimise, 0 sters"));
+    QVERIFY(!w.sync()->isRunning());
+    QCOMPARE(finished.count(), 1);
+    const SyncState state = loadSyncState(syncStatePath(dataPath()));
+    QCOMPARE(state.records.size(), std::size_t(1));
+    QCOMPARE(state.records.front().synced.name(), std::string("Ion"));
 }
 
 QTEST_MAIN(TestSyncWindow)

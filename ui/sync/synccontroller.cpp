@@ -77,6 +77,7 @@ void SyncController::attachSettings(TForm3 *dialog)
 void SyncController::setPasswordStore(std::unique_ptr<PasswordStore> passwords)
 {
     m_passwords = std::move(passwords);
+    m_passwordRefused = false;
 }
 
 void SyncController::setTexts(const TextTable &texts)
@@ -200,7 +201,10 @@ void SyncController::engineFinished()
             askAbout(outcome.error);
     } else if (listChanged) {
         // Edited while the sync ran: the sync's result would undo the edit.
-        // What reached the server is found again by its content next time.
+        // The book stays, the state keeps what reached the server, and the
+        // next sync brings the rest.
+        if (learned(outcome.stateKeepingBook, m_startState))
+            m_pendingState = outcome.stateKeepingBook;
         m_again = true;
     } else {
         m_history->record(ListEdit::Sync, [&] { applyOutcome(*m_list, outcome); });
