@@ -4,7 +4,7 @@
 // Usage: carnetix_bench_import [cards [entries-in-list]]
 // The figures are CPU time.
 
-#include "core/hugepages.h"
+#include "ui/startup/hugepages.h"
 #include "core/phonelist.h"
 #include "io/contactfile.h"
 #include "io/csv.h"

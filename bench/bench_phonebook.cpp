@@ -5,7 +5,7 @@
 // the folder into a list and prints the peak memory: run as a child, so the
 // figure is that of a process that holds only the book.
 
-#include "core/hugepages.h"
+#include "ui/startup/hugepages.h"
 #include "core/entrycommands.h"
 #include "core/filterlist.h"
 #include "core/phonebookfile.h"
@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QThread>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,7 @@ struct Figures {
     Timing sortPhone;
     Timing sortName;
     Timing filterFirst;
+    Timing filterIdle;
     Timing filterA;
     Timing filterAn;
     int rowsA = 0;
@@ -191,6 +193,19 @@ Figures run(int count)
     // The first keystroke after the list changed also sorts the pane's order
     // of the names, once; the keystrokes after it only pass over them.
     f.filterFirst = timeOnce([&] { filter.rebuild(list, "a"); });
+    {
+        // As in the window: the pane follows the list and sorts again on a
+        // worker once the program is idle after a change.
+        FilterList followed;
+        followed.follow(&list);
+        list.setField(count / 2, FieldPhone, "0700 000 000");
+        while (!followed.orderReady(list))
+        {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        f.filterIdle = timeOnce([&] { followed.rebuild(list, "a"); });
+    }
     std::vector<Timing> one;
     std::vector<Timing> two;
     for (int i = 0; i < KeystrokeRuns; ++i) {
@@ -254,7 +269,8 @@ int main(int argc, char **argv)
     table.limitMs("sort by name, ms", cpu(&Figures::sortName), 250);
     table.info("sort by name: minor page faults", faults(&Figures::sortName), 0);
     table.heading("filter pane, list sorted by phone");
-    table.info("first keystroke after a change (sorts the names once), ms", cpu(&Figures::filterFirst), 1);
+    table.info("first keystroke after a change, no idle moment (sorts the names), ms", cpu(&Figures::filterFirst), 1);
+    table.limitMs("first keystroke after a change, once idle (sorted on a worker), ms", cpu(&Figures::filterIdle), 80);
     table.limitMs("filter \"a\" (typed into an empty box), ms", cpu(&Figures::filterA), 80);
     table.limitMs("filter \"an\" (after \"a\"), ms", cpu(&Figures::filterAn), 80);
     table.info("filter \"a\": minor page faults", faults(&Figures::filterA), 0);

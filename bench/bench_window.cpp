@@ -7,10 +7,11 @@
 // window on the folder and prints the peak memory: run as a child, so the
 // figure is that of the program holding only that book.
 
-#include "core/hugepages.h"
+#include "ui/startup/hugepages.h"
 #include "benchdata.h"
 #include "core/codepage.h"
 #include "core/phonebookfile.h"
+#include "core/filterlist.h"
 #include "core/phonelist.h"
 #include "ui/add/tform2.h"
 #include "ui/dialogs.h"
@@ -27,7 +28,10 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QProcessEnvironment>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
@@ -35,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -99,6 +104,45 @@ int peakChild(const char *folder)
     return 0;
 }
 
+// Run as a fresh process: opens the window on the folder as the program
+// does and prints the monotonic clock at the list's first paint.
+int firstPaintChild(const char *folder)
+{
+    const std::unique_ptr<Forms> forms = openWindow(QString::fromLocal8Bit(folder));
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("painted %lld\n", qint64(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+    std::_Exit(0);  // what follows the first paint is not timed
+}
+
+// Median of five fresh processes, from just before exec to the first paint.
+double freshOpenMs(const QString &folder, bool restart)
+{
+    std::vector<double> times;
+    for (int i = 0; i < 5; ++i) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!restart)
+            env.insert(QString::fromLatin1(HugePagesSwitch), QStringLiteral("0"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-paint-of"), folder});
+        if (!child.waitForFinished(-1))
+            return std::nan("");
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype at = out.indexOf("painted ");
+        if (at < 0)
+            return std::nan("");
+        const qint64 painted = out.mid(at + 8).trimmed().toLongLong();
+        times.push_back(double(painted - (qint64(start.tv_sec) * 1000000000LL + start.tv_nsec)) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // The offscreen platform's notes on what it cannot do would bury the table.
 void quietPlatform(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
@@ -123,10 +167,25 @@ void settle()
     QApplication::processEvents();
 }
 
+// Waits until the window is idle again: the filter pane's order, sorted on a
+// worker after each change, is ready. A timed step then measures only itself,
+// the CPU time of a process counting every thread.
+void waitIdle(TForm1 &w)
+{
+    while (!w.filterList()->orderReady(*w.list())) {
+        settle();
+        QThread::msleep(1);
+    }
+}
+
 struct Figures {
     double fileMiB = 0;
     Timing open;
+    Timing filterAfterEdit;
     long peakKiB = -1;
+    // A fresh process, exec to first paint, wall ms: this book and one entry,
+    // with the start-up restart and without it.
+    double freshOpen = 0, freshOne = 0, freshOpenNoRestart = 0, freshOneNoRestart = 0;
     Timing searchTop;
     Timing searchBottom;
     Timing filterA;
@@ -180,6 +239,16 @@ Figures run(int count)
         std::fprintf(stderr, "opened %d entries of %d\n", list.count(), count);
 
     f.peakKiB = childPeakKilobytes({QStringLiteral("--peak-of"), dir.path()});
+    {
+        QTemporaryDir oneDir;
+        PhoneList one;
+        one.appendEntries(makeEntries(1));
+        PhoneBookFile(oneDir.path()).save(PhoneBookState{100, 100, 800, 500, {150, 50, 100, 60, 195, 37}, 241, {120, 80}, 0}, one);
+        f.freshOne = freshOpenMs(oneDir.path(), true);
+        f.freshOpen = freshOpenMs(dir.path(), true);
+        f.freshOneNoRestart = freshOpenMs(oneDir.path(), false);
+        f.freshOpenNoRestart = freshOpenMs(dir.path(), false);
+    }
 
     // The last letter of a whole name; the find starts from the top.
     f.searchTop = lastKeystroke(w.Edit1, decodeText(std::string(list.field(3, FieldName))));
@@ -215,10 +284,12 @@ Figures run(int count)
     std::vector<Timing> byPhone;
     std::vector<Timing> byName;
     for (int i = 0; i < runs; ++i) {
+        waitIdle(w);
         byPhone.push_back(timeOnce([&] {
             w.ListView1ColumnClick(FieldPhone);
             settle();
         }));
+        waitIdle(w);
         byName.push_back(timeOnce([&] {
             w.ListView1ColumnClick(FieldName);
             settle();
@@ -266,12 +337,24 @@ Figures run(int count)
         }
     }
     f.drop = median(drops);
+    {
+        // The first filter keystroke after those edits, the program having
+        // been idle a moment as a user's hand moves to the filter box.
+        waitIdle(w);
+        f.filterAfterEdit = timeOnce([&] {
+            typeKey(w.Edit2, QLatin1Char('a'));
+            settle();
+        });
+        w.Edit2->clear();
+        settle();
+    }
     if (list.count() != count || list.field(near, FieldName) == "Zamfir Ion 1")
         std::fprintf(stderr, "the edits did not undo\n");
 
     // Undo, through the menu item, of a delete and of a drop near the top,
     // and of an import of many cards.
     const auto undo = [&] {
+        waitIdle(w);
         return timeOnce([&] {
             w.Anuleaza1->trigger();
             settle();
@@ -305,6 +388,7 @@ Figures run(int count)
     if (list.count() != count)
         std::fprintf(stderr, "the undo left %d entries\n", list.count());
 
+    waitIdle(w);
     f.save = saveAgainstCopy(file.dataPath(), runs, [&] { w.Acum1Click(); });
     return f;
 }
@@ -320,6 +404,8 @@ int main(int argc, char **argv)
     SilentDialogs dialogs;
     silent = &dialogs;
     Dialogs::setCurrent(&dialogs);
+    if (argc == 3 && std::strcmp(argv[1], "--first-paint-of") == 0)
+        return firstPaintChild(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--peak-of") == 0) {
         const int status = peakChild(argv[2]);
         Dialogs::setCurrent(nullptr);
@@ -338,6 +424,16 @@ int main(int argc, char **argv)
     table.limitMs("open to first paint, ms", cpu(&Figures::open), 400);
     table.info("open to first paint, wall ms", column(all, [](const Figures &f) { return f.open.wallMs; }), -1);
     table.info("open: minor page faults", column(all, [](const Figures &f) { return f.open.faults; }), 0);
+    table.heading("open as a user meets it: a fresh process, exec to first paint (wall, median of 5)");
+    const auto wall = [&](double Figures::*x) { return column(all, [x](const Figures &f) { return f.*x; }); };
+    table.info("a book of one entry, ms", wall(&Figures::freshOne), 1);
+    table.info("this book, ms", wall(&Figures::freshOpen), 1);
+    table.limitMs("the book's share (this book - one entry), ms",
+                  column(all, [](const Figures &f) { return f.freshOpen - f.freshOne; }), 250);
+    table.info("restart off (CARNETIX_HUGE_PAGES=0): one entry, ms", wall(&Figures::freshOneNoRestart), 1);
+    table.info("restart off: this book, ms", wall(&Figures::freshOpenNoRestart), 1);
+    table.limitMs("restart off: the book's share, ms",
+                  column(all, [](const Figures &f) { return f.freshOpenNoRestart - f.freshOneNoRestart; }), 250);
     table.heading("peak memory of a child that opens the window");
     const std::vector<double> sizes = column(all, [](const Figures &f) { return f.fileMiB; });
     const std::vector<double> peaks = column(all, [&](const Figures &f) { return mib(f.peakKiB); });
@@ -355,6 +451,7 @@ int main(int argc, char **argv)
     table.heading("filter box, list in file order");
     table.limitMs("\"a\" typed into the empty box, ms", cpu(&Figures::filterA), 80);
     table.limitMs("\"n\" typed after it (\"an\"), ms", cpu(&Figures::filterAn), 80);
+    table.limitMs("\"a\" after an edit, once idle (order sorted on a worker), ms", cpu(&Figures::filterAfterEdit), 80);
     table.info("\"a\": minor page faults", column(all, [](const Figures &f) { return f.filterA.faults; }), 0);
     table.heading("header click, each from the other column's order");
     table.limitMs("by phone, ms", cpu(&Figures::headerPhone), 250);

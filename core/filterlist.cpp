@@ -274,7 +274,50 @@ void setWindow(const CollationTables &t, Key &key, std::string_view name, std::s
 
 } // namespace
 
-void FilterList::sortNames(const PhoneList &list)
+// The names of the list and where each row lies in the store, copied so
+// that a worker can sort them while the list changes on.
+struct FilterList::NameCopy {
+    struct Row {
+        std::uint64_t at;      // in the list's store
+        std::uint64_t nameAt;  // in names
+        std::uint32_t nameSize;
+        std::uint32_t phoneSize;
+    };
+    ByteBuffer names;
+    PodVector<Row> rows;
+    quint64 revision = 0;
+
+    std::string_view name(std::size_t row) const
+    {
+        return std::string_view(names.data() + rows[row].nameAt, rows[row].nameSize);
+    }
+};
+
+FilterList::NameCopy FilterList::copyNames(const PhoneList &list)
+{
+    const EntryStore &store = list.store();
+    const std::size_t count = store.count();
+    NameCopy copy;
+    copy.revision = list.revision();
+    copy.rows.resizeUninitialized(count);
+    std::size_t total = 0;
+    for (const EntryRow &row : store.rows())
+        total += row.size[FieldName];
+    copy.names.reserve(total);
+    constexpr std::size_t ahead = 16;
+    for (std::size_t r = 0; r < count; ++r) {
+        // Once the list has been sorted by another column the names lie all
+        // over the store: ask for them early.
+        if (r + ahead < count)
+            __builtin_prefetch(store.nameData(r + ahead));
+        const EntryRow &row = store.rows()[r];
+        copy.rows[r] = {row.at, copy.names.size(), row.size[FieldName], row.size[FieldPhone]};
+        copy.names.append(store.bytes() + row.at, row.size[FieldName]);
+    }
+    return copy;
+}
+
+PodVector<FilterList::Ordered> FilterList::sortNames(const NameCopy &copy)
 {
     // 24 bytes of a name's collation key and the row, sorted with the full
     // key only where those are equal.
@@ -284,17 +327,11 @@ void FilterList::sortNames(const PhoneList &list)
         int row;
     };
     const CollationTables &t = tables();
-    const EntryStore &store = list.store();
-    const std::size_t count = store.count();
+    const std::size_t count = copy.rows.size();
     PodVector<Key> keys;
     keys.resizeUninitialized(count);
-    constexpr std::size_t ahead = 16;
     for (std::size_t r = 0; r < count; ++r) {
-        // Once the list has been sorted by another column the names lie all
-        // over the store: ask for them early.
-        if (r + ahead < count)
-            __builtin_prefetch(store.nameData(r + ahead));
-        const std::string_view name = store.name(r);
+        const std::string_view name = copy.name(r);
         keys[r].nameSize = std::uint32_t(name.size());
         keys[r].row = int(r);
         setWindow(t, keys[r], name, 0);
@@ -303,21 +340,73 @@ void FilterList::sortNames(const PhoneList &list)
     windowSort(
         keys, [](const Key &key) { return keySize(key); },
         [](const Key &a, const Key &b) { return a.row < b.row; },
-        [&t, &store](Key &key, std::size_t from) {
-            setWindow(t, key, store.name(std::size_t(key.row)), from);
-        });
-    m_order.resizeUninitialized(count);
+        [&t, &copy](Key &key, std::size_t from) { setWindow(t, key, copy.name(std::size_t(key.row)), from); });
+    PodVector<Ordered> order;
+    order.resizeUninitialized(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const EntryRow &row = store.rows()[std::size_t(keys[i].row)];
-        m_order[i] = Ordered{row.at, row.size[FieldName], row.size[FieldPhone]};
+        const NameCopy::Row &row = copy.rows[std::size_t(keys[i].row)];
+        order[i] = Ordered{row.at, row.nameSize, row.phoneSize};
     }
-    m_orderRevision = list.revision();
+    return order;
+}
+
+FilterList::~FilterList()
+{
+    if (m_next.valid())
+        m_next.wait();  // the worker reads only its own copy, but must end first
+}
+
+void FilterList::follow(const PhoneList *list)
+{
+    if (m_followed)
+        disconnect(m_followed, nullptr, &m_idle, nullptr);
+    m_followed = list;
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(250);
+    connect(&m_idle, &QTimer::timeout, this, &FilterList::prepare, Qt::UniqueConnection);
+    if (!list)
+        return;
+    const auto changed = [this] { m_idle.start(); };
+    connect(list, &QAbstractItemModel::rowsInserted, &m_idle, changed);
+    connect(list, &QAbstractItemModel::rowsRemoved, &m_idle, changed);
+    connect(list, &QAbstractItemModel::dataChanged, &m_idle, changed);
+    connect(list, &QAbstractItemModel::layoutChanged, &m_idle, changed);
+    connect(list, &QAbstractItemModel::modelReset, &m_idle, changed);
+    m_idle.start();
+}
+
+void FilterList::prepare()
+{
+    if (!m_followed || orderReady(*m_followed))
+        return;
+    if (m_next.valid() && m_nextRevision == m_followed->revision())
+        return;  // already being sorted
+    if (m_next.valid() && m_next.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        m_idle.start();  // one worker at a time: come back when it is done
+        return;
+    }
+    m_nextRevision = m_followed->revision();
+    m_next = std::async(std::launch::async, [copy = copyNames(*m_followed)] { return sortNames(copy); });
+}
+
+bool FilterList::orderReady(const PhoneList &list) const
+{
+    if (m_orderRevision == list.revision())
+        return true;
+    return m_next.valid() && m_nextRevision == list.revision()
+           && m_next.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void FilterList::rebuild(const PhoneList &list, std::string_view text)
 {
-    if (m_orderRevision != list.revision())
-        sortNames(list);
+    if (m_orderRevision != list.revision()) {
+        if (m_next.valid() && m_nextRevision == list.revision()) {
+            m_order = m_next.get();  // waits while the worker is still at it
+        } else {
+            m_order = sortNames(copyNames(list));
+        }
+        m_orderRevision = list.revision();
+    }
 
     beginResetModel();
     m_rows.clear();

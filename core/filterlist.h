@@ -4,9 +4,11 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <array>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,7 @@ class FilterList : public QAbstractTableModel {
 
 public:
     explicit FilterList(QObject *parent = nullptr);
+    ~FilterList() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -41,6 +44,13 @@ public:
     // locale order of the names (case-sensitive).
     void rebuild(const PhoneList &list, std::string_view text);
 
+    // Keeps the pane's order ready for the list's next rebuild: once the
+    // program has been idle for a moment after a change, the names are
+    // copied and sorted again on a worker thread, so the first keystroke
+    // after a change costs what every other does.
+    void follow(const PhoneList *list);
+    // True when a rebuild for the list now needs no sort of its own.
+    bool orderReady(const PhoneList &list) const;
 
     std::string name(int row) const;
     std::string phone(int row) const;
@@ -55,7 +65,6 @@ private:
     };
     std::string_view nameOf(const Row &row) const;
     std::string_view phoneOf(const Row &row) const;
-    void sortNames(const PhoneList &list);
 
     PodVector<Row> m_rows;
     ByteBuffer m_text;
@@ -68,8 +77,18 @@ private:
         std::uint32_t nameSize;
         std::uint32_t phoneSize;
     };
+    struct NameCopy;
+    static NameCopy copyNames(const PhoneList &list);
+    static PodVector<Ordered> sortNames(const NameCopy &copy);
+    void prepare();
+
     PodVector<Ordered> m_order;
     quint64 m_orderRevision = 0;
+    // The order being sorted on the worker, and the revision it is for.
+    std::future<PodVector<Ordered>> m_next;
+    quint64 m_nextRevision = 0;
+    const PhoneList *m_followed = nullptr;
+    QTimer m_idle;
     std::array<QString, 2> m_headings;
     QVariant m_image;
 };

@@ -1,6 +1,6 @@
 // Program entry: the five windows, then the event loop until the main
 // window closes.
-#include "core/hugepages.h"
+#include "ui/startup/hugepages.h"
 #include "ui/dialogs.h"
 #include "ui/forms.h"
 #include "ui/instance/singleinstance.h"

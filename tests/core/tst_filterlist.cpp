@@ -39,6 +39,7 @@ private slots:
     void orderIsConsistent();
     void rebuild();
     void rebuildFollowsEveryChange();
+    void followedListIsSortedWhileIdle();
     void equalNamesKeepListOrder();
     void longNamesInLocaleOrder();
     void manyNamesInLocaleOrder();
@@ -204,6 +205,34 @@ void TestFilterList::rebuildFollowsEveryChange()
         filter.rebuild(other, "");
         QCOMPARE(namesOf(filter), QList<QByteArray>{round ? "Zoe" : "Yan"});
     }
+}
+
+// A followed list has its order sorted on a worker once idle after a change;
+// a rebuild never uses an order sorted for an older state of the list.
+void TestFilterList::followedListIsSortedWhileIdle()
+{
+    PhoneList list;
+    list.appendEntries({TPhoneEntry{{"Ion", "1", "", "", "", ""}}, TPhoneEntry{{"Ana", "2", "", "", "", ""}},
+                        TPhoneEntry{{"Dan", "3", "", "", "", ""}}});
+    FilterList filter;
+    filter.follow(&list);
+    QTRY_VERIFY(filter.orderReady(list));
+    filter.rebuild(list, "n");
+    QCOMPARE(namesOf(filter), (QList<QByteArray>{"Ana", "Dan", "Ion"}));
+
+    list.setName(0, "Bogdan");
+    QVERIFY(!filter.orderReady(list));
+    QTRY_VERIFY(filter.orderReady(list));
+    list.setName(1, "Zina");  // sorted for the state before this change
+    filter.rebuild(list, "n");
+    QCOMPARE(namesOf(filter), (QList<QByteArray>{"Bogdan", "Dan", "Zina"}));
+
+    list.removeEntry(2);
+    list.sortByField(FieldName);
+    QTRY_VERIFY(filter.orderReady(list));
+    filter.rebuild(list, "");
+    QCOMPARE(namesOf(filter), (QList<QByteArray>{"Bogdan", "Zina"}));
+    QCOMPARE(filter.phone(1), std::string("2"));
 }
 
 void TestFilterList::equalNamesKeepListOrder()

@@ -24,7 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeView>
+#include <QHeaderView>
 
 #include <functional>
 #include <sys/stat.h>

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QTreeView>
+
+class QHeaderView;
 
 namespace carnetix {
 
@@ -15,19 +17,32 @@ public:
                const QModelIndex &index) const override;
 };
 
-// A report-style list over a table model: one row per entry, whole-row
-// selection, grid lines, headers the user can drag. Reports typed characters
-// and Enter to its window instead of acting on them itself.
+// A report-style list over a table model: one row per entry, all rows of one
+// height, whole-row selection, grid lines, headers the user can drag. Its work
+// is that of the rows on screen: it keeps nothing per row, so inserting or
+// removing a row costs the same in a list of ten or of ten million. Reports
+// typed characters and Enter to its window instead of acting on them itself.
 //
 // With row dragging on, pressing a row and moving drags it within the list:
 // the row under the pointer becomes the drop target (the empty part keeps the
 // last one), and releasing over the list reports the drop. Esc cancels the
 // drag; near the top or bottom edge the list scrolls, one row a tick.
-class ListView : public QTreeView {
+class ListView : public QAbstractItemView {
     Q_OBJECT
 
 public:
     explicit ListView(QWidget *parent = nullptr);
+
+    void setModel(QAbstractItemModel *model) override;
+    QHeaderView *header() const { return m_header; }
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int width);
+    int rowHeight() const;
+    int sizeHintForRow(int row) const override;
+
+    QModelIndex indexAt(const QPoint &point) const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
     void setRowDragging(bool on) { m_rowDragging = on; }
     bool isDragging() const { return m_dragging; }
@@ -42,19 +57,39 @@ signals:
     void rowDropped(int target);
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &) const override { return false; }
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex &parent, int first, int last) override;
+    void reset() override;
+
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
-                 const QModelIndex &index) const override;
 
 private:
+    int rowCount() const;
+    int topRow() const;
+    int rowAt(int y) const;  // -1 outside the rows
+    int fullRowsShown() const;
+    void drawRow(QPainter &painter, const QStyleOptionViewItem &base, int row) const;
+    void forgetRowHeight() { m_rowHeight = 0; }
+
     void setTargetShown(bool shown);
     void trackDrag(const QPoint &pos);
     void endDrag();
     void autoScrollTick();
 
+    QHeaderView *m_header;
+    mutable int m_rowHeight = 0;  // measured on the first row, 0 until then
     bool m_rowDragging = false;
     bool m_pressedOnRow = false;
     bool m_dragging = false;

@@ -134,6 +134,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     setWindowTitle(captionFor(QStringLiteral("Carnetix")));
     m_list->setImageList(QList<QVariant>(mainImageList().cbegin(), mainImageList().cend()));
     m_filter->setRowImage(filterRowIcon());
+    m_filter->follow(m_list);
 
     buildControls();
     buildMenus();
@@ -214,20 +215,12 @@ void TForm1::buildControls()
     panel5Layout->setContentsMargins(0, 0, 0, 0);
     ListView3 = new ListView(Panel5);
     ListView3->setObjectName(QStringLiteral("ListView3"));
-    ListView3->setRootIsDecorated(false);
-    ListView3->setUniformRowHeights(true);
-    ListView3->setAllColumnsShowFocus(true);
-    ListView3->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView3->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView3->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView3->setItemDelegate(new GridDelegate(ListView3));
     ListView3->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView3->setModel(m_filter);
     m_filter->setHeading(0, QStringLiteral("Nume"));
     m_filter->setHeading(1, QStringLiteral("Telefon"));
     ListView3->header()->setSectionsClickable(false);
     ListView3->header()->setSectionsMovable(false);
-    ListView3->header()->setStretchLastSection(false);
     ListView3->setColumnWidth(1, 80);
     panel5Layout->addWidget(ListView3);
     content->addWidget(Splitter2);

@@ -19,7 +19,6 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolButton;
-class QTreeView;
 
 namespace carnetix {
 

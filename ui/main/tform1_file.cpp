@@ -15,7 +15,7 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeView>
+#include <QHeaderView>
 #include <QWindow>
 
 namespace carnetix {

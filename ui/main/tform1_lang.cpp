@@ -22,7 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTreeView>
+#include <QHeaderView>
 
 namespace carnetix {
 
