@@ -149,12 +149,13 @@ void TestImport::menuItems()
     writeAll(programPath(QStringLiteral("Lang/Test.tlg")), lines);
     TForm1 &w = open();
     const QList<QAction *> items = w.File1->actions();
-    QCOMPARE(items.size(), 5);
+    QCOMPARE(items.size(), 6);
     QCOMPARE(items[0], w.Salveaza1->menuAction());
     QCOMPARE(items[1], w.Importa1);
     QCOMPARE(items[2], w.Exporta1);
-    QVERIFY(items[3]->isSeparator());
-    QCOMPARE(items[4], w.Exit1);
+    QCOMPARE(items[3]->objectName(), QStringLiteral("Sincronizeaza1"));
+    QVERIFY(items[4]->isSeparator());
+    QCOMPARE(items[5], w.Exit1);
     for (QAction *a : {w.Importa1, w.Exporta1}) {
         QVERIFY(!a->icon().isNull());
         QVERIFY(a->shortcut().isEmpty());

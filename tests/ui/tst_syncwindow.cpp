@@ -45,6 +45,7 @@ private slots:
     void syncNowFillsTheListAndTheStatusBar();
     void wrongPasswordShowsTheBox();
     void folderWithoutSyncWritesNothing();
+    void accessKeyOpensTheItem();
     void closingDuringSyncSavesAndEnds();
     void editDuringSyncIsKeptAndSyncedNext();
     void savingSyncsWhenChosen();
@@ -213,6 +214,17 @@ void TestSyncWindow::folderWithoutSyncWritesNothing()
         QVERIFY2(f.startsWith(QStringLiteral("zorbel.ini")) || f.startsWith(QStringLiteral("zorbel.bak")), qPrintable(f));
     QVERIFY(!QFile::exists(syncSettingsPath(dataPath())));
     QVERIFY(!QFile::exists(syncStatePath(dataPath())));
+}
+
+// Alt+F, then the item's own letter.
+void TestSyncWindow::accessKeyOpensTheItem()
+{
+    TForm1 &w = open();
+    QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(w.File1->isVisible());
+    QTest::keyClick(w.File1, Qt::Key_C);
+    QTRY_COMPARE(m_dialogs->informations.size(), 1);
+    QVERIFY(m_dialogs->informations.front().startsWith(QStringLiteral("Sincronizarea nu este configurata")));
 }
 
 // A server that never answers: closing the window ends the sync at once
