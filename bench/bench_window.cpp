@@ -21,10 +21,13 @@
 #include "ui/main/tform1.h"
 #include "ui/undo/listhistory.h"
 #include "io/contactfile.h"
+#include "../tests/ui/controls.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QAbstractButton>
 #include <QEvent>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -83,13 +86,13 @@ std::unique_ptr<Forms> openWindow(const QString &folder)
 {
     auto forms = std::make_unique<Forms>(folder);
     PaintWatch watch;
-    forms->form1->ListView1->viewport()->installEventFilter(&watch);
+    carnetix::test::control<ListView>(*forms->form1, "ListView1")->viewport()->installEventFilter(&watch);
     forms->form1->show();
     const QDeadlineTimer deadline(600000);
     QApplication::processEvents();
     while (!watch.painted && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    forms->form1->ListView1->viewport()->removeEventFilter(&watch);
+    carnetix::test::control<ListView>(*forms->form1, "ListView1")->viewport()->removeEventFilter(&watch);
     if (!watch.painted)
         std::fprintf(stderr, "the list was never painted\n");
     return forms;
@@ -235,6 +238,13 @@ Figures run(int count)
     f.open = medianOf(runs, [&] { forms = openWindow(dir.path()); }, [&] { forms.reset(); });
     TForm1 &w = *forms->form1;
     PhoneList &list = *w.list();
+    // The controls the figures drive, by their names.
+    using carnetix::test::control;
+    QLineEdit *const search = control<QLineEdit>(w, "Edit1");
+    QLineEdit *const filter = control<QLineEdit>(w, "Edit2");
+    ListView *const view = control<ListView>(w, "ListView1");
+    const auto columnClick = [view](int field) { emit view->header()->sectionClicked(field); };
+    const auto drop = [view](int target) { emit view->rowDropped(target); };
     if (list.count() != count)
         std::fprintf(stderr, "opened %d entries of %d\n", list.count(), count);
 
@@ -251,47 +261,47 @@ Figures run(int count)
     }
 
     // The last letter of a whole name; the find starts from the top.
-    f.searchTop = lastKeystroke(w.Edit1, decodeText(std::string(list.field(3, FieldName))));
-    f.searchBottom = lastKeystroke(w.Edit1, decodeText(std::string(list.field(count - 3, FieldName))));
+    f.searchTop = lastKeystroke(search, decodeText(std::string(list.field(3, FieldName))));
+    f.searchBottom = lastKeystroke(search, decodeText(std::string(list.field(count - 3, FieldName))));
     if (list.selectedRow() != count - 3)
         std::fprintf(stderr, "the search selected row %d\n", list.selectedRow());
-    w.Edit1->clear();
+    search->clear();
 
     // "a" into the empty box, which shows the pane, then "n".
     std::vector<Timing> one;
     std::vector<Timing> two;
     for (int i = 0; i < KeystrokeRuns; ++i) {
-        w.Edit2->clear();
+        filter->clear();
         settle();
         one.push_back(timeOnce([&] {
-            typeKey(w.Edit2, QLatin1Char('a'));
+            typeKey(filter, QLatin1Char('a'));
             settle();
         }));
         two.push_back(timeOnce([&] {
-            typeKey(w.Edit2, QLatin1Char('n'));
+            typeKey(filter, QLatin1Char('n'));
             settle();
         }));
     }
-    if (w.Edit2->text() != QLatin1String("an"))
-        std::fprintf(stderr, "the filter box holds \"%s\"\n", qPrintable(w.Edit2->text()));
+    if (filter->text() != QLatin1String("an"))
+        std::fprintf(stderr, "the filter box holds \"%s\"\n", qPrintable(filter->text()));
     f.filterA = median(one);
     f.filterAn = median(two);
-    w.Edit2->clear();
+    filter->clear();
     settle();
 
     // Each click sorts from the order of the other column.
-    w.ListView1ColumnClick(FieldName);
+    columnClick(FieldName);
     std::vector<Timing> byPhone;
     std::vector<Timing> byName;
     for (int i = 0; i < runs; ++i) {
         waitIdle(w);
         byPhone.push_back(timeOnce([&] {
-            w.ListView1ColumnClick(FieldPhone);
+            columnClick(FieldPhone);
             settle();
         }));
         waitIdle(w);
         byName.push_back(timeOnce([&] {
-            w.ListView1ColumnClick(FieldName);
+            columnClick(FieldName);
             settle();
         }));
     }
@@ -310,16 +320,16 @@ Figures run(int count)
     for (int i = 0; i < KeystrokeRuns; ++i) {
         std::optional<Stopwatch> watch;
         QTimer::singleShot(0, &dialog, [&] {
-            dialog.Edit1->setText(QStringLiteral("Zamfir Ion 1"));
-            dialog.Edit2->setText(QStringLiteral("021 5550000"));
+            control<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("Zamfir Ion 1"));
+            control<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("021 5550000"));
             watch.emplace();
-            dialog.SpeedButton1->click();
+            control<QAbstractButton>(dialog, "SpeedButton1")->click();
         });
-        w.SpeedButton1Click();
+        control<QAbstractButton>(w, "SpeedButton1")->click();
         settle();
         adds.push_back(watch ? watch->elapsed() : Timing{std::nan(""), std::nan("")});
         removes.push_back(timeOnce([&] {
-            w.SpeedButton2Click();
+            control<QAbstractButton>(w, "SpeedButton2")->click();
             settle();
         }));
     }
@@ -331,7 +341,7 @@ Figures run(int count)
     for (int i = 0; i < KeystrokeRuns; ++i) {
         for (int target : {count - near, near}) {
             drops.push_back(timeOnce([&] {
-                w.ListView1DragDrop(target);
+                drop(target);
                 settle();
             }));
         }
@@ -342,10 +352,10 @@ Figures run(int count)
         // been idle a moment as a user's hand moves to the filter box.
         waitIdle(w);
         f.filterAfterEdit = timeOnce([&] {
-            typeKey(w.Edit2, QLatin1Char('a'));
+            typeKey(filter, QLatin1Char('a'));
             settle();
         });
-        w.Edit2->clear();
+        filter->clear();
         settle();
     }
     if (list.count() != count || list.field(near, FieldName) == "Zamfir Ion 1")
@@ -356,7 +366,7 @@ Figures run(int count)
     const auto undo = [&] {
         waitIdle(w);
         return timeOnce([&] {
-            w.Anuleaza1->trigger();
+            control<QAction>(w, "Anuleaza1")->trigger();
             settle();
         });
     };
@@ -364,10 +374,10 @@ Figures run(int count)
     std::vector<Timing> undoDrops;
     for (int i = 0; i < KeystrokeRuns; ++i) {
         list.selectRow(near);
-        w.SpeedButton2Click();
+        control<QAbstractButton>(w, "SpeedButton2")->click();
         settle();
         undoRemoves.push_back(undo());
-        w.ListView1DragDrop(count - near);
+        drop(count - near);
         settle();
         undoDrops.push_back(undo());
     }
@@ -380,7 +390,7 @@ Figures run(int count)
         silent->openAnswer = dir.filePath(QStringLiteral("cards.vcf"));
         exportContacts(silent->openAnswer, cards, ContactFormat::VCard);
     }
-    w.Importa1Click();
+    control<QAction>(w, "Importa1")->trigger();
     settle();
     if (list.count() != count + ImportedCards)
         std::fprintf(stderr, "the import added %d entries\n", list.count() - count);
@@ -389,7 +399,7 @@ Figures run(int count)
         std::fprintf(stderr, "the undo left %d entries\n", list.count());
 
     waitIdle(w);
-    f.save = saveAgainstCopy(file.dataPath(), runs, [&] { w.Acum1Click(); });
+    f.save = saveAgainstCopy(file.dataPath(), runs, [&] { control<QAction>(w, "Acum1")->trigger(); });
     return f;
 }
 

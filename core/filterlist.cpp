@@ -369,7 +369,12 @@ void FilterList::follow(const PhoneList *list)
     const auto changed = [this] { m_idle.start(); };
     connect(list, &QAbstractItemModel::rowsInserted, &m_idle, changed);
     connect(list, &QAbstractItemModel::rowsRemoved, &m_idle, changed);
-    connect(list, &QAbstractItemModel::dataChanged, &m_idle, changed);
+    // A row's image (the marker of the selected row) is no change of its text.
+    connect(list, &QAbstractItemModel::dataChanged, &m_idle,
+            [changed](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                    changed();
+            });
     connect(list, &QAbstractItemModel::layoutChanged, &m_idle, changed);
     connect(list, &QAbstractItemModel::modelReset, &m_idle, changed);
     m_idle.start();

@@ -1,8 +1,8 @@
 #include "ui/forms.h"
 
-#include "ui/ab/tabout.h"
+#include "ui/about/tabout.h"
 #include "ui/add/tform2.h"
-#include "ui/dn/tdownform.h"
+#include "ui/download/tdownform.h"
 #include "ui/main/tform1.h"
 #include "ui/settings/tform3.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../common.h"
+#include "controls.h"
 #include "ui/dialogs.h"
 
 #include <QByteArray>

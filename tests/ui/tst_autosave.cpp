@@ -26,7 +26,7 @@ private:
     static QStringList checkedItems(TForm1 &w)
     {
         QStringList names;
-        for (QAction *a : w.Lafiecare1->actions())
+        for (QAction *a : control<QMenu>(w, "Lafiecare1")->actions())
             if (a->isChecked())
                 names << a->objectName();
         return names;
@@ -44,14 +44,14 @@ private slots:
     {
         TForm1 &w = open();
         QCOMPARE(checkedItems(w), QStringList{"Oprit1"});
-        QVERIFY(!w.Timer2->isActive());
-        QCOMPARE(w.Timer2->interval(), 60000);
-        w.N15min1->trigger();
+        QVERIFY(!control<QTimer>(w, "Timer2")->isActive());
+        QCOMPARE(control<QTimer>(w, "Timer2")->interval(), 60000);
+        control<QAction>(w, "N15min1")->trigger();
         QVERIFY(w.close());
 
         TForm1 &again = open();
         QCOMPARE(checkedItems(again), QStringList{"Oprit1"});
-        QVERIFY(!again.Timer2->isActive());
+        QVERIFY(!control<QTimer>(again, "Timer2")->isActive());
     }
 
     void intervalsFollowTheirTags_data()
@@ -73,17 +73,17 @@ private slots:
         TForm1 &w = open();
         auto *action = w.findChild<QAction *>(item);
         action->trigger();
-        QVERIFY(w.Timer2->isActive());
-        QCOMPARE(w.Timer2->interval(), minutes * 60000);
+        QVERIFY(control<QTimer>(w, "Timer2")->isActive());
+        QCOMPARE(control<QTimer>(w, "Timer2")->interval(), minutes * 60000);
         QCOMPARE(checkedItems(w), QStringList{item});
         // The menu's own toggle does not undo the mark on a second choice.
         action->trigger();
         QCOMPARE(checkedItems(w), QStringList{item});
-        w.Oprit1->trigger();
-        w.Oprit1->trigger();
+        control<QAction>(w, "Oprit1")->trigger();
+        control<QAction>(w, "Oprit1")->trigger();
         QCOMPARE(checkedItems(w), QStringList{"Oprit1"});
-        QVERIFY(!w.Timer2->isActive());
-        QCOMPARE(w.Timer2->interval(), minutes * 60000);  // kept while stopped
+        QVERIFY(!control<QTimer>(w, "Timer2")->isActive());
+        QCOMPARE(control<QTimer>(w, "Timer2")->interval(), minutes * 60000);  // kept while stopped
     }
 
     // One "minute" is a second here: long enough to tell a countdown that
@@ -91,42 +91,42 @@ private slots:
     void countdownRules()
     {
         TForm1 &w = open();
-        w.AutosaveMinute = 1000;
+        w.setAutosaveMinute(1000);
 
-        w.N5min1->trigger();
-        QCOMPARE(w.Timer2->interval(), 5000);
-        const int id = w.Timer2->timerId();
+        control<QAction>(w, "N5min1")->trigger();
+        QCOMPARE(control<QTimer>(w, "Timer2")->interval(), 5000);
+        const int id = control<QTimer>(w, "Timer2")->timerId();
         QTest::qWait(1000);
         // The running interval again: its countdown goes on.
-        w.N5min1->trigger();
-        QVERIFY(w.Timer2->isActive());
-        QCOMPARE(w.Timer2->timerId(), id);
-        QVERIFY2(w.Timer2->remainingTime() <= 4600, qPrintable(QString::number(w.Timer2->remainingTime())));
+        control<QAction>(w, "N5min1")->trigger();
+        QVERIFY(control<QTimer>(w, "Timer2")->isActive());
+        QCOMPARE(control<QTimer>(w, "Timer2")->timerId(), id);
+        QVERIFY2(control<QTimer>(w, "Timer2")->remainingTime() <= 4600, qPrintable(QString::number(control<QTimer>(w, "Timer2")->remainingTime())));
         QCOMPARE(checkedItems(w), QStringList{"N5min1"});
 
         // Another interval: counted from this choice.
-        w.N10min1->trigger();
-        QCOMPARE(w.Timer2->interval(), 10000);
-        QVERIFY2(w.Timer2->remainingTime() > 5000, qPrintable(QString::number(w.Timer2->remainingTime())));
+        control<QAction>(w, "N10min1")->trigger();
+        QCOMPARE(control<QTimer>(w, "Timer2")->interval(), 10000);
+        QVERIFY2(control<QTimer>(w, "Timer2")->remainingTime() > 5000, qPrintable(QString::number(control<QTimer>(w, "Timer2")->remainingTime())));
         QCOMPARE(checkedItems(w), QStringList{"N10min1"});
 
-        w.Oprit1->trigger();
-        QVERIFY(!w.Timer2->isActive());
-        QCOMPARE(w.Timer2->interval(), 10000);
+        control<QAction>(w, "Oprit1")->trigger();
+        QVERIFY(!control<QTimer>(w, "Timer2")->isActive());
+        QCOMPARE(control<QTimer>(w, "Timer2")->interval(), 10000);
 
         // "Oprit" then "1 min.": counted from the second choice.
-        w.N1min1->trigger();
-        QVERIFY(w.Timer2->isActive());
-        QCOMPARE(w.Timer2->interval(), 1000);
-        QVERIFY(w.Timer2->remainingTime() > 500);
+        control<QAction>(w, "N1min1")->trigger();
+        QVERIFY(control<QTimer>(w, "Timer2")->isActive());
+        QCOMPARE(control<QTimer>(w, "Timer2")->interval(), 1000);
+        QVERIFY(control<QTimer>(w, "Timer2")->remainingTime() > 500);
         QCOMPARE(checkedItems(w), QStringList{"N1min1"});
 
         // After "Oprit" the same interval again still starts from the choice.
-        w.Oprit1->trigger();
+        control<QAction>(w, "Oprit1")->trigger();
         QTest::qWait(300);
-        w.N1min1->trigger();
-        QVERIFY(w.Timer2->isActive());
-        QVERIFY(w.Timer2->remainingTime() > 800);
+        control<QAction>(w, "N1min1")->trigger();
+        QVERIFY(control<QTimer>(w, "Timer2")->isActive());
+        QVERIFY(control<QTimer>(w, "Timer2")->remainingTime() > 800);
         QVERIFY(m_dialogs->errors.isEmpty());
     }
 
@@ -134,16 +134,16 @@ private slots:
     {
         writeAll(dataPath(), twoEntries().bytes());
         TForm1 &w = open();
-        w.AutosaveMinute = 50;
+        w.setAutosaveMinute(50);
         QVERIFY(!QFileInfo::exists(backupPath()));
         // While the user types in the filter box: the pane closes, the text stays.
-        w.Edit2->setText(QStringLiteral("a"));
-        QVERIFY(w.Panel5->isVisible());
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("a"));
+        QVERIFY(control<QWidget>(w, "Panel5")->isVisible());
 
-        w.N1min1->trigger();
+        control<QAction>(w, "N1min1")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(backupPath()), 5000);
-        QVERIFY(!w.Panel5->isVisible());
-        QCOMPARE(w.Edit2->text(), QStringLiteral("a"));
+        QVERIFY(!control<QWidget>(w, "Panel5")->isVisible());
+        QCOMPARE(control<QLineEdit>(w, "Edit2")->text(), QStringLiteral("a"));
         QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
 
         // Ticks go on: each writes the file again.
@@ -152,7 +152,7 @@ private slots:
         QFile::remove(dataPath());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dataPath()), 5000);
 
-        w.Oprit1->trigger();
+        control<QAction>(w, "Oprit1")->trigger();
         QFile::remove(dataPath());
         QTest::qWait(300);
         QVERIFY(!QFileInfo::exists(dataPath()));
@@ -167,20 +167,20 @@ private slots:
         TForm1 &w = open();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.Edit2->setFocus();
-        QTest::keyClicks(w.Edit2, QStringLiteral("an"));
-        QVERIFY(w.Panel5->isVisible());
+        control<QLineEdit>(w, "Edit2")->setFocus();
+        QTest::keyClicks(control<QLineEdit>(w, "Edit2"), QStringLiteral("an"));
+        QVERIFY(control<QWidget>(w, "Panel5")->isVisible());
         w.list()->removeEntry(1);
 
-        QTest::keyClick(w.Edit2, Qt::Key_S, Qt::ControlModifier);
-        QVERIFY(!w.Panel5->isVisible());
+        QTest::keyClick(control<QLineEdit>(w, "Edit2"), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!control<QWidget>(w, "Panel5")->isVisible());
         QCOMPARE(readAll(backupPath()), old.bytes());
         const QList<QByteArray> lines = fileLines(dataPath());
         QCOMPARE(lines.size(), 31 + 7);
         QCOMPARE(lines.at(30), QByteArray("1"));
         QCOMPARE(lines.at(32), QByteArray("Ana"));
         QVERIFY(w.isVisible());
-        QCOMPARE(w.Edit2->text(), QStringLiteral("an"));
+        QCOMPARE(control<QLineEdit>(w, "Edit2")->text(), QStringLiteral("an"));
         QVERIFY(m_dialogs->errors.isEmpty());
     }
 
@@ -188,14 +188,14 @@ private slots:
     {
         writeAll(dataPath(), twoEntries().bytes());
         TForm1 &w = open();
-        w.AutosaveMinute = 50;
+        w.setAutosaveMinute(50);
         {
             WritesFail failing;
-            w.N1min1->trigger();
+            control<QAction>(w, "N1min1")->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->errors.size() >= 2, 5000);
         }
         QCOMPARE(m_dialogs->errors.first(), QStringLiteral("Cannot create file ") + dataPath() + ".");
-        QVERIFY(w.Timer2->isActive());
+        QVERIFY(control<QTimer>(w, "Timer2")->isActive());
         QCOMPARE(checkedItems(w), QStringList{"N1min1"});
         QVERIFY(w.isVisible());
         // Once writing works again, the next tick saves.
@@ -217,15 +217,15 @@ private slots:
     {
         QFETCH(bool, closing);
         TForm1 &w = open();
-        w.AutosaveMinute = 30;
-        w.N1min1->trigger();
+        w.setAutosaveMinute(30);
+        control<QAction>(w, "N1min1")->trigger();
         int ticksDuringBox = 0;
         QStringList errorsDuringBox;
         bool first = true;
         m_dialogs->onError = [&] {
             if (!std::exchange(first, false))
                 return;
-            QSignalSpy ticks(w.Timer2, &QTimer::timeout);
+            QSignalSpy ticks(control<QTimer>(w, "Timer2"), &QTimer::timeout);
             QTest::qWait(400);
             ticksDuringBox = ticks.count();
             errorsDuringBox = m_dialogs->errors;
@@ -235,12 +235,12 @@ private slots:
             if (closing)
                 QVERIFY(!w.close());
             else
-                w.Acum1->trigger();
+                control<QAction>(w, "Acum1")->trigger();
             QVERIFY(ticksDuringBox > 0);
             QCOMPARE(errorsDuringBox.size(), 1);
             QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->errors.size() >= 2, 5000);
         }
-        w.Oprit1->trigger();
+        control<QAction>(w, "Oprit1")->trigger();
         QVERIFY(w.isVisible());
     }
 };

@@ -123,10 +123,10 @@ private slots:
         writeAll(dataPath(), bytes);
         TForm1 &w = open();
         QCOMPARE(w.list()->count(), 3);
-        w.Acum1->trigger();
+        control<QAction>(w, "Acum1")->trigger();
         const QByteArray firstSave = readAll(dataPath());
         QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 3);
-        w.Timer2Timer();
+        control<QAction>(w, "Acum1")->trigger();
         QVERIFY(w.close());
 
         QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("List index out of bounds (53)")});
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(w.list()->count(), 0);
         w.list()->appendEntries({TPhoneEntry{{"New", "1", "", "", "", ""}}});
 
-        w.Acum1->trigger();
+        control<QAction>(w, "Acum1")->trigger();
         QCOMPARE(readAll(keptPath()), before);
         QCOMPARE(fileLines(dataPath()).size(), 31 + 7);
         QCOMPARE(fileLines(dataPath()).at(32), QByteArray("New"));
@@ -239,9 +239,9 @@ private slots:
         }
         TForm1 &w = open();
         if (english)
-            w.LangItems[0]->trigger();
+            languageItem(w, 1)->trigger();
         w.list()->removeEntry(0);
-        w.Acum1->trigger();
+        control<QAction>(w, "Acum1")->trigger();
         QVERIFY(m_dialogs->errors.isEmpty());
         QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
         QCOMPARE(w.statusPanel(1), before + dataPath() + after);
@@ -326,7 +326,7 @@ private slots:
         {
             const WritesFail full(100);
             QVERIFY(full.active());
-            w.Acum1->trigger();
+            control<QAction>(w, "Acum1")->trigger();
         }
 
         QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot create file ") + dataPath() + '.'});
@@ -334,7 +334,7 @@ private slots:
         QCOMPARE(w.list()->count(), 2);
         QCOMPARE(readAll(dataPath()), old);
 
-        w.Acum1->trigger();
+        control<QAction>(w, "Acum1")->trigger();
         QCOMPARE(m_dialogs->errors.size(), 1);
         QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
         QCOMPARE(fileLines(dataPath()).at(32), QByteArray("Bogdan"));

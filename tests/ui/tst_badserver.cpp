@@ -6,7 +6,7 @@
 #include "net/httpclient.h"
 #include "net/internetdetect.h"
 #include "testsupport.h"
-#include "ui/dn/tdownform.h"
+#include "ui/download/tdownform.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
 
@@ -136,10 +136,10 @@ class TestBadServer : public QObject {
     void goodCheck()
     {
         m_server->script = {S::send(S::reply(UpdateBody)), S::close()};
-        w().Update1->trigger();
-        QCOMPARE(w().Button1->text(), QStringLiteral("Download"));
-        QTest::mouseClick(w().Button2, Qt::LeftButton);
-        QVERIFY(w().Panel6->isHidden());
+        control<QAction>(w(), "Update1")->trigger();
+        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
+        QTest::mouseClick(control<QPushButton>(w(), "Button2"), Qt::LeftButton);
+        QVERIFY(control<QFrame>(w(), "Panel6")->isHidden());
     }
 
 private slots:
@@ -152,9 +152,9 @@ private slots:
         w().show();
         QVERIFY(QTest::qWaitForWindowExposed(&w()));
         w().setUpdateHost(m_server->hostPort());
-        w().NetDetect->setRemoteAccess(std::make_unique<Connected>());
-        w().NetDetect->CheckConnection(w().NetDetect->timer());
-        QVERIFY(w().NetDetect->Connected());
+        control<TInternetDetect>(w(), "NetDetect")->setRemoteAccess(std::make_unique<Connected>());
+        control<TInternetDetect>(w(), "NetDetect")->CheckConnection(control<TInternetDetect>(w(), "NetDetect")->timer());
+        QVERIFY(control<TInternetDetect>(w(), "NetDetect")->Connected());
         m_dialogs->saveAnswer = target();
     }
     void cleanup()
@@ -192,24 +192,24 @@ private slots:
         QFETCH(Script, script);
         QFETCH(bool, received);
         goodCheck();
-        const std::string before(w().UpdateInfo.at(2));
+        const std::string before(w().updateInfo().at(2));
         m_server->script = Ticks::afterPause(script);
         Ticks ticks;
-        w().Update1->trigger();
+        control<QAction>(w(), "Update1")->trigger();
         QVERIFY(ticks.kept());
-        QVERIFY(!w().HTTP->busy());
-        QVERIFY(w().Panel6->isVisible());
+        QVERIFY(!control<HttpClient>(w(), "HTTP")->busy());
+        QVERIFY(control<QFrame>(w(), "Panel6")->isVisible());
         QVERIFY(m_dialogs->errors.isEmpty());
         if (received) {
-            QCOMPARE(w().Label4->text(), QStringLiteral("Version recieved!"));
-            QCOMPARE(w().Button1->text(), QStringLiteral("Download"));
+            QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("Version recieved!"));
+            QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
         } else {
-            QCOMPARE(w().Label4->text(), QStringLiteral("ERROR! Host not found. Retry"));
-            QCOMPARE(w().Button1->text(), QStringLiteral("Close"));
-            QCOMPARE(std::string(w().UpdateInfo.at(2)), before);
+            QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("ERROR! Host not found. Retry"));
+            QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Close"));
+            QCOMPARE(std::string(w().updateInfo().at(2)), before);
         }
-        QTest::mouseClick(received ? w().Button2 : w().Button1, Qt::LeftButton);
-        QVERIFY(w().Panel6->isHidden());
+        QTest::mouseClick(received ? control<QPushButton>(w(), "Button2") : control<QPushButton>(w(), "Button1"), Qt::LeftButton);
+        QVERIFY(control<QFrame>(w(), "Panel6")->isHidden());
     }
 
     // Cancel while the server is still sending, whatever it sends.
@@ -226,12 +226,12 @@ private slots:
         QFETCH(Script, script);
         m_server->script = Ticks::afterPause(script);
         bool hiddenAtOnce = false;
-        pressWhenHeld(*m_server, w().Button1, hiddenAtOnce, w().Panel6);
+        pressWhenHeld(*m_server, control<QPushButton>(w(), "Button1"), hiddenAtOnce, control<QFrame>(w(), "Panel6"));
         Ticks ticks;
-        w().Update1->trigger();
+        control<QAction>(w(), "Update1")->trigger();
         QVERIFY(hiddenAtOnce);
         QVERIFY(ticks.kept());
-        QVERIFY(!w().HTTP->busy());
+        QVERIFY(!control<HttpClient>(w(), "HTTP")->busy());
         QVERIFY(m_dialogs->errors.isEmpty());
         // The next check is not disturbed.
         goodCheck();
@@ -275,13 +275,13 @@ private slots:
         Ticks ticks;
         down().open(info());
         QVERIFY(ticks.kept());
-        QVERIFY(!down().HTTP->busy());
+        QVERIFY(!control<HttpClient>(down(), "HTTP")->busy());
         QCOMPARE(m_dialogs->errors, error.isEmpty() ? QStringList() : QStringList{error});
         QVERIFY(down().isVisible());
-        QCOMPARE(down().Label3->text(), label3);
+        QCOMPARE(control<QLabel>(down(), "Label3")->text(), label3);
         QCOMPARE(readAll(target()), file);
         // "Cancel" then aborts nothing and hides the window.
-        QTest::mouseClick(down().Button1, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(down(), "Button1"), Qt::LeftButton);
         QVERIFY(down().isHidden());
         QCOMPARE(m_dialogs->errors.size(), error.isEmpty() ? 0 : 1);
     }
@@ -306,16 +306,16 @@ private slots:
         writeAll(target(), "old");
         m_server->script = Ticks::afterPause(script);
         bool hiddenAtOnce = false;
-        pressWhenHeld(*m_server, down().Button1, hiddenAtOnce, &down(),
-                      [this, received] { return received < 0 || down().HTTP->received() == received; });
+        pressWhenHeld(*m_server, control<QPushButton>(down(), "Button1"), hiddenAtOnce, &down(),
+                      [this, received] { return received < 0 || control<HttpClient>(down(), "HTTP")->received() == received; });
         Ticks ticks;
         down().open(info());
         QVERIFY(hiddenAtOnce);
         QVERIFY(ticks.kept());
-        QVERIFY(!down().HTTP->busy());
+        QVERIFY(!control<HttpClient>(down(), "HTTP")->busy());
         QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Transfer aborted by the user.")});
         if (received >= 0)
-            QCOMPARE(down().HTTP->received(), received);
+            QCOMPARE(control<HttpClient>(down(), "HTTP")->received(), received);
         QCOMPARE(readAll(target()), QByteArray("old"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target()).fileName()});
     }

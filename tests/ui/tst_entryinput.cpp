@@ -51,7 +51,7 @@ private:
     QLineEdit *box(int field)
     {
         TForm2 &d = dialog();
-        QLineEdit *boxes[] = {d.Edit1, d.Edit2, d.Edit7, d.Edit3, d.Edit4, d.Edit5};
+        QLineEdit *boxes[] = {control<QLineEdit>(d, "Edit1"), control<QLineEdit>(d, "Edit2"), control<QLineEdit>(d, "Edit7"), control<QLineEdit>(d, "Edit3"), control<QLineEdit>(d, "Edit4"), control<QLineEdit>(d, "Edit5")};
         return boxes[field];
     }
     // Closes the program (which saves) and starts it again on the same folder.
@@ -122,9 +122,9 @@ private slots:
             else
                 pasteText(target, text);
             QCOMPARE(target->text(), decodeText(stored.toStdString()));
-            dialog().SpeedButton1->click();
+            control<QAbstractButton>(dialog(), "SpeedButton1")->click();
         });
-        w.SpeedButton1Click();
+        control<QAbstractButton>(w, "SpeedButton1")->click();
         QCOMPARE(w.list()->count(), 4);
 
         TForm1 &again = reopen();
@@ -165,9 +165,9 @@ private slots:
         TForm1 &w = open();
         whenModal([&](QWidget *) {
             typeText(QApplication::focusWidget(), QString::fromUtf16(u"Roș"));
-            dialog().SpeedButton1->click();
+            control<QAbstractButton>(dialog(), "SpeedButton1")->click();
         });
-        w.SpeedButton1Click();
+        control<QAbstractButton>(w, "SpeedButton1")->click();
         w.close();
         QVERIFY(fileLines(dataPath()).contains(QByteArray("Ro\xBA")));
     }
@@ -184,14 +184,14 @@ private slots:
         TForm1 &w = open(bookOf({{"L", "1", "", "", address, note}}));
         w.list()->selectRow(0);
         whenModal([&](QWidget *) {
-            QCOMPARE(dialog().Edit5->text().size(), note.size());
-            dialog().Edit2->selectAll();
-            typeText(dialog().Edit2, QStringLiteral("99"));
-            dialog().Edit1->end(false);
-            pasteText(dialog().Edit1, QString(35000, QLatin1Char('n')));
-            dialog().SpeedButton1->click();
+            QCOMPARE(control<QLineEdit>(dialog(), "Edit5")->text().size(), note.size());
+            control<QLineEdit>(dialog(), "Edit2")->selectAll();
+            typeText(control<QLineEdit>(dialog(), "Edit2"), QStringLiteral("99"));
+            control<QLineEdit>(dialog(), "Edit1")->end(false);
+            pasteText(control<QLineEdit>(dialog(), "Edit1"), QString(35000, QLatin1Char('n')));
+            control<QAbstractButton>(dialog(), "SpeedButton1")->click();
         });
-        w.SpeedButton3Click();
+        control<QAbstractButton>(w, "SpeedButton3")->click();
         TForm1 &again = reopen();
         QCOMPARE(again.list()->count(), 1);
         QCOMPARE(again.list()->field(0, FieldPhone), std::string("99"));
@@ -208,7 +208,7 @@ private slots:
         w.list()->selectRow(0);
         ShownBox shown;
         whenMessageBox(shown, QMessageBox::No);
-        w.SpeedButton2Click();
+        control<QAbstractButton>(w, "SpeedButton2")->click();
         QCOMPARE(shown.format, Qt::PlainText);
         QCOMPARE(shown.text, QStringLiteral("Chiar vrei sa stergi inregistrarea \"<b>Ana & Co</b> &lt;\" ?"));
         QCOMPARE(w.list()->count(), 1);

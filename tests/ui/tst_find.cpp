@@ -28,7 +28,7 @@ private:
     // Centre of a row's name cell, in the list's viewport.
     static QPoint rowPoint(TForm1 &w, int row)
     {
-        return w.ListView1->visualRect(w.list()->index(row, 0)).center();
+        return control<ListView>(w, "ListView1")->visualRect(w.list()->index(row, 0)).center();
     }
 
 private slots:
@@ -50,8 +50,8 @@ private slots:
         QFETCH(int, selected);
         TForm1 &w = open(bookOf({{"Ana"}, {"andrei"}, {"Bogdan"}, {"\xC1rp\xE1" "d"}}));
         w.list()->selectRow(2);
-        w.Edit1->setText(QStringLiteral("zz"));
-        w.Edit1->setText(text);
+        control<QLineEdit>(w, "Edit1")->setText(QStringLiteral("zz"));
+        control<QLineEdit>(w, "Edit1")->setText(text);
         QCOMPARE(w.list()->selectedRow(), selected);
     }
 
@@ -61,31 +61,31 @@ private slots:
         for (int i = 0; i < 500; ++i)
             book.entries << QList<QByteArray>{"name" + QByteArray::number(1000 + i), "", "", "", "", ""};
         TForm1 &w = open(book);
-        w.Edit1->setText(QStringLiteral("name1450"));
+        control<QLineEdit>(w, "Edit1")->setText(QStringLiteral("name1450"));
         QCOMPARE(w.list()->selectedRow(), 450);
-        const QRect cell = w.ListView1->visualRect(w.list()->index(450, 0));
-        QVERIFY(w.ListView1->viewport()->rect().contains(cell));
+        const QRect cell = control<ListView>(w, "ListView1")->visualRect(w.list()->index(450, 0));
+        QVERIFY(control<ListView>(w, "ListView1")->viewport()->rect().contains(cell));
     }
 
     void typeAheadGoesToTheSearchBox()
     {
         TForm1 &w = open(bookOf({{"Ana"}, {"andrei"}, {"Bogdan"}}));
-        w.ListView1->setFocus();
-        QTest::keyClick(w.ListView1, Qt::Key_B);
-        QCOMPARE(w.Edit1->text(), QStringLiteral("b"));
+        control<ListView>(w, "ListView1")->setFocus();
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_B);
+        QCOMPARE(control<QLineEdit>(w, "Edit1")->text(), QStringLiteral("b"));
         QCOMPARE(w.list()->selectedRow(), 2);
-        QCOMPARE(QApplication::focusWidget(), w.Edit1);
-        QCOMPARE(w.Edit1->cursorPosition(), 1);
-        QVERIFY(!w.Edit1->hasSelectedText());
-        QTest::keyClick(w.Edit1, Qt::Key_O);  // typing simply goes on
-        QCOMPARE(w.Edit1->text(), QStringLiteral("bo"));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "Edit1"));
+        QCOMPARE(control<QLineEdit>(w, "Edit1")->cursorPosition(), 1);
+        QVERIFY(!control<QLineEdit>(w, "Edit1")->hasSelectedText());
+        QTest::keyClick(control<QLineEdit>(w, "Edit1"), Qt::Key_O);  // typing simply goes on
+        QCOMPARE(control<QLineEdit>(w, "Edit1")->text(), QStringLiteral("bo"));
 
         // Control characters are not copied; Backspace and Enter stay with the list.
-        w.ListView1->setFocus();
-        QTest::keyClick(w.ListView1, Qt::Key_Backspace);
-        QCOMPARE(w.Edit1->text(), QStringLiteral("bo"));
-        QTest::keyClick(w.ListView1, Qt::Key_Space);
-        QCOMPARE(w.Edit1->text(), QStringLiteral("bo "));
+        control<ListView>(w, "ListView1")->setFocus();
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Backspace);
+        QCOMPARE(control<QLineEdit>(w, "Edit1")->text(), QStringLiteral("bo"));
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Space);
+        QCOMPARE(control<QLineEdit>(w, "Edit1")->text(), QStringLiteral("bo "));
     }
 
     // A Romanian keyboard types comma-below letters; the book holds the
@@ -112,16 +112,16 @@ private slots:
         TForm1 &w = open(bookOf({{"Ana"}, {"Mure\xBA" "an"}, {"Stan"}, {"\xAAtefan"}, {"Zoe"}}));
         w.list()->selectRow(0);
         if (way == QLatin1String("filter")) {
-            typeText(w.Edit2, typed);
-            QCOMPARE(w.Edit2->text(), shown);
-            QCOMPARE(w.ListView3->model()->rowCount(), 1);
-            QCOMPARE(w.ListView3->model()->index(0, 0).data().toString(), decodeText(found.toStdString()));
+            typeText(control<QLineEdit>(w, "Edit2"), typed);
+            QCOMPARE(control<QLineEdit>(w, "Edit2")->text(), shown);
+            QCOMPARE(control<ListView>(w, "ListView3")->model()->rowCount(), 1);
+            QCOMPARE(control<ListView>(w, "ListView3")->model()->index(0, 0).data().toString(), decodeText(found.toStdString()));
             return;
         }
-        QWidget *into = way == QLatin1String("list") ? static_cast<QWidget *>(w.ListView1) : w.Edit1;
+        QWidget *into = way == QLatin1String("list") ? static_cast<QWidget *>(control<ListView>(w, "ListView1")) : control<QLineEdit>(w, "Edit1");
         into->setFocus();
         typeText(into, typed);
-        QCOMPARE(w.Edit1->text(), shown);
+        QCOMPARE(control<QLineEdit>(w, "Edit1")->text(), shown);
         QCOMPARE(w.list()->selectedRow(), w.list()->findExact(found.toStdString()));
     }
 
@@ -131,19 +131,19 @@ private slots:
         TForm1 &w = open(bookOf({{"Ana"}, {"Bogdan"}, {"Jordan"}, {"Zoe"}}));
         QStringList titles;
         whenModal([&](QWidget *modal) { titles << modal->windowTitle(); });
-        w.Edit1->setFocus();
-        QTest::keyClicks(w.Edit1, QStringLiteral("bo"));
-        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        control<QLineEdit>(w, "Edit1")->setFocus();
+        QTest::keyClicks(control<QLineEdit>(w, "Edit1"), QStringLiteral("bo"));
+        QTest::keyClick(control<QLineEdit>(w, "Edit1"), Qt::Key_Return);
         QCOMPARE(titles, QStringList{"Editeaza Bogdan"});
 
-        QTest::keyClicks(w.Edit2, QStringLiteral("dan"));
-        QCOMPARE(w.ListView3->model()->rowCount(), 2);
-        const QModelIndex jordan = w.ListView3->model()->index(1, 0);
+        QTest::keyClicks(control<QLineEdit>(w, "Edit2"), QStringLiteral("dan"));
+        QCOMPARE(control<ListView>(w, "ListView3")->model()->rowCount(), 2);
+        const QModelIndex jordan = control<ListView>(w, "ListView3")->model()->index(1, 0);
         QCOMPARE(jordan.data().toString(), QStringLiteral("Jordan"));
-        QTest::mouseClick(w.ListView3->viewport(), Qt::LeftButton, {}, w.ListView3->visualRect(jordan).center());
+        QTest::mouseClick(control<ListView>(w, "ListView3")->viewport(), Qt::LeftButton, {}, control<ListView>(w, "ListView3")->visualRect(jordan).center());
         whenModal([&](QWidget *modal) { titles << modal->windowTitle(); });
-        w.Edit2->setFocus();
-        QTest::keyClick(w.Edit2, Qt::Key_Return);
+        control<QLineEdit>(w, "Edit2")->setFocus();
+        QTest::keyClick(control<QLineEdit>(w, "Edit2"), Qt::Key_Return);
         QCOMPARE(titles, (QStringList{"Editeaza Bogdan", "Editeaza Jordan"}));
     }
 
@@ -170,17 +170,17 @@ private slots:
         QFETCH(QStringList, opened);
         TForm1 &w = open(bookOf({{"Ana"}, {"Bogdan"}, {"Jordan"}, {"Zoe"}}));
         w.list()->selectRow(3);
-        w.Edit2->setFocus();
-        QTest::keyClicks(w.Edit2, filter);
+        control<QLineEdit>(w, "Edit2")->setFocus();
+        QTest::keyClicks(control<QLineEdit>(w, "Edit2"), filter);
         for (int r = 0; r < w.filterList()->rowCount(); ++r)
             if (w.filterList()->index(r, 0).data().toString() == picked)
-                QTest::mouseClick(w.ListView3->viewport(), Qt::LeftButton, {},
-                                  w.ListView3->visualRect(w.filterList()->index(r, 0)).center());
-        w.Edit2->setFocus();
+                QTest::mouseClick(control<ListView>(w, "ListView3")->viewport(), Qt::LeftButton, {},
+                                  control<ListView>(w, "ListView3")->visualRect(w.filterList()->index(r, 0)).center());
+        control<QLineEdit>(w, "Edit2")->setFocus();
         if (cleared)
-            w.Edit2->clear();
+            control<QLineEdit>(w, "Edit2")->clear();
         ModalWatch watch;
-        QTest::keyClick(w.Edit2, Qt::Key_Return);
+        QTest::keyClick(control<QLineEdit>(w, "Edit2"), Qt::Key_Return);
         QCOMPARE(watch.opened, opened);
     }
 
@@ -204,18 +204,18 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(QString, opened);
         TForm1 &w = open(bookOf({{"Ana"}, {"Jordan"}, {"Bogdan"}, {"Zoe"}}));
-        w.Edit2->setFocus();
-        QTest::keyClicks(w.Edit2, QStringLiteral("dan"));
+        control<QLineEdit>(w, "Edit2")->setFocus();
+        QTest::keyClicks(control<QLineEdit>(w, "Edit2"), QStringLiteral("dan"));
         QCOMPARE(w.filterList()->rowCount(), 2);
-        QTest::keyClick(w.Edit2, Qt::Key_Tab);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.ListView3));
-        QVERIFY(!w.ListView3->selectionModel()->hasSelection());
+        QTest::keyClick(control<QLineEdit>(w, "Edit2"), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<ListView>(w, "ListView3")));
+        QVERIFY(!control<ListView>(w, "ListView3")->selectionModel()->hasSelection());
         for (int i = 0; i < downs; ++i)
-            QTest::keyClick(w.ListView3, Qt::Key_Down);
-        QCOMPARE(w.ListView3->selectionModel()->selectedRows().value(0).row(), downs - 1);
+            QTest::keyClick(control<ListView>(w, "ListView3"), Qt::Key_Down);
+        QCOMPARE(control<ListView>(w, "ListView3")->selectionModel()->selectedRows().value(0).row(), downs - 1);
         QCOMPARE(w.list()->selectedRow(), downs == 1 ? 2 : 1);
         ModalWatch watch;
-        QTest::keyClick(w.ListView3, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(control<ListView>(w, "ListView3"), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(watch.opened, QStringList{opened});
     }
 
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(w.statusPanel(1), QStringLiteral("B - 072 - nb"));
         QCOMPARE(w.list()->image(0), int(Icon::RowBook));
         QCOMPARE(w.list()->image(1), int(Icon::MarkedBook));
-        QCOMPARE(w.MarkedIndex, 1);
+        QCOMPARE(w.markedRow(), 1);
     }
 
     // The marker is a position: when no row stands there any more, the newly
@@ -241,17 +241,17 @@ private slots:
         w.list()->removeEntry(1);
         w.list()->selectRow(0);
         QCOMPARE(w.list()->image(0), int(Icon::MarkedBook));
-        QCOMPARE(w.MarkedIndex, 0);
+        QCOMPARE(w.markedRow(), 0);
     }
 
     void filterPaneListsNamesContainingTheText()
     {
         TForm1 &w = open(bookOf({{"Simion", "3"}, {"I\xF3n", "4"}, {"IONESCU", "2"}, {"Ion", "1"}, {"Dan", "5"},
                                  {"\xBA" "tefan"}, {"\xAA" "tefan"}}));
-        QVERIFY(!w.Panel5->isVisible());
-        w.Edit2->setText(QStringLiteral("ion"));
-        QVERIFY(w.Panel5->isVisible());
-        QVERIFY(w.Splitter2->isVisible());
+        QVERIFY(!control<QWidget>(w, "Panel5")->isVisible());
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("ion"));
+        QVERIFY(control<QWidget>(w, "Panel5")->isVisible());
+        QVERIFY(control<PaneSplitter>(w, "Splitter2")->isVisible());
         const FilterList &pane = *w.filterList();
         QStringList rows;
         for (int r = 0; r < pane.rowCount(); ++r)
@@ -259,16 +259,16 @@ private slots:
         QCOMPARE(rows, (QStringList{"Ion/1", "IONESCU/2", "Simion/3"}));
 
         // Only A..Z fold: ş does not find Ş.
-        w.Edit2->setText(QString::fromLatin1("\xBA"));  // typed text is decoded from the code page
-        w.Edit2->setText(QStringLiteral("ş"));
+        control<QLineEdit>(w, "Edit2")->setText(QString::fromLatin1("\xBA"));  // typed text is decoded from the code page
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("ş"));
         QCOMPARE(pane.rowCount(), 1);
         QCOMPARE(QByteArray::fromStdString(pane.name(0)), QByteArray("\xBA" "tefan"));
 
         // Later changes of the list do not touch the pane; emptying hides it.
         w.list()->removeEntry(0);
         QCOMPARE(pane.rowCount(), 1);
-        w.Edit2->clear();
-        QVERIFY(!w.Panel5->isVisible());
+        control<QLineEdit>(w, "Edit2")->clear();
+        QVERIFY(!control<QWidget>(w, "Panel5")->isVisible());
         QCOMPARE(pane.rowCount(), 1);
     }
 
@@ -276,8 +276,8 @@ private slots:
     void filterTextInCapitals()
     {
         TForm1 &w = open(bookOf({{"Simion", "3"}, {"Dan", "5"}, {"IONESCU", "2"}, {"Ion", "1"}}));
-        w.Edit2->setFocus();
-        QTest::keyClicks(w.Edit2, QStringLiteral("ION"));
+        control<QLineEdit>(w, "Edit2")->setFocus();
+        QTest::keyClicks(control<QLineEdit>(w, "Edit2"), QStringLiteral("ION"));
         const FilterList &pane = *w.filterList();
         QStringList rows;
         for (int r = 0; r < pane.rowCount(); ++r)
@@ -298,12 +298,12 @@ private slots:
         QFETCH(bool, inPane);
         TForm1 &w = open(bookOf({{"Ana", "1"}, {"Dan", "2"}, {"Ion", "3"}}));
         w.list()->selectRow(0);
-        QAbstractItemView *view = w.ListView1;
+        QAbstractItemView *view = control<ListView>(w, "ListView1");
         QPoint at = rowPoint(w, 1);
         if (inPane) {
-            w.Edit2->setText(QStringLiteral("o"));
-            view = w.ListView3;
-            at = w.ListView3->visualRect(w.filterList()->index(0, 0)).center();
+            control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("o"));
+            view = control<ListView>(w, "ListView3");
+            at = control<ListView>(w, "ListView3")->visualRect(w.filterList()->index(0, 0)).center();
         }
         ModalWatch watch;
         // What a double-click sends: a click, then the double-click.
@@ -317,30 +317,30 @@ private slots:
     void paneSplitterLimits()
     {
         TForm1 &w = open(bookOf({{"Ion"}}));
-        w.Edit2->setText(QStringLiteral("o"));
-        QVERIFY(w.Splitter2->isVisible());
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("o"));
+        QVERIFY(control<PaneSplitter>(w, "Splitter2")->isVisible());
         const auto drag = [&](int dx) {
-            const QPoint from(1, w.Splitter2->height() / 2);
+            const QPoint from(1, control<PaneSplitter>(w, "Splitter2")->height() / 2);
             const QPoint to = from + QPoint(dx, 0);
-            QTest::mousePress(w.Splitter2, Qt::LeftButton, {}, from);
-            QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(w.Splitter2->mapToGlobal(to)), Qt::NoButton,
+            QTest::mousePress(control<PaneSplitter>(w, "Splitter2"), Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(control<PaneSplitter>(w, "Splitter2")->mapToGlobal(to)), Qt::NoButton,
                              Qt::LeftButton, {});
-            QApplication::sendEvent(w.Splitter2, &move);
-            QTest::mouseRelease(w.Splitter2, Qt::LeftButton, {}, to);
+            QApplication::sendEvent(control<PaneSplitter>(w, "Splitter2"), &move);
+            QTest::mouseRelease(control<PaneSplitter>(w, "Splitter2"), Qt::LeftButton, {}, to);
         };
-        const int before = w.Panel5->width();
+        const int before = control<QWidget>(w, "Panel5")->width();
         drag(-20);
-        QCOMPARE(w.Panel5->width(), before + 20);
+        QCOMPARE(control<QWidget>(w, "Panel5")->width(), before + 20);
         drag(-10000);
-        QCOMPARE(w.Panel5->width(), w.Splitter2->parentWidget()->width() - 30);
+        QCOMPARE(control<QWidget>(w, "Panel5")->width(), control<PaneSplitter>(w, "Splitter2")->parentWidget()->width() - 30);
         drag(10000);
-        QCOMPARE(w.Panel5->width(), 0);
+        QCOMPARE(control<QWidget>(w, "Panel5")->width(), 0);
     }
 
     void selectingInThePaneSelectsTheFirstMatch()
     {
         TForm1 &w = open(bookOf({{"Ana"}, {"Dan"}, {"Ion", "1"}, {"Bogdan"}, {"ION", "2"}}));
-        w.Edit2->setText(QStringLiteral("o"));
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("o"));
         const FilterList &pane = *w.filterList();
         const auto paneRow = [&](const char *name) {
             for (int r = 0; r < pane.rowCount(); ++r)
@@ -348,56 +348,56 @@ private slots:
                     return r;
             return -1;
         };
-        w.ListView3->setCurrentIndex(pane.index(paneRow("ION"), 0));
+        control<ListView>(w, "ListView3")->setCurrentIndex(pane.index(paneRow("ION"), 0));
         QCOMPARE(w.list()->selectedRow(), 2);  // the first "Ion", whatever the case
-        w.ListView3->setCurrentIndex(pane.index(paneRow("Bogdan"), 0));
+        control<ListView>(w, "ListView3")->setCurrentIndex(pane.index(paneRow("Bogdan"), 0));
         QCOMPARE(w.list()->selectedRow(), 3);
 
         // A deleted entry's row leads nowhere.
         w.list()->removeEntry(3);
         w.list()->selectRow(0);
-        w.ListView3->clearSelection();
-        w.ListView3->setCurrentIndex(pane.index(paneRow("Bogdan"), 0));
+        control<ListView>(w, "ListView3")->clearSelection();
+        control<ListView>(w, "ListView3")->setCurrentIndex(pane.index(paneRow("Bogdan"), 0));
         QCOMPARE(w.list()->selectedRow(), 0);
     }
 
     void typeAheadFromThePane()
     {
         TForm1 &w = open(bookOf({{"Ion"}, {"Dan"}}));
-        w.Edit2->setText(QStringLiteral("o"));
-        w.ListView3->setFocus();
-        QTest::keyClick(w.ListView3, Qt::Key_N);
-        QCOMPARE(w.Edit2->text(), QStringLiteral("on"));
-        QCOMPARE(QApplication::focusWidget(), w.Edit2);
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("o"));
+        control<ListView>(w, "ListView3")->setFocus();
+        QTest::keyClick(control<ListView>(w, "ListView3"), Qt::Key_N);
+        QCOMPARE(control<QLineEdit>(w, "Edit2")->text(), QStringLiteral("on"));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "Edit2"));
         QCOMPARE(w.filterList()->rowCount(), 1);
     }
 
     void paneContextMenuCloses()
     {
         TForm1 &w = open(bookOf({{"Ion"}}));
-        w.Edit2->setText(QStringLiteral("o"));
-        QCOMPARE(w.Inchide1->text(), QStringLiteral("Inchide"));
-        w.Inchide1->trigger();
-        QVERIFY(w.Edit2->text().isEmpty());
-        QVERIFY(!w.Panel5->isVisible());
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("o"));
+        QCOMPARE(control<QAction>(w, "Inchide1")->text(), QStringLiteral("Inchide"));
+        control<QAction>(w, "Inchide1")->trigger();
+        QVERIFY(control<QLineEdit>(w, "Edit2")->text().isEmpty());
+        QVERIFY(!control<QWidget>(w, "Panel5")->isVisible());
     }
 
     void headerClickSortsByItsField()
     {
         TForm1 &w = open(bookOf({{"c", "2"}, {"a", "3"}, {"b", "1"}}));
-        QHeaderView *header = w.ListView1->header();
+        QHeaderView *header = control<ListView>(w, "ListView1")->header();
         header->moveSection(1, 0);  // "Telefon" now stands first; it still sorts by phone
         const int x = header->sectionViewportPosition(1) + 5;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
         QCOMPARE(names(*w.list()), (QStringList{"b", "c", "a"}));
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
         QCOMPARE(names(*w.list()), (QStringList{"b", "c", "a"}));
-        QVERIFY(w.Farasortare1->isChecked());
+        QVERIFY(control<QAction>(w, "Farasortare1")->isChecked());
 
         // "Dupa nume" keeps the phone order and keeps it while names change.
-        w.Dupanume1->trigger();
-        QVERIFY(w.Dupanume1->isChecked());
-        QVERIFY(!w.Farasortare1->isChecked());
+        control<QAction>(w, "Dupanume1")->trigger();
+        QVERIFY(control<QAction>(w, "Dupanume1")->isChecked());
+        QVERIFY(!control<QAction>(w, "Farasortare1")->isChecked());
         QCOMPARE(names(*w.list()), (QStringList{"b", "c", "a"}));
         w.list()->setName(0, "zz");
         QCOMPARE(names(*w.list()), (QStringList{"zz", "c", "a"}));
@@ -407,12 +407,12 @@ private slots:
     {
         TForm1 &w = open(bookOf({{"c"}, {"A_b"}, {"abc"}, {"ABC"}, {"Ab"}}));
         w.list()->selectRow(1);  // "A_b"
-        w.Dupanume1->trigger();
+        control<QAction>(w, "Dupanume1")->trigger();
         QCOMPARE(names(*w.list()), (QStringList{"Ab", "abc", "ABC", "A_b", "c"}));
         QCOMPARE(w.list()->selectedRow(), 3);
         QCOMPARE(w.list()->image(3), int(Icon::MarkedBook));
 
-        w.Farasortare1->trigger();
+        control<QAction>(w, "Farasortare1")->trigger();
         w.list()->setName(0, "zzz");  // no re-sort now
         QCOMPARE(names(*w.list()).first(), QStringLiteral("zzz"));
     }
@@ -434,14 +434,14 @@ private slots:
         QFETCH(int, target);
         QFETCH(QStringList, after);
         TForm1 &w = open(bookOf({{"A"}, {"B"}, {"C"}, {"D"}}));
-        QWidget *vp = w.ListView1->viewport();
+        QWidget *vp = control<ListView>(w, "ListView1")->viewport();
         QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, source));
         QCOMPARE(w.list()->selectedRow(), source);
         QTest::mouseMove(vp, rowPoint(w, source) + QPoint(0, 3));
         QTest::mouseMove(vp, rowPoint(w, source) + QPoint(0, 12));
         QTest::mouseMove(vp, rowPoint(w, target));
-        QVERIFY(w.ListView1->isDragging());
-        QCOMPARE(w.ListView1->shownDropTarget(), target);
+        QVERIFY(control<ListView>(w, "ListView1")->isDragging());
+        QCOMPARE(control<ListView>(w, "ListView1")->shownDropTarget(), target);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, rowPoint(w, target));
         QCOMPARE(names(*w.list()), after);
         QCOMPARE(w.list()->selectedRow(), target);
@@ -470,8 +470,8 @@ private slots:
         QFETCH(int, target);
         QFETCH(QStringList, after);
         TForm1 &w = open(bookOf({{"A"}, {"B"}, {"C"}, {"D"}, {"E"}}));
-        QWidget *vp = w.ListView1->viewport();
-        const QRect pressed = w.ListView1->visualRect(w.list()->index(source, 0));
+        QWidget *vp = control<ListView>(w, "ListView1")->viewport();
+        const QRect pressed = control<ListView>(w, "ListView1")->visualRect(w.list()->index(source, 0));
         const QPoint start(pressed.center().x(), lowerHalf ? pressed.bottom() - 1 : pressed.top() + 1);
         const QPoint end = rowPoint(w, target);
         QTest::mousePress(vp, Qt::LeftButton, {}, start);
@@ -481,8 +481,8 @@ private slots:
             QTest::mouseMove(vp, at);
             QCOMPARE(w.list()->selectedRow(), source);
         }
-        QVERIFY(w.ListView1->isDragging());
-        QCOMPARE(w.ListView1->shownDropTarget(), target);
+        QVERIFY(control<ListView>(w, "ListView1")->isDragging());
+        QCOMPARE(control<ListView>(w, "ListView1")->shownDropTarget(), target);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, end);
         QCOMPARE(names(*w.list()), after);
         QCOMPARE(w.list()->selectedRow(), target);
@@ -496,32 +496,32 @@ private slots:
         for (int i = 0; i < 200; ++i)
             book.entries << QList<QByteArray>{"n" + QByteArray::number(1000 + i), "", "", "", "", ""};
         TForm1 &w = open(book);
-        QWidget *vp = w.ListView1->viewport();
+        QWidget *vp = control<ListView>(w, "ListView1")->viewport();
         const QPoint bottom(rowPoint(w, 0).x(), vp->height() - 2);
         QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, 0));
         for (int y = rowPoint(w, 0).y(); y <= bottom.y(); ++y)
             QTest::mouseMove(vp, QPoint(bottom.x(), y));
-        QTRY_VERIFY(w.ListView1->shownDropTarget() >= 40);
+        QTRY_VERIFY(control<ListView>(w, "ListView1")->shownDropTarget() >= 40);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, bottom);
         const int moved = w.list()->selectedRow();
         QVERIFY(moved >= 40);
         QCOMPARE(w.list()->field(moved, FieldName), std::string_view("n1000"));
         QCoreApplication::processEvents();
-        QVERIFY(vp->rect().contains(w.ListView1->visualRect(w.list()->index(moved, 0))));
-        QTest::keyClick(w.ListView1, Qt::Key_Down);
+        QVERIFY(vp->rect().contains(control<ListView>(w, "ListView1")->visualRect(w.list()->index(moved, 0))));
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Down);
         QCOMPARE(w.list()->selectedRow(), moved + 1);
     }
 
     void dropOnTheEmptyPartUsesTheLastRowPassed()
     {
         TForm1 &w = open(bookOf({{"A"}, {"B"}, {"C"}}));
-        QWidget *vp = w.ListView1->viewport();
+        QWidget *vp = control<ListView>(w, "ListView1")->viewport();
         const QPoint below(rowPoint(w, 2).x(), vp->height() - 3);
         QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, 0));
         QTest::mouseMove(vp, rowPoint(w, 1));
         QTest::mouseMove(vp, rowPoint(w, 2));
         QTest::mouseMove(vp, below);
-        QCOMPARE(w.ListView1->shownDropTarget(), 2);
+        QCOMPARE(control<ListView>(w, "ListView1")->shownDropTarget(), 2);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, below);
         QCOMPARE(names(*w.list()), (QStringList{"B", "C", "A"}));
     }
@@ -529,11 +529,11 @@ private slots:
     void dropOutsideTheListChangesNothing()
     {
         TForm1 &w = open(bookOf({{"A"}, {"B"}, {"C"}}));
-        QWidget *vp = w.ListView1->viewport();
+        QWidget *vp = control<ListView>(w, "ListView1")->viewport();
         QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, 0));
         QTest::mouseMove(vp, rowPoint(w, 2));
         QTest::mouseMove(vp, QPoint(vp->width() + 40, 10));  // over the window's other parts
-        QCOMPARE(w.ListView1->shownDropTarget(), -1);
+        QCOMPARE(control<ListView>(w, "ListView1")->shownDropTarget(), -1);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(vp->width() + 40, 10));
         QCOMPARE(names(*w.list()), (QStringList{"A", "B", "C"}));
     }
@@ -541,17 +541,17 @@ private slots:
     void escapeCancelsADrag()
     {
         TForm1 &w = open(bookOf({{"A"}, {"B"}, {"C"}}));
-        QWidget *vp = w.ListView1->viewport();
+        QWidget *vp = control<ListView>(w, "ListView1")->viewport();
         QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, 0));
         QTest::mouseMove(vp, rowPoint(w, 1));
         QTest::mouseMove(vp, rowPoint(w, 2));
-        QVERIFY(w.ListView1->isDragging());
-        QTest::keyClick(w.ListView1, Qt::Key_Escape);
-        QVERIFY(!w.ListView1->isDragging());
-        QCOMPARE(w.ListView1->shownDropTarget(), -1);
+        QVERIFY(control<ListView>(w, "ListView1")->isDragging());
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Escape);
+        QVERIFY(!control<ListView>(w, "ListView1")->isDragging());
+        QCOMPARE(control<ListView>(w, "ListView1")->shownDropTarget(), -1);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, rowPoint(w, 2));
         QCOMPARE(names(*w.list()), (QStringList{"A", "B", "C"}));
-        QCOMPARE(w.ListView1->viewport()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(control<ListView>(w, "ListView1")->viewport()->cursor().shape(), Qt::ArrowCursor);
     }
 
     // Held near the bottom edge the list scrolls, so a row reaches places
@@ -562,15 +562,15 @@ private slots:
         for (int i = 0; i < 200; ++i)
             book.entries << QList<QByteArray>{"n" + QByteArray::number(1000 + i), "", "", "", "", ""};
         TForm1 &w = open(book);
-        QWidget *vp = w.ListView1->viewport();
-        const int lastShown = w.ListView1->indexAt(QPoint(5, vp->height() - 1)).row();
+        QWidget *vp = control<ListView>(w, "ListView1")->viewport();
+        const int lastShown = control<ListView>(w, "ListView1")->indexAt(QPoint(5, vp->height() - 1)).row();
         QVERIFY(lastShown > 0 && lastShown < 190);
         const QPoint bottom(rowPoint(w, 0).x(), vp->height() - 2);
         QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, 0));
         QTest::mouseMove(vp, rowPoint(w, 1));
         QTest::mouseMove(vp, bottom);
-        QTRY_VERIFY(w.ListView1->shownDropTarget() >= lastShown + 3);
-        const int target = w.ListView1->shownDropTarget();
+        QTRY_VERIFY(control<ListView>(w, "ListView1")->shownDropTarget() >= lastShown + 3);
+        const int target = control<ListView>(w, "ListView1")->shownDropTarget();
         QTest::mouseRelease(vp, Qt::LeftButton, {}, bottom);
         QCOMPARE(names(*w.list()).at(target), QStringLiteral("n1000"));
 
@@ -578,7 +578,7 @@ private slots:
         QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, target));
         QTest::mouseMove(vp, rowPoint(w, target) - QPoint(0, 12));
         QTest::mouseMove(vp, top);
-        QTRY_COMPARE(w.ListView1->shownDropTarget(), 0);
+        QTRY_COMPARE(control<ListView>(w, "ListView1")->shownDropTarget(), 0);
         QTest::mouseRelease(vp, Qt::LeftButton, {}, top);
         QCOMPARE(names(*w.list()).first(), QStringLiteral("n1000"));
         QCOMPARE(names(*w.list()).at(1), QStringLiteral("n1001"));

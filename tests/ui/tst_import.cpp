@@ -107,34 +107,34 @@ void TestImport::textsFollowTheLanguage()
     writeAll(programPath(QStringLiteral("Lang/English.tlg")), english.mid(0, lines).join('\n') + '\n');
     writeAll(programPath(QStringLiteral("binary.vcf")), QByteArray("\x01\x02\x03\x04\x05\x06 Name\x07\x08\n"));
     TForm1 &w = open(bookOf({{"Zoe", "1"}}));
-    w.LangItems[0]->trigger();
-    QCOMPARE(w.Exit1->text(), QStringLiteral("E&xit"));  // the file was applied
+    languageItem(w, 1)->trigger();
+    QCOMPARE(control<QAction>(w, "Exit1")->text(), QStringLiteral("E&xit"));  // the file was applied
     m_dialogs->openAnswer = sample("webmail.csv");
-    w.Importa1->trigger();
-    w.Exporta1->trigger();
-    w.Anuleaza1->trigger();
+    control<QAction>(w, "Importa1")->trigger();
+    control<QAction>(w, "Exporta1")->trigger();
+    control<QAction>(w, "Anuleaza1")->trigger();
     m_dialogs->openAnswer = programPath(QStringLiteral("binary.vcf"));
-    w.Importa1->trigger();
+    control<QAction>(w, "Importa1")->trigger();
     QString caption;
     whenModal([&](QWidget *modal) { caption = modal->windowTitle(); });
-    w.Adauga1->trigger();
+    control<QAction>(w, "Adauga1")->trigger();
     QCOMPARE(m_dialogs->openRequests.size(), 2);
     QCOMPARE(m_dialogs->replaceRequests.size(), 1);
     QCOMPARE(m_dialogs->informations.size(), 1);
     QCOMPARE(m_dialogs->errors.size(), 1);
-    const QStringList shown{w.Importa1->text(),
-                            w.Exporta1->text(),
+    const QStringList shown{control<QAction>(w, "Importa1")->text(),
+                            control<QAction>(w, "Exporta1")->text(),
                             m_dialogs->openRequests[0][0],
                             m_dialogs->openRequests[0][1],
                             m_dialogs->replaceRequests[0][0],
                             m_dialogs->informations[0].section(QLatin1Char('\n'), 0, 0),
                             QString(),
-                            w.Refa1->text(),
+                            control<QAction>(w, "Refa1")->text(),
                             m_dialogs->errors[0],
                             caption};
-    w.Refa1->trigger();
+    control<QAction>(w, "Refa1")->trigger();
     QStringList all = shown;
-    all[6] = w.Anuleaza1->text();
+    all[6] = control<QAction>(w, "Anuleaza1")->text();
     QCOMPARE(all, expected);
 }
 
@@ -148,22 +148,22 @@ void TestImport::menuItems()
         lines += "T" + QByteArray::number(i) + "\r\n";
     writeAll(programPath(QStringLiteral("Lang/Test.tlg")), lines);
     TForm1 &w = open();
-    const QList<QAction *> items = w.File1->actions();
+    const QList<QAction *> items = control<QMenu>(w, "File1")->actions();
     QCOMPARE(items.size(), 6);
-    QCOMPARE(items[0], w.Salveaza1->menuAction());
-    QCOMPARE(items[1], w.Importa1);
-    QCOMPARE(items[2], w.Exporta1);
+    QCOMPARE(items[0], control<QMenu>(w, "Salveaza1")->menuAction());
+    QCOMPARE(items[1], control<QAction>(w, "Importa1"));
+    QCOMPARE(items[2], control<QAction>(w, "Exporta1"));
     QCOMPARE(items[3]->objectName(), QStringLiteral("Sincronizeaza1"));
     QVERIFY(items[4]->isSeparator());
-    QCOMPARE(items[5], w.Exit1);
-    for (QAction *a : {w.Importa1, w.Exporta1}) {
+    QCOMPARE(items[5], control<QAction>(w, "Exit1"));
+    for (QAction *a : {control<QAction>(w, "Importa1"), control<QAction>(w, "Exporta1")}) {
         QVERIFY(!a->icon().isNull());
         QVERIFY(a->shortcut().isEmpty());
     }
-    w.LangItems[0]->trigger();
-    QCOMPARE(w.Exit1->text(), QStringLiteral("T10"));  // the file was applied
-    QCOMPARE(w.Importa1->text(), QStringLiteral("&Importa..."));
-    QCOMPARE(w.Exporta1->text(), QStringLiteral("&Exporta..."));
+    languageItem(w, 1)->trigger();
+    QCOMPARE(control<QAction>(w, "Exit1")->text(), QStringLiteral("T10"));  // the file was applied
+    QCOMPARE(control<QAction>(w, "Importa1")->text(), QStringLiteral("&Importa..."));
+    QCOMPARE(control<QAction>(w, "Exporta1")->text(), QStringLiteral("&Exporta..."));
 }
 
 // Alt+F, then one letter: each item has an access key no other item of the
@@ -182,15 +182,15 @@ void TestImport::accessKeys()
     QFETCH(int, opens);
     TForm1 &w = open();
     QStringList keys;
-    for (QAction *a : w.File1->actions()) {
+    for (QAction *a : control<QMenu>(w, "File1")->actions()) {
         const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
         if (amp >= 0)
             keys << a->text().mid(amp + 1, 1).toUpper();
     }
     QCOMPARE(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
     QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
-    QTRY_VERIFY(w.File1->isVisible());
-    QTest::keyClick(w.File1, Qt::Key(key));
+    QTRY_VERIFY(control<QMenu>(w, "File1")->isVisible());
+    QTest::keyClick(control<QMenu>(w, "File1"), Qt::Key(key));
     QTRY_COMPARE(m_dialogs->openRequests.size() + m_dialogs->replaceRequests.size(), 1);
     QCOMPARE(m_dialogs->replaceRequests.size(), opens);
 }
@@ -206,12 +206,12 @@ void TestImport::dialogsStartInTheLastFolder()
     QFile::copy(sample("webmail.csv"), in + QStringLiteral("/w.csv"));
 
     m_dialogs->openAnswer = in + QStringLiteral("/w.csv");
-    w.Importa1->trigger();
-    w.Exporta1->trigger();  // cancelled: the folder stays
+    control<QAction>(w, "Importa1")->trigger();
+    control<QAction>(w, "Exporta1")->trigger();  // cancelled: the folder stays
     m_dialogs->replaceAnswer = out + QStringLiteral("/all.vcf");
-    w.Exporta1->trigger();
+    control<QAction>(w, "Exporta1")->trigger();
     m_dialogs->openAnswer.clear();
-    w.Importa1->trigger();
+    control<QAction>(w, "Importa1")->trigger();
     QCOMPARE(m_dialogs->openRequests.size(), 2);
     QCOMPARE(m_dialogs->openRequests[0][2], QDir::homePath());
     QCOMPARE(m_dialogs->replaceRequests.size(), 2);
@@ -258,8 +258,8 @@ void TestImport::samples()
     QFETCH(QList<QByteArrayList>, entries);
     TForm1 &w = open(bookOf({{"Zoe", "1"}}));
     m_dialogs->openAnswer = file;
-    w.File1->show();
-    w.Importa1->trigger();
+    control<QMenu>(w, "File1")->show();
+    control<QAction>(w, "Importa1")->trigger();
     QCOMPARE(m_dialogs->openRequests.size(), 1);
     QCOMPARE(m_dialogs->openRequests[0],
              (QStringList{"Importa contacte", "Contacte|*.vcf;*.vcard;*.csv|AllFiles|*", QDir::homePath()}));
@@ -291,7 +291,7 @@ void TestImport::realOpenDialogThenSavedOnClose()
         QTest::keyClicks(name, sample("phone21.vcf"));
         QTest::keyClick(name, Qt::Key_Return);
     });
-    w.Importa1->trigger();
+    control<QAction>(w, "Importa1")->trigger();
     QCOMPARE(seen, (QStringList{"Importa contacte", "Contacte (*.vcf *.vcard *.csv);AllFiles (*)",
                                 QDir::home().absolutePath()}));
     QCOMPARE(w.list()->count(), 2);
@@ -310,12 +310,12 @@ void TestImport::realOpenDialogThenSavedOnClose()
 void TestImport::duplicatesAndSorting()
 {
     TForm1 &w = open(bookOf({{"Mihai Stan", "0257 444 555"}, {"Zoe", "1"}}));
-    w.Dupanume1->trigger();
+    control<QAction>(w, "Dupanume1")->trigger();
     m_dialogs->openAnswer = sample("webmail.csv");
-    w.Importa1->trigger();
+    control<QAction>(w, "Importa1")->trigger();
     const QStringList once{"Ioana Pavel", "Mihai Stan", "Mihai Stan", "Zoe"};
     QCOMPARE(names(*w.list()), once);
-    w.Importa1->trigger();
+    control<QAction>(w, "Importa1")->trigger();
     QCOMPARE(names(*w.list()), once);
     QCOMPARE(m_dialogs->informations.size(), 2);
     for (int i = 0; i < 2; ++i) {
@@ -360,7 +360,7 @@ void TestImport::badFiles()
         QVERIFY(QFile::resize(path, size));
     TForm1 &w = open(bookOf({{"Zoe", "1"}}));
     m_dialogs->openAnswer = path;
-    w.Importa1->trigger();
+    control<QAction>(w, "Importa1")->trigger();
     QCOMPARE(m_dialogs->errors.size(), 1);
     QVERIFY2(m_dialogs->errors[0].contains(message), qPrintable(m_dialogs->errors[0]));
     QVERIFY(m_dialogs->informations.isEmpty());
@@ -374,7 +374,7 @@ void TestImport::cutFile()
     writeAll(path, whole.left(whole.lastIndexOf("EMAIL")));
     TForm1 &w = open();
     m_dialogs->openAnswer = path;
-    w.Importa1->trigger();
+    control<QAction>(w, "Importa1")->trigger();
     QCOMPARE(names(*w.list()), QStringList{QString::fromLatin1("\xAAtefan Ionescu")});
     QCOMPARE(m_dialogs->informations.size(), 1);
     QVERIFY(m_dialogs->informations[0].contains(QStringLiteral("restul nu a putut fi citit")));
@@ -410,7 +410,7 @@ void TestImport::boxSaysHowItWasRead()
     writeAll(path, bytes);
     TForm1 &w = open();
     m_dialogs->openAnswer = path;
-    w.Importa1->trigger();
+    control<QAction>(w, "Importa1")->trigger();
     QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
     QCOMPARE(w.list()->count(), 2);
     for (int f = 0; f < FieldCount; ++f)
@@ -454,7 +454,7 @@ void TestImport::longImportStopped()
         else if (auto *cancel = modal->findChild<QPushButton *>(); cancel && progress)
             QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    w.Importa1->trigger();
+    control<QAction>(w, "Importa1")->trigger();
     setImportProgressDelay(500);
     QVERIFY(shown);
     QCOMPARE(w.list()->count(), 1);
@@ -487,7 +487,7 @@ void TestImport::exportAnswered()
     TForm1 &w = open(bookOf({{"Zoe", "1"}, {"Ana", "2"}}));
     m_dialogs->replaceAnswer = programPath(name);
     m_dialogs->replaceFilter = filter;
-    w.Exporta1->trigger();
+    control<QAction>(w, "Exporta1")->trigger();
     QCOMPARE(m_dialogs->replaceRequests.size(), 1);
     QCOMPARE(m_dialogs->replaceRequests[0],
              (QStringList{"Exporta contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv", QDir::homePath()}));
@@ -526,7 +526,7 @@ void TestImport::realSaveDialogAsksBeforeReplacing()
         });
         QTest::keyClick(name, Qt::Key_Return);
     });
-    w.Exporta1->trigger();
+    control<QAction>(w, "Exporta1")->trigger();
     QVERIFY2(asked.contains(QStringLiteral("contacte.csv")), qPrintable(asked));
     QCOMPARE(readAll(target), QByteArray("Name,Phone,E-mail,Mobile,Address,Note\r\nZoe,1,,,,\r\n"));
 }
@@ -535,7 +535,7 @@ void TestImport::exportFailureIsShown()
 {
     TForm1 &w = open();
     m_dialogs->replaceAnswer = programPath(QStringLiteral("no/such/folder/out.vcf"));
-    w.Exporta1->trigger();
+    control<QAction>(w, "Exporta1")->trigger();
     QCOMPARE(m_dialogs->errors.size(), 1);
     QVERIFY(m_dialogs->errors[0].startsWith(QStringLiteral("Cannot create file ")));
 }

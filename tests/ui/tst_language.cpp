@@ -3,7 +3,7 @@
 #include "core/filterlist.h"
 #include "core/phonelist.h"
 #include "testsupport.h"
-#include "ui/ab/tabout.h"
+#include "ui/about/tabout.h"
 #include "ui/add/tform2.h"
 #include "ui/edits.h"
 #include "ui/forms.h"
@@ -48,7 +48,7 @@ QString titleName(const TForm1 &w)
 
 QString listHeading(const TForm1 &w, int place)
 {
-    return w.list()->heading(w.ListView1->header()->logicalIndex(place));
+    return w.list()->heading(control<ListView>(w, "ListView1")->header()->logicalIndex(place));
 }
 
 std::vector<Target> targetsInOrder()
@@ -63,51 +63,51 @@ std::vector<Target> targetsInOrder()
         {"heading at place 2", 41, [](Forms &f) { return listHeading(*f.form1, 2); }},
         {"filter heading 0", 1, [](Forms &f) { return f.form1->filterList()->heading(0); }},
         {"filter heading 1", 2, [](Forms &f) { return f.form1->filterList()->heading(1); }},
-        {"File1", 6, [](Forms &f) { return f.form1->File1->title(); }},
-        {"Manager1", 7, [](Forms &f) { return f.form1->Manager1->title(); }},
-        {"Help1", 8, [](Forms &f) { return f.form1->Help1->title(); }},
-        {"Salveaza1", 9, [](Forms &f) { return f.form1->Salveaza1->title(); }},
-        {"Exit1", 10, [](Forms &f) { return f.form1->Exit1->text(); }},
-        {"SpeedButton1", 11, [](Forms &f) { return f.form1->SpeedButton1->text(); }},
-        {"SpeedButton2", 12, [](Forms &f) { return f.form1->SpeedButton2->text(); }},
-        {"SpeedButton3", 15, [](Forms &f) { return f.form1->SpeedButton3->text(); }},
-        {"Adauga1", 11, [](Forms &f) { return f.form1->Adauga1->text(); }},
-        {"Sterge1", 12, [](Forms &f) { return f.form1->Sterge1->text(); }},
-        {"Editeaza1", 13, [](Forms &f) { return f.form1->Editeaza1->text(); }},
-        {"Adauga2", 11, [](Forms &f) { return f.form1->Adauga2->text(); }},
-        {"Sterge2", 12, [](Forms &f) { return f.form1->Sterge2->text(); }},
-        {"Editeaza2", 13, [](Forms &f) { return f.form1->Editeaza2->text(); }},
-        {"Despre1", 14, [](Forms &f) { return f.form1->Despre1->text(); }},
-        {"dialog Label1", 1, [](Forms &f) { return f.form2->Label1->text(); }},
-        {"dialog Label2", 2, [](Forms &f) { return f.form2->Label2->text(); }},
-        {"dialog Label3", 3, [](Forms &f) { return f.form2->Label3->text(); }},
-        {"dialog Label4", 4, [](Forms &f) { return f.form2->Label4->text(); }},
-        {"dialog Label5", 5, [](Forms &f) { return f.form2->Label5->text(); }},
-        {"dialog Label9", 41, [](Forms &f) { return f.form2->Label9->text(); }},
-        {"dialog SpeedButton2", 17, [](Forms &f) { return f.form2->SpeedButton2->text(); }},
-        {"dialog SpeedButton1", 18, [](Forms &f) { return f.form2->SpeedButton1->text(); }},
-        {"dialog Button1", 19, [](Forms &f) { return f.form2->Button1->text(); }},
-        {"update Label6", 20, [](Forms &f) { return f.form1->Label6->text(); }},
+        {"File1", 6, [](Forms &f) { return control<QMenu>(*f.form1, "File1")->title(); }},
+        {"Manager1", 7, [](Forms &f) { return control<QMenu>(*f.form1, "Manager1")->title(); }},
+        {"Help1", 8, [](Forms &f) { return control<QMenu>(*f.form1, "Help1")->title(); }},
+        {"Salveaza1", 9, [](Forms &f) { return control<QMenu>(*f.form1, "Salveaza1")->title(); }},
+        {"Exit1", 10, [](Forms &f) { return control<QAction>(*f.form1, "Exit1")->text(); }},
+        {"SpeedButton1", 11, [](Forms &f) { return control<QAbstractButton>(*f.form1, "SpeedButton1")->text(); }},
+        {"SpeedButton2", 12, [](Forms &f) { return control<QAbstractButton>(*f.form1, "SpeedButton2")->text(); }},
+        {"SpeedButton3", 15, [](Forms &f) { return control<QAbstractButton>(*f.form1, "SpeedButton3")->text(); }},
+        {"Adauga1", 11, [](Forms &f) { return control<QAction>(*f.form1, "Adauga1")->text(); }},
+        {"Sterge1", 12, [](Forms &f) { return control<QAction>(*f.form1, "Sterge1")->text(); }},
+        {"Editeaza1", 13, [](Forms &f) { return control<QAction>(*f.form1, "Editeaza1")->text(); }},
+        {"Adauga2", 11, [](Forms &f) { return control<QAction>(*f.form1, "Adauga2")->text(); }},
+        {"Sterge2", 12, [](Forms &f) { return control<QAction>(*f.form1, "Sterge2")->text(); }},
+        {"Editeaza2", 13, [](Forms &f) { return control<QAction>(*f.form1, "Editeaza2")->text(); }},
+        {"Despre1", 14, [](Forms &f) { return control<QAction>(*f.form1, "Despre1")->text(); }},
+        {"dialog Label1", 1, [](Forms &f) { return control<QLabel>(*f.form2, "Label1")->text(); }},
+        {"dialog Label2", 2, [](Forms &f) { return control<QLabel>(*f.form2, "Label2")->text(); }},
+        {"dialog Label3", 3, [](Forms &f) { return control<QLabel>(*f.form2, "Label3")->text(); }},
+        {"dialog Label4", 4, [](Forms &f) { return control<QLabel>(*f.form2, "Label4")->text(); }},
+        {"dialog Label5", 5, [](Forms &f) { return control<QLabel>(*f.form2, "Label5")->text(); }},
+        {"dialog Label9", 41, [](Forms &f) { return control<QLabel>(*f.form2, "Label9")->text(); }},
+        {"dialog SpeedButton2", 17, [](Forms &f) { return control<QAbstractButton>(*f.form2, "SpeedButton2")->text(); }},
+        {"dialog SpeedButton1", 18, [](Forms &f) { return control<QAbstractButton>(*f.form2, "SpeedButton1")->text(); }},
+        {"dialog Button1", 19, [](Forms &f) { return control<QPushButton>(*f.form2, "Button1")->text(); }},
+        {"update Label6", 20, [](Forms &f) { return control<QLabel>(*f.form1, "Label6")->text(); }},
     };
     for (int month = 1; month <= 12; ++month)
-        t.push_back({"month", 20 + month, [month](Forms &f) { return f.form2->ComboBox1->itemText(month); }});
+        t.push_back({"month", 20 + month, [month](Forms &f) { return control<QComboBox>(*f.form2, "ComboBox1")->itemText(month); }});
     const std::vector<Target> rest = {
-        {"about Label2", 34, [](Forms &f) { return f.about->Label2->text(); }},
-        {"about Label4", 35, [](Forms &f) { return f.about->Label4->text(); }},
-        {"about Label5", 36, [](Forms &f) { return f.about->Label5->text(); }},
-        {"about Button1", 37, [](Forms &f) { return f.about->Button1->text(); }},
-        {"about Label1", 0, [](Forms &f) { return f.about->Label1->text(); }},
-        {"StatusSuffix", 38, [](Forms &f) { return f.form1->StatusSuffix; }},
-        {"Limba1", 39, [](Forms &f) { return f.form1->Limba1->title(); }},
-        {"DeletePrompt", 40, [](Forms &f) { return f.form1->DeletePrompt; }},
-        {"Update1", 42, [](Forms &f) { return f.form1->Update1->text(); }},
-        {"NotConnectedMsg", 43, [](Forms &f) { return f.form1->NotConnectedMsg; }},
-        {"Acum1", 44, [](Forms &f) { return f.form1->Acum1->text(); }},
-        {"Lafiecare1", 45, [](Forms &f) { return f.form1->Lafiecare1->title(); }},
-        {"Oprit1", 46, [](Forms &f) { return f.form1->Oprit1->text(); }},
-        {"Sortare1", 47, [](Forms &f) { return f.form1->Sortare1->title(); }},
-        {"Dupanume1", 48, [](Forms &f) { return f.form1->Dupanume1->text(); }},
-        {"Farasortare1", 49, [](Forms &f) { return f.form1->Farasortare1->text(); }},
+        {"about Label2", 34, [](Forms &f) { return control<QLabel>(*f.about, "Label2")->text(); }},
+        {"about Label4", 35, [](Forms &f) { return control<QLabel>(*f.about, "Label4")->text(); }},
+        {"about Label5", 36, [](Forms &f) { return control<QLabel>(*f.about, "Label5")->text(); }},
+        {"about Button1", 37, [](Forms &f) { return control<QPushButton>(*f.about, "Button1")->text(); }},
+        {"about Label1", 0, [](Forms &f) { return control<QLabel>(*f.about, "Label1")->text(); }},
+        {"StatusSuffix", 38, [](Forms &f) { return f.form1->messages().statusSuffix; }},
+        {"Limba1", 39, [](Forms &f) { return control<QMenu>(*f.form1, "Limba1")->title(); }},
+        {"DeletePrompt", 40, [](Forms &f) { return f.form1->messages().deletePrompt; }},
+        {"Update1", 42, [](Forms &f) { return control<QAction>(*f.form1, "Update1")->text(); }},
+        {"NotConnectedMsg", 43, [](Forms &f) { return f.form1->messages().notConnected; }},
+        {"Acum1", 44, [](Forms &f) { return control<QAction>(*f.form1, "Acum1")->text(); }},
+        {"Lafiecare1", 45, [](Forms &f) { return control<QMenu>(*f.form1, "Lafiecare1")->title(); }},
+        {"Oprit1", 46, [](Forms &f) { return control<QAction>(*f.form1, "Oprit1")->text(); }},
+        {"Sortare1", 47, [](Forms &f) { return control<QMenu>(*f.form1, "Sortare1")->title(); }},
+        {"Dupanume1", 48, [](Forms &f) { return control<QAction>(*f.form1, "Dupanume1")->text(); }},
+        {"Farasortare1", 49, [](Forms &f) { return control<QAction>(*f.form1, "Farasortare1")->text(); }},
     };
     t.insert(t.end(), rest.begin(), rest.end());
     return t;
@@ -143,7 +143,7 @@ QString lineText(int line, const QString &tag = QStringLiteral("t"))
 QAction *checkedLanguageItem(const TForm1 &w)
 {
     QAction *checked = nullptr;
-    for (QAction *a : w.LangItems)
+    for (QAction *a : languageItems(w))
         if (a->isChecked()) {
             if (checked)
                 return nullptr;  // two at once would be a fault of its own
@@ -238,20 +238,20 @@ private slots:
         TForm1 &w = *open().form1;
         QVERIFY(m_dialogs->errors.isEmpty());
         QCOMPARE(w.list()->count(), 2);
-        QCOMPARE(w.Limba1->menuAction()->isVisible(), !captions.isEmpty());
-        QCOMPARE(w.LangFiles.size(), captions.size());
+        QCOMPARE(control<QMenu>(w, "Limba1")->menuAction()->isVisible(), !captions.isEmpty());
+        QCOMPARE(w.languageFiles().size(), captions.size());
         for (int n = 1; n <= 20; ++n) {
-            QAction *item = w.LangItems[n - 1];
+            QAction *item = languageItem(w, n);
             QCOMPARE(item->objectName(), QStringLiteral("L") + QString::number(n) + QStringLiteral("1"));
             QCOMPARE(item->data().toInt(), n);
             QCOMPARE(item->isVisible(), n <= captions.size());
             QVERIFY(!item->isChecked());
             if (n <= captions.size()) {
                 QCOMPARE(item->text(), captions[n - 1]);
-                QCOMPARE(QFileInfo(w.LangFiles[n - 1]).completeBaseName(), captions[n - 1]);
+                QCOMPARE(QFileInfo(w.languageFiles()[n - 1]).completeBaseName(), captions[n - 1]);
             }
         }
-        QCOMPARE(w.LangIndex, 0);
+        QCOMPARE(w.langIndex(), 0);
         QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(m_dir->path()).canonicalFilePath());
         QCOMPARE(titleName(w), QStringLiteral("Carnetix"));
     }
@@ -287,13 +287,13 @@ private slots:
         QCOMPARE(w.statusPanel(0), QStringLiteral("7 numere in baza de date"));
 
         // Start from a file applied in full, so that what stays is visible.
-        w.LangItems[0]->trigger();
+        languageItem(w, 1)->trigger();
         QVERIFY(m_dialogs->errors.isEmpty());
         const QStringList before = snapshot(forms);
         const QString panelBefore = w.statusPanel(0);
         QCOMPARE(panelBefore, QStringLiteral("7 a 38"));
 
-        w.LangItems[1]->trigger();
+        languageItem(w, 2)->trigger();
         const QStringList after = snapshot(forms);
         bool stopped = false;
         const std::vector<Target> targets = targetsInOrder();
@@ -304,14 +304,14 @@ private slots:
                      qPrintable(QStringLiteral("%1 (line %2): %3").arg(QLatin1String(targets[i].name))
                                     .arg(targets[i].line).arg(after[qsizetype(i)])));
         }
-        QCOMPARE(w.LangIndex, 2);
-        QCOMPARE(checkedLanguageItem(w), w.LangItems[1]);
-        QCOMPARE(forms.form2->ComboBox1->count(), 13);
+        QCOMPARE(w.langIndex(), 2);
+        QCOMPARE(checkedLanguageItem(w), languageItem(w, 2));
+        QCOMPARE(control<QComboBox>(*forms.form2, "ComboBox1")->count(), 13);
         if (stop < 0) {
             QVERIFY(m_dialogs->errors.isEmpty());
             QCOMPARE(w.statusPanel(0), QStringLiteral("7 b 38"));
-            QCOMPARE(forms.form2->ComboBox1->itemText(0), QString());
-            QCOMPARE(forms.form2->ComboBox1->currentIndex(), -1);
+            QCOMPARE(control<QComboBox>(*forms.form2, "ComboBox1")->itemText(0), QString());
+            QCOMPARE(control<QComboBox>(*forms.form2, "ComboBox1")->currentIndex(), -1);
         } else {
             QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("List index out of bounds (%1)").arg(stop)});
             QCOMPARE(w.statusPanel(0), panelBefore);
@@ -325,14 +325,14 @@ private slots:
         addLanguage(QStringLiteral("2.tlg"), table(50, "two"));
         TForm1 &w = *open().form1;
         QCOMPARE(checkedLanguageItem(w), nullptr);
-        w.LangItems[1]->trigger();
-        QCOMPARE(w.LangIndex, 2);
-        QCOMPARE(checkedLanguageItem(w), w.LangItems[1]);
+        languageItem(w, 2)->trigger();
+        QCOMPARE(w.langIndex(), 2);
+        QCOMPARE(checkedLanguageItem(w), languageItem(w, 2));
         QCOMPARE(titleName(w), QStringLiteral("two 0"));
-        w.LangItems[0]->trigger();
-        QCOMPARE(w.LangIndex, 1);
-        QCOMPARE(checkedLanguageItem(w), w.LangItems[0]);
-        QVERIFY(!w.LangItems[1]->isChecked());
+        languageItem(w, 1)->trigger();
+        QCOMPARE(w.langIndex(), 1);
+        QCOMPARE(checkedLanguageItem(w), languageItem(w, 1));
+        QVERIFY(!languageItem(w, 2)->isChecked());
         QCOMPARE(titleName(w), QStringLiteral("one 0"));
         QCOMPARE(w.statusPanel(0), QStringLiteral("0 one 38"));
         // The chosen number is what the phone book keeps.
@@ -362,19 +362,19 @@ private slots:
             addLanguage(QStringLiteral("b.tlg"), table(50, "b"));
         Forms &forms = open();
         TForm1 &w = *forms.form1;
-        QCOMPARE(w.LangFiles.size(), 2);
+        QCOMPARE(w.languageFiles().size(), 2);
         if (!folder)
             QVERIFY(QFile::remove(langPath(QStringLiteral("b.tlg"))));
         if (chosenBefore)
-            w.LangItems[0]->trigger();
+            languageItem(w, 1)->trigger();
         const QStringList before = snapshot(forms);
 
-        w.LangItems[1]->trigger();
-        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + w.LangFiles[1] + '.'});
+        languageItem(w, 2)->trigger();
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + w.languageFiles()[1] + '.'});
         QCOMPARE(snapshot(forms), before);
-        QCOMPARE(w.LangIndex, chosenBefore ? 1 : 0);
-        QCOMPARE(checkedLanguageItem(w), chosenBefore ? w.LangItems[0] : nullptr);
-        QVERIFY(!w.LangItems[1]->isChecked());
+        QCOMPARE(w.langIndex(), chosenBefore ? 1 : 0);
+        QCOMPARE(checkedLanguageItem(w), chosenBefore ? languageItem(w, 1) : nullptr);
+        QVERIFY(!languageItem(w, 2)->isChecked());
     }
 
     // Without read permission: like a file that is gone (root reads it anyway).
@@ -388,10 +388,10 @@ private slots:
         if (probe.open(QIODevice::ReadOnly))
             QSKIP("running with rights that read a file without read permission (root)");
         const QStringList before = snapshot(forms);
-        w.LangItems[0]->trigger();
-        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + w.LangFiles[0] + '.'});
+        languageItem(w, 1)->trigger();
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + w.languageFiles()[0] + '.'});
         QCOMPARE(snapshot(forms), before);
-        QCOMPARE(w.LangIndex, 0);
+        QCOMPARE(w.langIndex(), 0);
     }
 
     // What is not a plain file of a sensible size is refused at once: a FIFO
@@ -421,20 +421,20 @@ private slots:
         }
         Forms &forms = open();
         TForm1 &w = *forms.form1;
-        QCOMPARE(w.LangFiles.size(), 2);
-        w.LangItems[0]->trigger();
+        QCOMPARE(w.languageFiles().size(), 2);
+        languageItem(w, 1)->trigger();
         const QStringList before = snapshot(forms);
 
-        w.LangItems[1]->trigger();
-        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + w.LangFiles[1] + reason});
+        languageItem(w, 2)->trigger();
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot open file ") + w.languageFiles()[1] + reason});
         QCOMPARE(snapshot(forms), before);
-        QCOMPARE(w.LangIndex, 1);
+        QCOMPARE(w.langIndex(), 1);
         // A file of exactly the limit is still taken.
         if (kind == QLatin1String("large")) {
             QVERIFY(QFile::resize(path, 1024 * 1024));
-            w.LangItems[1]->trigger();
+            languageItem(w, 2)->trigger();
             QCOMPARE(m_dialogs->errors.size(), 1);
-            QCOMPARE(w.LangIndex, 2);
+            QCOMPARE(w.langIndex(), 2);
         }
     }
 
@@ -461,10 +461,10 @@ private slots:
         writeAll(dataPath(), entries(7).bytes());
         Forms &forms = open();
         TForm1 &w = *forms.form1;
-        w.LangItems[0]->trigger();
+        languageItem(w, 1)->trigger();
         const QStringList good = snapshot(forms);
 
-        w.LangItems[1]->trigger();
+        languageItem(w, 2)->trigger();
         // A NUL early on ends the text within the first lines.
         if (nuls) {
             QCOMPARE(m_dialogs->errors.size(), 1);
@@ -474,26 +474,26 @@ private slots:
             QVERIFY(m_dialogs->errors.isEmpty());
             QVERIFY(snapshot(forms) != good);
         }
-        QCOMPARE(w.LangIndex, 2);
+        QCOMPARE(w.langIndex(), 2);
         QCOMPARE(w.list()->count(), 7);
 
-        w.LangItems[0]->trigger();
+        languageItem(w, 1)->trigger();
         QCOMPARE(snapshot(forms), good);
-        QCOMPARE(w.LangIndex, 1);
+        QCOMPARE(w.langIndex(), 1);
     }
 
     void headingsFollowThePlaceOnScreen()
     {
         addLanguage(QStringLiteral("a.tlg"), table(50));
         TForm1 &w = *open().form1;
-        QHeaderView *header = w.ListView1->header();
+        QHeaderView *header = control<ListView>(w, "ListView1")->header();
         header->moveSection(header->visualIndex(5), 0);  // note first
         header->moveSection(header->visualIndex(2), 5);  // e-mail last
         const QList<int> fieldsByPlace = {5, 0, 1, 3, 4, 2};
         for (int place = 0; place < 6; ++place)
             QCOMPARE(header->logicalIndex(place), fieldsByPlace[place]);
 
-        w.LangItems[0]->trigger();
+        languageItem(w, 1)->trigger();
         QVERIFY(m_dialogs->errors.isEmpty());
         const QList<int> lineByPlace = {1, 2, 41, 3, 4, 5};
         for (int place = 0; place < 6; ++place)
@@ -513,7 +513,7 @@ private slots:
         writeAll(dataPath(), entries(1).bytes());
         Forms &forms = open();
         TForm1 &w = *forms.form1;
-        w.LangItems[0]->trigger();
+        languageItem(w, 1)->trigger();
         QVERIFY(m_dialogs->errors.isEmpty());
         QCOMPARE(w.statusPanel(0), QString::fromUtf8("1 numere în bază"));
         QCOMPARE(w.list()->heading(0), QString::fromUtf8("&Name şţ"));  // headings show "&" as written
@@ -522,16 +522,16 @@ private slots:
         QString aboutIntro, aboutButton;
         QTimer::singleShot(0, [&] {
             if (auto *box = qobject_cast<Tabout *>(QApplication::activeModalWidget())) {
-                aboutIntro = box->Label2->text();
-                aboutButton = box->Button1->text();
-                box->Button1->click();
+                aboutIntro = control<QLabel>(*box, "Label2")->text();
+                aboutButton = control<QPushButton>(*box, "Button1")->text();
+                control<QPushButton>(*box, "Button1")->click();
             }
         });
-        w.Despre1->trigger();
+        control<QAction>(w, "Despre1")->trigger();
         QCOMPARE(aboutIntro, QStringLiteral("Intro & more <b>x</b>"));
-        QCOMPARE(forms.about->Label2->textFormat(), Qt::PlainText);
+        QCOMPARE(control<QLabel>(*forms.about, "Label2")->textFormat(), Qt::PlainText);
         QCOMPARE(aboutButton, lineText(37));
-        QCOMPARE(forms.about->Label1->text(), lineText(0));
+        QCOMPARE(control<QLabel>(*forms.about, "Label1")->text(), lineText(0));
 
         // The entry dialog, opened by the add command: Alt+N goes to the name.
         QString label1, ok;
@@ -541,24 +541,24 @@ private slots:
             auto *dialog = qobject_cast<TForm2 *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
-            label1 = dialog->Label1->text();
-            ok = dialog->SpeedButton1->text();
-            months = dialog->ComboBox1->count();
-            month = dialog->ComboBox1->currentIndex();
+            label1 = control<QLabel>(*dialog, "Label1")->text();
+            ok = control<QAbstractButton>(*dialog, "SpeedButton1")->text();
+            months = control<QComboBox>(*dialog, "ComboBox1")->count();
+            month = control<QComboBox>(*dialog, "ComboBox1")->currentIndex();
             // The offscreen platform leaves the closed about box active.
             QApplication::setActiveWindow(dialog);
-            dialog->Edit2->setFocus();
-            QTest::keyClick(dialog->Edit2, Qt::Key_N, Qt::AltModifier);
+            control<QLineEdit>(*dialog, "Edit2")->setFocus();
+            QTest::keyClick(control<QLineEdit>(*dialog, "Edit2"), Qt::Key_N, Qt::AltModifier);
             focusAfterAlt = dialog->focusWidget();
-            dialog->Button1->click();
+            control<QPushButton>(*dialog, "Button1")->click();
         });
-        w.SpeedButton1->click();
+        control<QAbstractButton>(w, "SpeedButton1")->click();
         QCOMPARE(label1, QString::fromUtf8("&Name şţ"));
         QCOMPARE(ok, QStringLiteral("&OK"));
         QCOMPARE(months, 13);
         QCOMPARE(month, 0);  // the add command chooses "no month"
-        QCOMPARE(focusAfterAlt, forms.form2->Edit1);
-        QCOMPARE(forms.form2->ComboBox1->itemText(12), lineText(32));
+        QCOMPARE(focusAfterAlt, control<QLineEdit>(*forms.form2, "Edit1"));
+        QCOMPARE(control<QComboBox>(*forms.form2, "ComboBox1")->itemText(12), lineText(32));
         QCOMPARE(w.list()->count(), 1);
         QVERIFY(m_dialogs->errors.isEmpty());
     }
@@ -610,12 +610,12 @@ private slots:
         if (error.isEmpty())
             QCOMPARE(m_dialogs->errors, QStringList());
         else if (unreadable)
-            QCOMPARE(m_dialogs->errors, QStringList{error + w.LangFiles[0] + '.'});
+            QCOMPARE(m_dialogs->errors, QStringList{error + w.languageFiles()[0] + '.'});
         else
             QCOMPARE(m_dialogs->errors, QStringList{error});
         QCOMPARE(w.list()->count(), 3);
         QCOMPARE(w.list()->selectedRow(), 0);
-        QCOMPARE(checkedLanguageItem(w), applied ? w.LangItems[applied - 1] : nullptr);
+        QCOMPARE(checkedLanguageItem(w), applied ? languageItem(w, applied) : nullptr);
         QCOMPARE(titleName(w), applied ? QStringLiteral("f%1 0").arg(applied) : QStringLiteral("Carnetix"));
         // The panel counts the entries read after the language.
         const QString suffix = applied && error.isEmpty() ? QStringLiteral("f3 38")
@@ -652,14 +652,14 @@ private slots:
 
         Forms &forms = open();
         TForm1 &w = *forms.form1;
-        w.LangItems[0]->trigger();
+        languageItem(w, 1)->trigger();
         QVERIFY(m_dialogs->errors.isEmpty());
-        QCOMPARE(w.LangIndex, 1);
+        QCOMPARE(w.langIndex(), 1);
         QCOMPARE(w.statusPanel(0), QStringLiteral("2 ") + suffix);
-        QCOMPARE(forms.form2->ComboBox1->itemText(1), january);
+        QCOMPARE(control<QComboBox>(*forms.form2, "ComboBox1")->itemText(1), january);
         QCOMPARE(titleName(w), QStringLiteral("Carnetix"));
-        QVERIFY(!w.DeletePrompt.isEmpty());
-        QVERIFY(w.NotConnectedMsg.contains(QStringLiteral("www.vantro.ro")));
+        QVERIFY(!w.messages().deletePrompt.isEmpty());
+        QVERIFY(w.messages().notConnected.contains(QStringLiteral("www.vantro.ro")));
     }
 };
 

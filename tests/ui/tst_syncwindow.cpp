@@ -1,6 +1,7 @@
 // Sync as the user meets it: the settings page, "Sincronizeaza acum", the
 // status bar, the boxes, and a program folder that never had sync.
 #include "windowtest.h"
+#include "controls.h"
 #include "../sync/davserver.h"
 #include "../sync/fakedav.h"
 #include "core/phonelist.h"
@@ -106,12 +107,13 @@ void TestSyncWindow::pageSavesAndRestoresItsSettings()
     w.sync()->setPasswordStore(std::unique_ptr<PasswordStore>(store));
     TForm3 *settings = m_forms->form3.get();
     SyncPage *page = w.sync()->page();
-    QCOMPARE(settings->Pages->indexOf(page), settings->Pages->count() - 1);
-    QCOMPARE(settings->Pages->tabText(settings->Pages->indexOf(page)), QStringLiteral("Sincronizare"));
+    QTabWidget *pages = control<QTabWidget>(*settings, "Pages");
+    QCOMPARE(pages->indexOf(page), pages->count() - 1);
+    QCOMPARE(pages->tabText(pages->indexOf(page)), QStringLiteral("Sincronizare"));
     QCOMPARE(page->findButton()->text(), QStringLiteral("Cauta agende"));
 
     settings->show();
-    settings->Pages->setCurrentWidget(page);
+    pages->setCurrentWidget(page);
     page->server()->setText(m_radicale->base().toString());
     page->user()->setText(QString::fromLatin1(DavServer::User));
     page->passwordEdit()->setText(QString::fromLatin1(DavServer::Password));
@@ -121,7 +123,7 @@ void TestSyncWindow::pageSavesAndRestoresItsSettings()
     QVERIFY2(page->addressBooks()->findText(birou) >= 0, qPrintable(page->note()->text()));
     page->addressBooks()->setCurrentIndex(page->addressBooks()->findText(birou));
     page->automatic()->setChecked(true);
-    QTest::mouseClick(settings->Button1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*settings, "Button1"), Qt::LeftButton);
     QVERIFY(!settings->isVisible());
 
     const QByteArray file = readAll(syncSettingsPath(dataPath()));
@@ -156,7 +158,7 @@ void TestSyncWindow::syncNowFillsTheListAndTheStatusBar()
     configure(book);
     TForm1 &w = openWithPassword(bookOf({{"Ana", "021"}}), QString::fromLatin1(DavServer::Password));
     QAction *item = w.sync()->action();
-    QVERIFY(w.File1->actions().contains(item));
+    QVERIFY(control<QMenu>(w, "File1")->actions().contains(item));
     QCOMPARE(item->text(), QStringLiteral("Sin&cronizeaza acum"));
 
     QSignalSpy finished(w.sync(), &SyncController::finished);
@@ -201,12 +203,12 @@ void TestSyncWindow::wrongPasswordShowsTheBox()
 void TestSyncWindow::folderWithoutSyncWritesNothing()
 {
     TForm1 &w = open(bookOf({{"Ana", "021"}}));
-    w.Acum1->trigger();
+    control<QAction>(w, "Acum1")->trigger();
     w.sync()->action()->trigger();
     QCOMPARE(m_dialogs->informations.size(), 1);
     QVERIFY(m_dialogs->informations.front().startsWith(QStringLiteral("Sincronizarea nu este configurata")));
     m_forms->form3->show();
-    QTest::mouseClick(m_forms->form3->Button1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*m_forms->form3, "Button1"), Qt::LeftButton);
     QCOMPARE(w.sync()->client()->requestCount(), 0);
     m_forms.reset();
     const QStringList files = QDir(m_dir->path()).entryList(QDir::Files);
@@ -221,8 +223,8 @@ void TestSyncWindow::accessKeyOpensTheItem()
 {
     TForm1 &w = open();
     QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
-    QTRY_VERIFY(w.File1->isVisible());
-    QTest::keyClick(w.File1, Qt::Key_C);
+    QTRY_VERIFY(control<QMenu>(w, "File1")->isVisible());
+    QTest::keyClick(control<QMenu>(w, "File1"), Qt::Key_C);
     QTRY_COMPARE(m_dialogs->informations.size(), 1);
     QVERIFY(m_dialogs->informations.front().startsWith(QStringLiteral("Sincronizarea nu este configurata")));
 }
@@ -298,7 +300,7 @@ void TestSyncWindow::savingSyncsWhenChosen()
     // A save sends Ion; the save the sync asks for afterwards starts none.
     QSignalSpy finished(w.sync(), &SyncController::finished);
     w.list()->setField(0, FieldName, "Ion");
-    w.Acum1->trigger();
+    control<QAction>(w, "Acum1")->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     QCOMPARE(w.statusPanel(1), QStringLiteral("0 primite, 1 trimise, 0 sters"));
     QVERIFY(!w.sync()->isRunning());

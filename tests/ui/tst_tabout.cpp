@@ -1,6 +1,6 @@
 // The about box and the "Despre" command that opens it.
 #include "windowtest.h"
-#include "ui/ab/tabout.h"
+#include "ui/about/tabout.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
 
@@ -30,7 +30,7 @@ private:
             QVERIFY(modal);
             check(modal);
             if (auto *about = qobject_cast<Tabout *>(modal))
-                QTest::mouseClick(about->Button1, Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(*about, "Button1"), Qt::LeftButton);
             else
                 modal->close();
         });
@@ -77,39 +77,39 @@ private slots:
         QCOMPARE(about.font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(about.font().pixelSize(), 11);
 
-        QCOMPARE(about.Label1->font().pixelSize(), 29);
-        QVERIFY(about.Label1->font().bold());
-        QCOMPARE(about.Label3->font().pixelSize(), 12);
-        QVERIFY(about.Label3->font().bold() && about.Label3->font().italic());
-        QCOMPARE(about.Label3->size(), QSize(49, 25));
-        QVERIFY(about.Label3->alignment() & Qt::AlignBottom);
+        QCOMPARE(control<QLabel>(about, "Label1")->font().pixelSize(), 29);
+        QVERIFY(control<QLabel>(about, "Label1")->font().bold());
+        QCOMPARE(control<QLabel>(about, "Label3")->font().pixelSize(), 12);
+        QVERIFY(control<QLabel>(about, "Label3")->font().bold() && control<QLabel>(about, "Label3")->font().italic());
+        QCOMPARE(control<QLabel>(about, "Label3")->size(), QSize(49, 25));
+        QVERIFY(control<QLabel>(about, "Label3")->alignment() & Qt::AlignBottom);
 
         // The credit names the maker on one line.
-        QVERIFY(about.Label4->text().contains(QStringLiteral("Vantro")));
-        QVERIFY(!about.Label4->text().contains(QLatin1Char('\n')));
+        QVERIFY(control<QLabel>(about, "Label4")->text().contains(QStringLiteral("Vantro")));
+        QVERIFY(!control<QLabel>(about, "Label4")->text().contains(QLatin1Char('\n')));
 
         // The web address is shown in the highlight colour and opens nothing.
-        QCOMPARE(about.Label6->palette().color(QPalette::WindowText),
+        QCOMPARE(control<QLabel>(about, "Label6")->palette().color(QPalette::WindowText),
                  about.palette().color(QPalette::Active, QPalette::Highlight));
-        QCOMPARE(about.Label6->textInteractionFlags(), Qt::NoTextInteraction);
-        QVERIFY(!about.Label6->openExternalLinks());
+        QCOMPARE(control<QLabel>(about, "Label6")->textInteractionFlags(), Qt::NoTextInteraction);
+        QVERIFY(!control<QLabel>(about, "Label6")->openExternalLinks());
 
         // Only "Okey" takes the focus.
         const QList<QWidget *> children = about.findChildren<QWidget *>();
         for (QWidget *w : children)
-            QCOMPARE(w->focusPolicy() != Qt::NoFocus, w == about.Button1);
+            QCOMPARE(w->focusPolicy() != Qt::NoFocus, w == control<QPushButton>(about, "Button1"));
     }
 
     void labelsFollowAReplacedText()
     {
         Tabout about;
-        const int before = about.Label2->width();
-        about.Label2->setText(QStringLiteral("This program is simply called, in a much longer phrase:"));
+        const int before = control<QLabel>(about, "Label2")->width();
+        control<QLabel>(about, "Label2")->setText(QStringLiteral("This program is simply called, in a much longer phrase:"));
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QVERIFY(about.Label2->width() > before);
-        QVERIFY(about.Label2->width() >= about.Label2->sizeHint().width());
-        QCOMPARE(about.Label3->size(), QSize(49, 25));  // the version keeps its size
+        QVERIFY(control<QLabel>(about, "Label2")->width() > before);
+        QVERIFY(control<QLabel>(about, "Label2")->width() >= control<QLabel>(about, "Label2")->sizeHint().width());
+        QCOMPARE(control<QLabel>(about, "Label3")->size(), QSize(49, 25));  // the version keeps its size
     }
 
     void despreShowsItModallyAndOkeyClosesIt()
@@ -120,11 +120,11 @@ private slots:
         onModal([&](QWidget *modal) {
             seen = modal == about;
             QVERIFY(about->isVisible());
-            QCOMPARE(about->focusWidget(), about->Button1);
+            QCOMPARE(about->focusWidget(), control<QPushButton>(*about, "Button1"));
             // The main window takes no input meanwhile.
             QCOMPARE(QApplication::activeModalWidget(), about);
         });
-        w.Despre1->trigger();
+        control<QAction>(w, "Despre1")->trigger();
         QVERIFY(seen);
         QVERIFY(!about->isVisible());
         QVERIFY(m_dialogs->errors.isEmpty());
@@ -135,7 +135,7 @@ private slots:
             seen = QApplication::activeModalWidget() == about;
             about->close();
         });
-        w.Despre1->trigger();
+        control<QAction>(w, "Despre1")->trigger();
         QVERIFY(seen);
         QVERIFY(!about->isVisible());
     }

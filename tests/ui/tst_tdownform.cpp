@@ -6,7 +6,7 @@
 #include "net/httpclient.h"
 #include "net/internetdetect.h"
 #include "testsupport.h"
-#include "ui/dn/tdownform.h"
+#include "ui/download/tdownform.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
 
@@ -82,7 +82,7 @@ class TestTDownForm : public QObject {
     }
     QStringList texts() const
     {
-        return {m_form->Label2->text(), m_form->Label3->text(), m_form->Gauge1->text()};
+        return {control<QLabel>(*m_form, "Label2")->text(), control<QLabel>(*m_form, "Label3")->text(), control<QProgressBar>(*m_form, "Gauge1")->text()};
     }
 
 private slots:
@@ -108,19 +108,19 @@ private slots:
         QCOMPARE(m_form->size(), QSize(361, 129));
         QVERIFY(m_form->windowFlags() & Qt::Tool);
         QVERIFY(m_form->isHidden());
-        QCOMPARE(m_form->Label1->text(), QStringLiteral("Downloading the latest version of Carnetix..."));
-        QCOMPARE(m_form->Label2->text(), QStringLiteral("Total Size:"));
-        QCOMPARE(m_form->Label3->text(), QStringLiteral("Downloaded:"));
-        QCOMPARE(m_form->Button1->text(), QStringLiteral("Cancel"));
-        QCOMPARE(m_form->Gauge1->geometry(), QRect(16, 32, 329, 20));
-        QCOMPARE(m_form->Gauge1->text(), QStringLiteral("0%"));
+        QCOMPARE(control<QLabel>(*m_form, "Label1")->text(), QStringLiteral("Downloading the latest version of Carnetix..."));
+        QCOMPARE(control<QLabel>(*m_form, "Label2")->text(), QStringLiteral("Total Size:"));
+        QCOMPARE(control<QLabel>(*m_form, "Label3")->text(), QStringLiteral("Downloaded:"));
+        QCOMPARE(control<QPushButton>(*m_form, "Button1")->text(), QStringLiteral("Cancel"));
+        QCOMPARE(control<QProgressBar>(*m_form, "Gauge1")->geometry(), QRect(16, 32, 329, 20));
+        QCOMPARE(control<QProgressBar>(*m_form, "Gauge1")->text(), QStringLiteral("0%"));
     }
 
     void fullDownload()
     {
         serve800();
         QList<QStringList> seen;
-        connect(m_form->HTTP, &HttpClient::packet, this, [&] {
+        connect(control<HttpClient>(*m_form, "HTTP"), &HttpClient::packet, this, [&] {
             seen << texts();
             m_server->release();
         });
@@ -130,8 +130,8 @@ private slots:
             {"Total size: 800 bytes", "Downloaded: 600 bytes,  75 %", "75%"},
             {"Total size: 800 bytes", "Downloaded: 800 bytes,  100 %", "100%"},
         }));
-        QCOMPARE(m_form->Gauge1->maximum(), 800);
-        QCOMPARE(m_form->Gauge1->value(), 800);
+        QCOMPARE(control<QProgressBar>(*m_form, "Gauge1")->maximum(), 800);
+        QCOMPARE(control<QProgressBar>(*m_form, "Gauge1")->value(), 800);
         QCOMPARE(readAll(target()), body800());
         QVERIFY(m_form->isVisible());  // left in view with the last counts
         QVERIFY(m_dialogs->errors.isEmpty());
@@ -143,7 +143,7 @@ private slots:
                  m_server->requests.value(0).constData());
 
         // "Cancel" after the end aborts nothing, only hides.
-        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*m_form, "Button1"), Qt::LeftButton);
         QVERIFY(m_form->isHidden());
         QVERIFY(m_dialogs->errors.isEmpty());
     }
@@ -152,9 +152,9 @@ private slots:
     {
         m_server->script = {S::send("HTTP/1.0 200 OK\r\n\r\nabc"), S::pause(20), S::send("def"), S::close()};
         m_form->open(info());
-        QCOMPARE(m_form->Label2->text(), QStringLiteral("Total size: unknown"));
-        QCOMPARE(m_form->Label3->text(), QStringLiteral("Downloaded: 6 bytes"));
-        QCOMPARE(m_form->Gauge1->maximum(), 0);  // a busy bar
+        QCOMPARE(control<QLabel>(*m_form, "Label2")->text(), QStringLiteral("Total size: unknown"));
+        QCOMPARE(control<QLabel>(*m_form, "Label3")->text(), QStringLiteral("Downloaded: 6 bytes"));
+        QCOMPARE(control<QProgressBar>(*m_form, "Gauge1")->maximum(), 0);  // a busy bar
         QCOMPARE(readAll(target()), QByteArray("abcdef"));
         QVERIFY(m_dialogs->errors.isEmpty());
     }
@@ -175,8 +175,8 @@ private slots:
         m_server->script = {S::send("HTTP/1.0 200 OK\r\nContent-Length: 800\r\n\r\n" + body800().left(300)),
                             S::hold()};
         bool hiddenAtOnce = false;
-        connect(m_form->HTTP, &HttpClient::packet, this, [&] {
-            QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        connect(control<HttpClient>(*m_form, "HTTP"), &HttpClient::packet, this, [&] {
+            QTest::mouseClick(control<QPushButton>(*m_form, "Button1"), Qt::LeftButton);
             hiddenAtOnce = m_form->isHidden();
         });
         m_form->open(info());
@@ -187,14 +187,14 @@ private slots:
         QCOMPARE(readAll(target()), before);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
                  before.isEmpty() ? QStringList() : QStringList{"saved.zip"});
-        QCOMPARE(m_form->Label3->text(), QStringLiteral("Downloaded: 300 bytes,  37 %"));
+        QCOMPARE(control<QLabel>(*m_form, "Label3")->text(), QStringLiteral("Downloaded: 300 bytes,  37 %"));
     }
 
     // The close box hides the window; the download goes on to its end.
     void closeBoxDoesNotAbort()
     {
         serve800();
-        connect(m_form->HTTP, &HttpClient::packet, this, [&] {
+        connect(control<HttpClient>(*m_form, "HTTP"), &HttpClient::packet, this, [&] {
             m_form->close();
             m_server->release();
         });
@@ -348,7 +348,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         m_form->setProgramFolder(folder);
         const QString book = folder + QStringLiteral("/zorbel.ini");
-        connect(m_form->HTTP, &HttpClient::connected, this, [&] { QVERIFY(QFile::link(book, target())); });
+        connect(control<HttpClient>(*m_form, "HTTP"), &HttpClient::connected, this, [&] { QVERIFY(QFile::link(book, target())); });
         m_server->script = {S::send(S::reply("download")), S::close()};
         m_form->open(info());
 
@@ -364,12 +364,12 @@ private slots:
     {
         // A request made by mistake is answered at once and seen.
         m_server->script = {S::send(S::reply("data")), S::close()};
-        QSignalSpy connected(m_form->HTTP, &HttpClient::connected);
+        QSignalSpy connected(control<HttpClient>(*m_form, "HTTP"), &HttpClient::connected);
         m_dialogs->saveAnswer.clear();
         m_form->open(info());
         QVERIFY(m_form->isHidden());
         QCOMPARE(m_dialogs->saveRequests.size(), 1);
-        QVERIFY(!m_form->HTTP->busy());
+        QVERIFY(!control<HttpClient>(*m_form, "HTTP")->busy());
         QCOMPARE(connected.size(), 0);
         QVERIFY(m_server->requests.isEmpty());
         QVERIFY(!QFileInfo::exists(target()));
@@ -420,10 +420,10 @@ private slots:
     void realDialogSecondShow()
     {
         serve800();
-        connect(m_form->HTTP, &HttpClient::packet, this, [&] { m_server->release(); });
+        connect(control<HttpClient>(*m_form, "HTTP"), &HttpClient::packet, this, [&] { m_server->release(); });
         m_form->open(info());
         QVERIFY(m_dialogs->errors.isEmpty());
-        QTest::mouseClick(m_form->Button1, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*m_form, "Button1"), Qt::LeftButton);
 
         serve800();
         m_dialogs->realSaveDialog = true;
@@ -456,31 +456,31 @@ private slots:
         TForm1 &w = *forms.form1;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.NetDetect->setRemoteAccess(std::make_unique<Connected>());
-        w.NetDetect->CheckConnection(w.NetDetect->timer());
+        control<TInternetDetect>(w, "NetDetect")->setRemoteAccess(std::make_unique<Connected>());
+        control<TInternetDetect>(w, "NetDetect")->CheckConnection(control<TInternetDetect>(w, "NetDetect")->timer());
         TestServer updates;
         updates.script = {S::send(S::reply("Carnetix\r\n13\r\n" + m_server->url().toLatin1() + "\r\nc13.zip\r\n")),
                           S::close()};
         w.setUpdateHost(updates.hostPort());
-        w.Update1->trigger();
-        QCOMPARE(w.Button1->text(), QStringLiteral("Download"));
+        control<QAction>(w, "Update1")->trigger();
+        QCOMPARE(control<QPushButton>(w, "Button1")->text(), QStringLiteral("Download"));
 
         serve800();
         QStringList during;
         int packets = 0;
-        connect(forms.down->HTTP, &HttpClient::packet, this, [&] {
+        connect(control<HttpClient>(*forms.down, "HTTP"), &HttpClient::packet, this, [&] {
             if (++packets == 1) {
-                during << QString::number(w.Panel6->isVisible()) << w.Button1->text();
-                QTest::mouseClick(w.Button1, Qt::LeftButton);  // second "Download"
-                during << QString::number(w.Panel6->isVisible());
+                during << QString::number(control<QFrame>(w, "Panel6")->isVisible()) << control<QPushButton>(w, "Button1")->text();
+                QTest::mouseClick(control<QPushButton>(w, "Button1"), Qt::LeftButton);  // second "Download"
+                during << QString::number(control<QFrame>(w, "Panel6")->isVisible());
             }
             m_server->release();
         });
-        QTest::mouseClick(w.Button1, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "Button1"), Qt::LeftButton);
         QCOMPARE(during, QStringList({"1", "Download", "0"}));
         QCOMPARE(m_server->requests.size(), 1);
         QCOMPARE(readAll(target()), body800());
-        QVERIFY(w.Panel6->isHidden());
+        QVERIFY(control<QFrame>(w, "Panel6")->isHidden());
         QVERIFY(forms.down->isVisible());
         QVERIFY(m_dialogs->errors.isEmpty());
     }

@@ -57,15 +57,15 @@ private slots:
         const QRect frame = w.frameGeometry();
         QCOMPARE(frame.left(), qMax(0, (desktop.width() - frame.width()) / 2));
         QCOMPARE(frame.top(), qMax(0, (desktop.height() - frame.height()) / 2));
-        QVERIFY(!w.Panel5->isVisible());
-        QVERIFY(!w.Splitter2->isVisible());
-        QVERIFY(!w.Panel6->isVisible());
-        QVERIFY(!w.Limba1->menuAction()->isVisible());
-        QVERIFY(!w.Ajutor1->isVisible());
-        QVERIFY(!w.Errvox1->isVisible());
-        QVERIFY(w.Farasortare1->isChecked());
-        QVERIFY(!w.Dupanume1->isChecked());
-        QVERIFY(w.Oprit1->isChecked());
+        QVERIFY(!control<QWidget>(w, "Panel5")->isVisible());
+        QVERIFY(!control<PaneSplitter>(w, "Splitter2")->isVisible());
+        QVERIFY(!control<QFrame>(w, "Panel6")->isVisible());
+        QVERIFY(!control<QMenu>(w, "Limba1")->menuAction()->isVisible());
+        QVERIFY(!control<QAction>(w, "Ajutor1")->isVisible());
+        QVERIFY(!control<QAction>(w, "Errvox1")->isVisible());
+        QVERIFY(control<QAction>(w, "Farasortare1")->isChecked());
+        QVERIFY(!control<QAction>(w, "Dupanume1")->isChecked());
+        QVERIFY(control<QAction>(w, "Oprit1")->isChecked());
         QVERIFY(m_dialogs->errors.isEmpty());
 
         QVERIFY(w.close());
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(w.statusPanel(1), QStringLiteral("Ana - 021 - ana@x.ro - 0722 - Str. 1 - nota"));
         QCOMPARE(w.frameGeometry(), QRect(100, 50, 640, 400));
         for (int c = 0; c < 6; ++c)
-            QCOMPARE(w.ListView1->columnWidth(c), book.values.at(4 + c));
+            QCOMPARE(control<ListView>(w, "ListView1")->columnWidth(c), book.values.at(4 + c));
 
         QVERIFY(w.close());
         QCOMPARE(fileLines(dataPath()).size(), 52);
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(m_dialogs->errors,
                  QStringList{QStringLiteral("The saved language number 3 is not available.")});
         QCOMPARE(w.list()->count(), 3);
-        QCOMPARE(w.LangIndex, 3);
+        QCOMPARE(w.langIndex(), 3);
         QVERIFY(w.close());
         QCOMPARE(fileLines(dataPath()).at(14), QByteArray("3"));
         QVERIFY(!QFileInfo::exists(dataPath() + QStringLiteral(".unread")));
@@ -219,10 +219,10 @@ private slots:
     {
         writeAll(dataPath(), threeEntries().bytes());
         TForm1 &w = open();
-        w.Acum1Click();
+        control<QAction>(w, "Acum1")->trigger();
         const QByteArray first = readAll(dataPath());
         w.list()->removeEntry(2);
-        w.Acum1Click();
+        control<QAction>(w, "Acum1")->trigger();
         QCOMPARE(readAll(backupPath()), first);
         QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
         QVERIFY(w.isVisible());
@@ -270,14 +270,14 @@ private slots:
         TForm1 &w = open();
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QLineEdit *edit = box == QLatin1String("Edit1") ? w.Edit1 : w.Edit2;
+        QLineEdit *edit = box == QLatin1String("Edit1") ? control<QLineEdit>(w, "Edit1") : control<QLineEdit>(w, "Edit2");
         edit->setFocus();
         edit->setText(QStringLiteral("abc"));
         edit->setCursorPosition(1);
-        QSignalSpy del(w.Sterge1, &QAction::triggered);
-        QSignalSpy ins(w.Adauga1, &QAction::triggered);
-        QSignalSpy edt(w.Editeaza1, &QAction::triggered);
-        QSignalSpy save(w.Acum1, &QAction::triggered);
+        QSignalSpy del(control<QAction>(w, "Sterge1"), &QAction::triggered);
+        QSignalSpy ins(control<QAction>(w, "Adauga1"), &QAction::triggered);
+        QSignalSpy edt(control<QAction>(w, "Editeaza1"), &QAction::triggered);
+        QSignalSpy save(control<QAction>(w, "Acum1"), &QAction::triggered);
         QTest::keyClick(edit, Qt::Key_Delete);
         whenModal([](QWidget *) {});
         QTest::keyClick(edit, Qt::Key_Insert);
@@ -306,20 +306,20 @@ private slots:
         for (QAction *a : top)
             captions << a->text();
         QCOMPARE(captions, (QStringList{"&File", "&Manager", "Limba", "Setari", "Help"}));
-        QCOMPARE(w.Exit1->text(), QStringLiteral("E&xit"));
-        QCOMPARE(w.Exit1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
-        QCOMPARE(w.Acum1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-        QCOMPARE(w.Adauga1->shortcut(), QKeySequence(Qt::Key_Insert));
-        QCOMPARE(w.Sterge2->text(), QStringLiteral("&Sterge"));
+        QCOMPARE(control<QAction>(w, "Exit1")->text(), QStringLiteral("E&xit"));
+        QCOMPARE(control<QAction>(w, "Exit1")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+        QCOMPARE(control<QAction>(w, "Acum1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(control<QAction>(w, "Adauga1")->shortcut(), QKeySequence(Qt::Key_Insert));
+        QCOMPARE(control<QAction>(w, "Sterge2")->text(), QStringLiteral("&Sterge"));
         QStringList intervals;
-        for (QAction *a : w.Lafiecare1->actions())
+        for (QAction *a : control<QMenu>(w, "Lafiecare1")->actions())
             if (!a->isSeparator())
                 intervals << a->text() + QLatin1Char('/') + a->data().toString();
         QCOMPARE(intervals, (QStringList{"1 min./101", "2 min./102", "5 min./105", "10 min./110",
                                          "15 min./115", "30 min./130", "Oprit/"}));
-        QCOMPARE(w.LangItems[0]->objectName(), QStringLiteral("L11"));
-        QCOMPARE(w.LangItems[19]->objectName(), QStringLiteral("L201"));
-        QCOMPARE(w.LangItems[19]->data().toInt(), 20);
+        QCOMPARE(languageItem(w, 1)->objectName(), QStringLiteral("L11"));
+        QCOMPARE(languageItem(w, 20)->objectName(), QStringLiteral("L201"));
+        QCOMPARE(languageItem(w, 20)->data().toInt(), 20);
         QCOMPARE(mainImageList().size(), 21);
     }
 
@@ -362,28 +362,28 @@ private slots:
     void noteColumnFillsTheRestOfTheList()
     {
         TForm1 &w = open();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.Timer1->isActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!control<QTimer>(w, "Timer1")->isActive(), 3000);
         auto rest = [&w] {
-            int r = w.ListView1->viewport()->width();
+            int r = control<ListView>(w, "ListView1")->viewport()->width();
             for (int c = 0; c < 5; ++c)
-                r -= w.ListView1->columnWidth(c);
+                r -= control<ListView>(w, "ListView1")->columnWidth(c);
             return r;
         };
-        QCOMPARE(w.ListView1->columnWidth(5), rest());
-        const int nameWidth = w.ListView1->columnWidth(0);
+        QCOMPARE(control<ListView>(w, "ListView1")->columnWidth(5), rest());
+        const int nameWidth = control<ListView>(w, "ListView1")->columnWidth(0);
         w.resize(w.width() + 120, w.height());
-        QTRY_COMPARE(w.ListView1->columnWidth(5), rest());
-        QCOMPARE(w.ListView1->columnWidth(0), nameWidth);
+        QTRY_COMPARE(control<ListView>(w, "ListView1")->columnWidth(5), rest());
+        QCOMPARE(control<ListView>(w, "ListView1")->columnWidth(0), nameWidth);
     }
 
     void draggedHeadersSaveWidthsByPlace()
     {
         TForm1 &w = open();
-        QHeaderView *header = w.ListView1->header();
+        QHeaderView *header = control<ListView>(w, "ListView1")->header();
         header->moveSection(0, 2);  // "Nume" now stands third
         QCOMPARE(header->logicalIndex(2), 0);
-        QCOMPARE(w.ListView1->columnWidth(0), 150);
-        w.Acum1Click();
+        QCOMPARE(control<ListView>(w, "ListView1")->columnWidth(0), 150);
+        control<QAction>(w, "Acum1")->trigger();
         const QList<QByteArray> lines = fileLines(dataPath());
         QCOMPARE(lines.mid(5, 3), (QList<QByteArray>{"50", "100", "150"}));
     }
@@ -394,7 +394,7 @@ private slots:
         w.showMaximized();
         QTRY_VERIFY(w.isMaximized());
         const QRect bounds = w.frameGeometry();
-        w.Acum1Click();
+        control<QAction>(w, "Acum1")->trigger();
         const QList<QByteArray> lines = fileLines(dataPath());
         QCOMPARE(QRect(lines.at(1).toInt(), lines.at(2).toInt(), lines.at(3).toInt(), lines.at(4).toInt()),
                  bounds);

@@ -31,23 +31,23 @@ private slots:
         open();
         TForm2 &d = dialog();
         QCOMPARE(d.size(), QSize(363, 181));
-        QCOMPARE(d.Edit7->geometry(), QRect(224, 40, 129, 21));
-        QCOMPARE(d.Edit6->maxLength(), 2);
-        QCOMPARE(d.ComboBox2->lineEdit()->maxLength(), 4);
-        QVERIFY(!d.ComboBox1->isEditable());
-        QCOMPARE(d.ComboBox1->count(), 13);
-        QCOMPARE(d.ComboBox1->itemText(0), QString());
-        QCOMPARE(d.ComboBox1->itemText(3), QStringLiteral("Martie [03]"));
-        QCOMPARE(d.ComboBox1->itemText(12), QStringLiteral("Decembrie [12]"));
-        QCOMPARE(d.ComboBox2->count(), 11);
-        QCOMPARE(d.ComboBox2->itemText(10), QStringLiteral("1990"));
-        QCOMPARE(d.Label9->text(), QStringLiteral("E-mail"));
-        QCOMPARE(d.SpeedButton2->text(), QStringLiteral("Data"));
-        QVERIFY(d.SpeedButton1->isDefault());
+        QCOMPARE(control<QLineEdit>(d, "Edit7")->geometry(), QRect(224, 40, 129, 21));
+        QCOMPARE(control<QLineEdit>(d, "Edit6")->maxLength(), 2);
+        QCOMPARE(control<QComboBox>(d, "ComboBox2")->lineEdit()->maxLength(), 4);
+        QVERIFY(!control<QComboBox>(d, "ComboBox1")->isEditable());
+        QCOMPARE(control<QComboBox>(d, "ComboBox1")->count(), 13);
+        QCOMPARE(control<QComboBox>(d, "ComboBox1")->itemText(0), QString());
+        QCOMPARE(control<QComboBox>(d, "ComboBox1")->itemText(3), QStringLiteral("Martie [03]"));
+        QCOMPARE(control<QComboBox>(d, "ComboBox1")->itemText(12), QStringLiteral("Decembrie [12]"));
+        QCOMPARE(control<QComboBox>(d, "ComboBox2")->count(), 11);
+        QCOMPARE(control<QComboBox>(d, "ComboBox2")->itemText(10), QStringLiteral("1990"));
+        QCOMPARE(control<QLabel>(d, "Label9")->text(), QStringLiteral("E-mail"));
+        QCOMPARE(control<QAbstractButton>(d, "SpeedButton2")->text(), QStringLiteral("Data"));
+        QVERIFY(control<QPushButton>(d, "SpeedButton1")->isDefault());
         // Tab order: name, phone, e-mail, mobile, address, note, day, month, year, Ok, Cancel.
-        QWidget *expected[] = {d.Edit2, d.Edit7, d.Edit3, d.Edit4, d.Edit5, d.Edit6, d.ComboBox1, d.ComboBox2,
-                               d.SpeedButton1, d.Button1};
-        QWidget *w = d.Edit1;
+        QWidget *expected[] = {control<QLineEdit>(d, "Edit2"), control<QLineEdit>(d, "Edit7"), control<QLineEdit>(d, "Edit3"), control<QLineEdit>(d, "Edit4"), control<QLineEdit>(d, "Edit5"), control<QLineEdit>(d, "Edit6"), control<QComboBox>(d, "ComboBox1"), control<QComboBox>(d, "ComboBox2"),
+                               control<QAbstractButton>(d, "SpeedButton1"), control<QPushButton>(d, "Button1")};
+        QWidget *w = control<QLineEdit>(d, "Edit1");
         for (QWidget *next : expected) {
             w = w->nextInFocusChain();
             while (!(w->focusPolicy() & Qt::TabFocus) || qobject_cast<QComboBox *>(w->parentWidget()))
@@ -61,14 +61,14 @@ private slots:
     {
         TForm1 &w = open(xyzBook());
         w.list()->selectRow(1);
-        dialog().Edit6->setText(QStringLiteral("9"));  // left from an earlier use
+        control<QLineEdit>(dialog(), "Edit6")->setText(QStringLiteral("9"));  // left from an earlier use
         QString caption;
         whenModal([&](QWidget *modal) {
             caption = modal->windowTitle();
-            QVERIFY(dialog().Edit6->text().isEmpty());
-            QCOMPARE(dialog().ComboBox1->currentIndex(), 0);
-            QVERIFY(dialog().ComboBox2->currentText().isEmpty());
-            QCOMPARE(QApplication::focusWidget(), dialog().Edit1);
+            QVERIFY(control<QLineEdit>(dialog(), "Edit6")->text().isEmpty());
+            QCOMPARE(control<QComboBox>(dialog(), "ComboBox1")->currentIndex(), 0);
+            QVERIFY(control<QComboBox>(dialog(), "ComboBox2")->currentText().isEmpty());
+            QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(dialog(), "Edit1"));
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("N"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("021"));
@@ -76,7 +76,7 @@ private slots:
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("n@m"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
-        QTest::keyClick(w.ListView1, Qt::Key_Insert);
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Insert);
         QCOMPARE(caption, QStringLiteral("Adauga un nume nou"));
         QVERIFY(!dialog().isVisible());
         QCOMPARE(names(*w.list()), (QStringList{"X", "N", "Y", "Z"}));
@@ -92,7 +92,7 @@ private slots:
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("lost"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
-        w.SpeedButton1Click();
+        control<QAbstractButton>(w, "SpeedButton1")->click();
         QCOMPARE(names(*w.list()), (QStringList{"X", "Y", "Z"}));
     }
 
@@ -100,20 +100,20 @@ private slots:
     {
         TForm1 &w = open(xyzBook());
         w.list()->selectRow(2);
-        dialog().Edit6->setText(QStringLiteral("7"));
-        dialog().ComboBox1->setCurrentIndex(3);
-        dialog().ComboBox2->setEditText(QStringLiteral("1985"));
+        control<QLineEdit>(dialog(), "Edit6")->setText(QStringLiteral("7"));
+        control<QComboBox>(dialog(), "ComboBox1")->setCurrentIndex(3);
+        control<QComboBox>(dialog(), "ComboBox2")->setEditText(QStringLiteral("1985"));
         QStringList seen;
         whenModal([&](QWidget *modal) {
             TForm2 &d = dialog();
-            seen << modal->windowTitle() << d.Edit1->text() << d.Edit2->text() << d.Edit7->text()
-                 << d.Edit3->text() << d.Edit4->text() << d.Edit5->text() << d.Edit6->text()
-                 << d.ComboBox1->currentText() << d.ComboBox2->currentText();
-            QVERIFY(d.Edit1->hasSelectedText());  // focus from the program selects all
-            d.Edit2->setText(QStringLiteral("33"));
-            d.SpeedButton1->click();
+            seen << modal->windowTitle() << control<QLineEdit>(d, "Edit1")->text() << control<QLineEdit>(d, "Edit2")->text() << control<QLineEdit>(d, "Edit7")->text()
+                 << control<QLineEdit>(d, "Edit3")->text() << control<QLineEdit>(d, "Edit4")->text() << control<QLineEdit>(d, "Edit5")->text() << control<QLineEdit>(d, "Edit6")->text()
+                 << control<QComboBox>(d, "ComboBox1")->currentText() << control<QComboBox>(d, "ComboBox2")->currentText();
+            QVERIFY(control<QLineEdit>(d, "Edit1")->hasSelectedText());  // focus from the program selects all
+            control<QLineEdit>(d, "Edit2")->setText(QStringLiteral("33"));
+            control<QAbstractButton>(d, "SpeedButton1")->click();
         });
-        QTest::keyClick(w.ListView1, Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(seen, (QStringList{"Editeaza Z", "Z", "3", "z@m", "073", "Str Z", "nz", "7", "Martie [03]",
                                     "1985"}));
         QCOMPARE(w.list()->field(2, FieldPhone), std::string("33"));
@@ -125,7 +125,7 @@ private slots:
         TForm1 &w = open(xyzBook());
         w.list()->clearSelection();
         ModalWatch watch;
-        w.SpeedButton3Click();
+        control<QAbstractButton>(w, "SpeedButton3")->click();
         QCOMPARE(watch.opened, QStringList());
         QVERIFY(!dialog().isVisible());
     }
@@ -141,8 +141,8 @@ private slots:
         TForm1 &w = open(book);
         const TPhoneEntry before = w.list()->entry(0);
         whenModal([](QWidget *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
-        w.ListView1->setFocus();
-        QTest::keyClick(w.ListView1, Qt::Key_Return);  // Enter in the list edits
+        control<ListView>(w, "ListView1")->setFocus();
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Return);  // Enter in the list edits
         QCOMPARE(w.list()->entry(0), before);
     }
 
@@ -166,14 +166,14 @@ private slots:
         TForm1 &w = open(xyzBook());
         w.list()->selectRow(0);
         whenModal([&](QWidget *) {
-            dialog().Edit6->setText(day);
-            dialog().ComboBox1->setCurrentIndex(month);
-            dialog().ComboBox2->setEditText(year);
-            dialog().SpeedButton2->click();
-            QCOMPARE(dialog().Edit5->text(), note);
-            dialog().Button1->click();  // Cancel: the entry keeps its note
+            control<QLineEdit>(dialog(), "Edit6")->setText(day);
+            control<QComboBox>(dialog(), "ComboBox1")->setCurrentIndex(month);
+            control<QComboBox>(dialog(), "ComboBox2")->setEditText(year);
+            control<QAbstractButton>(dialog(), "SpeedButton2")->click();
+            QCOMPARE(control<QLineEdit>(dialog(), "Edit5")->text(), note);
+            control<QPushButton>(dialog(), "Button1")->click();  // Cancel: the entry keeps its note
         });
-        w.SpeedButton3Click();
+        control<QAbstractButton>(w, "SpeedButton3")->click();
         QCOMPARE(w.list()->field(0, FieldNote), std::string("nx"));
     }
 
@@ -194,9 +194,9 @@ private slots:
         m_dialogs.reset();  // the real message box
         TForm1 &w = open(xyzBook());
         w.list()->selectRow(1);
-        w.Edit1->setFocus();
-        w.Edit1->setText(QStringLiteral("Y"));
-        w.Edit1->setCursorPosition(0);
+        control<QLineEdit>(w, "Edit1")->setFocus();
+        control<QLineEdit>(w, "Edit1")->setText(QStringLiteral("Y"));
+        control<QLineEdit>(w, "Edit1")->setCursorPosition(0);
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         whenModal([&](QWidget *modal) {
@@ -206,10 +206,10 @@ private slots:
             icon = box->icon();
             QTest::keyClick(box, Qt::Key(key));
         });
-        QTest::keyClick(w.Edit1, Qt::Key_Delete);
+        QTest::keyClick(control<QLineEdit>(w, "Edit1"), Qt::Key_Delete);
         QCOMPARE(text, QStringLiteral("Chiar vrei sa stergi inregistrarea \"Y\" ?"));
         QCOMPARE(icon, QMessageBox::Question);
-        QCOMPARE(w.Edit1->text(), QStringLiteral("Y"));  // no character deleted
+        QCOMPARE(control<QLineEdit>(w, "Edit1")->text(), QStringLiteral("Y"));  // no character deleted
         QCOMPARE(names(*w.list()), after);
         QCOMPARE(w.list()->selectedRow(), 1);
     }
@@ -218,7 +218,7 @@ private slots:
     {
         TForm1 &w = open(xyzBook());
         w.list()->selectRow(0);
-        w.Sterge2->trigger();
+        control<QAction>(w, "Sterge2")->trigger();
         QCOMPARE(m_dialogs->questions.size(), 1);
         QCOMPARE(names(*w.list()), (QStringList{"Y", "Z"}));
         QCOMPARE(w.list()->selectedRow(), -1);
@@ -235,7 +235,7 @@ private slots:
             modal->move(20, 30);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
-        w.SpeedButton1Click();
+        control<QAbstractButton>(w, "SpeedButton1")->click();
         const QRect owner = w.frameGeometry();
         // Centred, give or take the rounding of the halves and the frame.
         QVERIFY2(qAbs(first.center().x() - owner.center().x()) <= 3, qPrintable(QString::number(first.center().x())));
@@ -245,7 +245,7 @@ private slots:
             second = modal->pos();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
-        w.SpeedButton1Click();
+        control<QAbstractButton>(w, "SpeedButton1")->click();
         QCOMPARE(second, QPoint(20, 30));
     }
 
@@ -257,12 +257,12 @@ private slots:
         bool byClick = true;
         whenModal([&](QWidget *) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            byTab = dialog().Edit2->hasSelectedText() && dialog().Edit2->selectedText() == "1";
-            QTest::mouseClick(dialog().Edit4, Qt::LeftButton, {}, QPoint(5, 5));
-            byClick = dialog().Edit4->hasSelectedText();
+            byTab = control<QLineEdit>(dialog(), "Edit2")->hasSelectedText() && control<QLineEdit>(dialog(), "Edit2")->selectedText() == "1";
+            QTest::mouseClick(control<QLineEdit>(dialog(), "Edit4"), Qt::LeftButton, {}, QPoint(5, 5));
+            byClick = control<QLineEdit>(dialog(), "Edit4")->hasSelectedText();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         });
-        w.SpeedButton3Click();
+        control<QAbstractButton>(w, "SpeedButton3")->click();
         QVERIFY(byTab);
         QVERIFY(!byClick);
     }

@@ -54,7 +54,7 @@ private:
             if (!dialog)
                 return;
             inside(dialog);
-            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*dialog, "Button1"), Qt::LeftButton);
         });
         item->trigger();
         QVERIFY(reached);
@@ -72,17 +72,17 @@ private slots:
         QVERIFY(!(f.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(f.font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(f.font().pixelSize(), 11);
-        QCOMPARE(f.Pages->geometry(), QRect(0, 0, 362, 257));
-        QCOMPARE(f.Button1->text(), QStringLiteral("Inchide"));
-        QCOMPARE(f.Button1->geometry(), QRect(280, 264, 75, 25));
-        QCOMPARE(f.Pages->count(), 3);
+        QCOMPARE(control<QTabWidget>(f, "Pages")->geometry(), QRect(0, 0, 362, 257));
+        QCOMPARE(control<QPushButton>(f, "Button1")->text(), QStringLiteral("Inchide"));
+        QCOMPARE(control<QPushButton>(f, "Button1")->geometry(), QRect(280, 264, 75, 25));
+        QCOMPARE(control<QTabWidget>(f, "Pages")->count(), 3);
         const QStringList captions = {"Setari generale", "Setari internet", "Setari interfata"};
-        const QList<QWidget *> pages = {f.Tab1, f.Tab2, f.TabSheet1};
+        const QList<QWidget *> pages = {control<QWidget>(f, "Tab1"), control<QWidget>(f, "Tab2"), control<QWidget>(f, "TabSheet1")};
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(f.Pages->tabText(i), captions[i]);
-            QCOMPARE(f.Pages->widget(i), pages[i]);
+            QCOMPARE(control<QTabWidget>(f, "Pages")->tabText(i), captions[i]);
+            QCOMPARE(control<QTabWidget>(f, "Pages")->widget(i), pages[i]);
         }
-        QCOMPARE(f.Pages->currentIndex(), 0);
+        QCOMPARE(control<QTabWidget>(f, "Pages")->currentIndex(), 0);
     }
 
     void controls_data()
@@ -175,11 +175,11 @@ private slots:
     void radioButtonsClearEachOther()
     {
         TForm3 f;
-        f.RadioButton2->click();
-        QVERIFY(f.RadioButton2->isChecked());
-        QVERIFY(!f.RadioButton1->isChecked());
-        f.RadioButton1->click();
-        QVERIFY(!f.RadioButton2->isChecked());
+        control<QRadioButton>(f, "RadioButton2")->click();
+        QVERIFY(control<QRadioButton>(f, "RadioButton2")->isChecked());
+        QVERIFY(!control<QRadioButton>(f, "RadioButton1")->isChecked());
+        control<QRadioButton>(f, "RadioButton1")->click();
+        QVERIFY(!control<QRadioButton>(f, "RadioButton2")->isChecked());
     }
 
     void eachItemOpensItsPage_data()
@@ -197,11 +197,11 @@ private slots:
         QFETCH(int, page);
         TForm1 &w = open();
         // Start from another page, so the item must really choose.
-        m_forms->form3->Pages->setCurrentIndex((page + 1) % 3);
+        control<QTabWidget>(*m_forms->form3, "Pages")->setCurrentIndex((page + 1) % 3);
         auto *action = w.findChild<QAction *>(item);
         QVERIFY(action);
         int shown = -1;
-        openWith(action, [&](TForm3 *d) { shown = d->Pages->currentIndex(); });
+        openWith(action, [&](TForm3 *d) { shown = control<QTabWidget>(*d, "Pages")->currentIndex(); });
         QCOMPARE(shown, page);
         QVERIFY(m_dialogs->errors.isEmpty());
     }
@@ -209,24 +209,24 @@ private slots:
     void valuesLastForTheRunOnly()
     {
         TForm1 &w = open();
-        openWith(w.Setariprogram1, [](TForm3 *d) {
-            QTest::mouseClick(d->CheckBox1, Qt::LeftButton, {}, QPoint(4, d->CheckBox1->height() / 2));
-            d->Edit1->selectAll();
-            QTest::keyClicks(d->Edit1, QStringLiteral("C:\\Limbi"));
+        openWith(control<QAction>(w, "Setariprogram1"), [](TForm3 *d) {
+            QTest::mouseClick(control<QCheckBox>(*d, "CheckBox1"), Qt::LeftButton, {}, QPoint(4, control<QCheckBox>(*d, "CheckBox1")->height() / 2));
+            control<QLineEdit>(*d, "Edit1")->selectAll();
+            QTest::keyClicks(control<QLineEdit>(*d, "Edit1"), QStringLiteral("C:\\Limbi"));
         });
-        openWith(w.SetariInternet1, [](TForm3 *d) {
-            QCOMPARE(d->Pages->currentIndex(), 1);
+        openWith(control<QAction>(w, "SetariInternet1"), [](TForm3 *d) {
+            QCOMPARE(control<QTabWidget>(*d, "Pages")->currentIndex(), 1);
             // What page 0 was given is still there.
-            QVERIFY(!d->CheckBox1->isChecked());
-            QCOMPARE(d->Edit1->text(), QStringLiteral("C:\\Limbi"));
-            d->CheckBox7->setFocus();
-            QTest::keyClick(d->CheckBox7, Qt::Key_Space);
+            QVERIFY(!control<QCheckBox>(*d, "CheckBox1")->isChecked());
+            QCOMPARE(control<QLineEdit>(*d, "Edit1")->text(), QStringLiteral("C:\\Limbi"));
+            control<QCheckBox>(*d, "CheckBox7")->setFocus();
+            QTest::keyClick(control<QCheckBox>(*d, "CheckBox7"), Qt::Key_Space);
         });
-        QVERIFY(!m_forms->form3->CheckBox7->isChecked());
+        QVERIFY(!control<QCheckBox>(*m_forms->form3, "CheckBox7")->isChecked());
         // Closing by the close box keeps the values too.
         QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-        w.Setariinterfata1->trigger();
-        QVERIFY(!m_forms->form3->CheckBox7->isChecked());
+        control<QAction>(w, "Setariinterfata1")->trigger();
+        QVERIFY(!control<QCheckBox>(*m_forms->form3, "CheckBox7")->isChecked());
 
         // Nothing of it reaches the phone book file.
         QVERIFY(w.close());
@@ -235,18 +235,18 @@ private slots:
 
         // A new run starts from the defaults.
         m_forms = std::make_unique<Forms>(m_dir->path());
-        QVERIFY(m_forms->form3->CheckBox7->isChecked());
-        QVERIFY(m_forms->form3->CheckBox1->isChecked());
-        QCOMPARE(m_forms->form3->Edit1->text(), QStringLiteral(".\\Lang"));
-        QCOMPARE(m_forms->form3->Pages->currentIndex(), 0);
+        QVERIFY(control<QCheckBox>(*m_forms->form3, "CheckBox7")->isChecked());
+        QVERIFY(control<QCheckBox>(*m_forms->form3, "CheckBox1")->isChecked());
+        QCOMPARE(control<QLineEdit>(*m_forms->form3, "Edit1")->text(), QStringLiteral(".\\Lang"));
+        QCOMPARE(control<QTabWidget>(*m_forms->form3, "Pages")->currentIndex(), 0);
     }
 
     void backupIsMadeWhateverCheckBox1Says()
     {
         writeAll(m_dir->filePath(QStringLiteral("zorbel.ini")), Book().bytes());
         TForm1 &w = open();
-        m_forms->form3->CheckBox1->setChecked(false);
-        w.Acum1->trigger();
+        control<QCheckBox>(*m_forms->form3, "CheckBox1")->setChecked(false);
+        control<QAction>(w, "Acum1")->trigger();
         QCOMPARE(readAll(m_dir->filePath(QStringLiteral("zorbel.ini.bak"))), Book().bytes());
     }
 
@@ -255,9 +255,9 @@ private slots:
         TForm3 f;
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QTest::mouseClick(f.Button2, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(f, "Button2"), Qt::LeftButton);
         QVERIFY(f.isVisible());
-        QCOMPARE(f.Edit1->text(), QStringLiteral(".\\Lang"));
+        QCOMPARE(control<QLineEdit>(f, "Edit1")->text(), QStringLiteral(".\\Lang"));
         QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == &f);
     }
 };

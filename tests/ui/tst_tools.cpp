@@ -74,7 +74,7 @@ private:
     static QStringList helpItems(TForm1 &w)
     {
         QStringList shown;
-        for (QAction *a : w.Help1->actions())
+        for (QAction *a : control<QMenu>(w, "Help1")->actions())
             if (a->isVisible())
                 shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return shown;
@@ -134,8 +134,8 @@ private slots:
         writeFile(m_dir->filePath("Errvox/Errvox.exe"), "tool", true);
         QDir::setCurrent(m_other->path());
         TForm1 &w = open();
-        QVERIFY(!w.Ajutor1->isVisible());
-        QVERIFY(!w.Errvox1->isVisible());
+        QVERIFY(!control<QAction>(w, "Ajutor1")->isVisible());
+        QVERIFY(!control<QAction>(w, "Errvox1")->isVisible());
         QVERIFY(m_dialogs->errors.isEmpty());
     }
 
@@ -174,16 +174,16 @@ private slots:
         writeTool(m_dir->filePath("Help/VantroHelp.exe"), m_dir->filePath("first"), 5);
         writeTool(m_other->filePath("help/vantrohelp.exe"), m_dir->filePath("second"));
         TForm1 &w = open();
-        QVERIFY(w.Ajutor1->isVisible());
+        QVERIFY(control<QAction>(w, "Ajutor1")->isVisible());
         QDir::setCurrent(m_other->path());
-        w.Ajutor1->trigger();
+        control<QAction>(w, "Ajutor1")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_dir->filePath("second")), 15000);
         QVERIFY(!QFileInfo::exists(m_dir->filePath("first")));
 
         // A directory without the tool: nothing happens, nothing is said.
         QTemporaryDir empty;
         QDir::setCurrent(empty.path());
-        w.Ajutor1->trigger();
+        control<QAction>(w, "Ajutor1")->trigger();
         QCOMPARE(runningFrom(m_dir->filePath("Help")), QList<qint64>());
         QVERIFY(!QFileInfo::exists(m_dir->filePath("first")));
         QVERIFY(m_dialogs->errors.isEmpty());
@@ -206,8 +206,8 @@ private slots:
         writeFile(m_dir->filePath("Errvox/Errvox.exe"), contents, executable);
         TForm1 &w = open();
         QDir::setCurrent(m_dir->path());
-        w.Ajutor1->trigger();
-        w.Errvox1->trigger();
+        control<QAction>(w, "Ajutor1")->trigger();
+        control<QAction>(w, "Errvox1")->trigger();
         QCOMPARE(runningFrom(m_dir->filePath("Help")) + runningFrom(m_dir->filePath("Errvox")), QList<qint64>());
         QVERIFY(!QFileInfo::exists(m_dir->filePath("ran")));
         QVERIFY(m_dialogs->errors.isEmpty());

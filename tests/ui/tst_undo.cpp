@@ -22,7 +22,7 @@ namespace {
 
 QPoint rowPoint(TForm1 &w, int row)
 {
-    return w.ListView1->visualRect(w.list()->index(row, 0)).center();
+    return control<ListView>(w, "ListView1")->visualRect(w.list()->index(row, 0)).center();
 }
 
 enum class Change { Add, Edit, Delete, Move, Sort, Import };
@@ -45,14 +45,14 @@ private:
                 QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Nou"));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             });
-            QTest::keyClick(w.ListView1, change == Change::Add ? Qt::Key_Insert : Qt::Key_E, 
+            QTest::keyClick(control<ListView>(w, "ListView1"), change == Change::Add ? Qt::Key_Insert : Qt::Key_E, 
                             change == Change::Add ? Qt::NoModifier : Qt::ControlModifier);
             break;
         case Change::Delete:
-            QTest::keyClick(w.ListView1, Qt::Key_Delete);
+            QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Delete);
             break;
         case Change::Move: {
-            QWidget *vp = w.ListView1->viewport();
+            QWidget *vp = control<ListView>(w, "ListView1")->viewport();
             QTest::mousePress(vp, Qt::LeftButton, {}, rowPoint(w, 1));
             for (int y = rowPoint(w, 1).y(); y <= rowPoint(w, 3).y(); ++y)
                 QTest::mouseMove(vp, QPoint(rowPoint(w, 1).x(), y));
@@ -60,15 +60,15 @@ private:
             break;
         }
         case Change::Sort:
-            QTest::mouseClick(w.ListView1->header()->viewport(), Qt::LeftButton, {},
-                              QPoint(w.ListView1->header()->sectionViewportPosition(FieldPhone) + 5, 5));
+            QTest::mouseClick(control<ListView>(w, "ListView1")->header()->viewport(), Qt::LeftButton, {},
+                              QPoint(control<ListView>(w, "ListView1")->header()->sectionViewportPosition(FieldPhone) + 5, 5));
             break;
         case Change::Import:
             writeAll(programPath(QStringLiteral("in.vcf")),
                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion\r\nTEL:5\r\nEND:VCARD\r\n"
                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zeno\r\nTEL:6\r\nEND:VCARD\r\n");
             m_dialogs->openAnswer = programPath(QStringLiteral("in.vcf"));
-            w.Importa1->trigger();
+            control<QAction>(w, "Importa1")->trigger();
             break;
         }
     }
@@ -88,7 +88,7 @@ private slots:
     // take it away again. The boxes keep their text.
     void keysWorkInEveryControl_data()
     {
-        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("controlName");
         QTest::addColumn<int>("redoModifiers");
         QTest::addColumn<int>("redoKey");
         QTest::newRow("search box, Ctrl+Y") << "Edit1" << int(Qt::ControlModifier) << int(Qt::Key_Y);
@@ -101,19 +101,19 @@ private slots:
 
     void keysWorkInEveryControl()
     {
-        QFETCH(QString, control);
+        QFETCH(QString, controlName);
         QFETCH(int, redoModifiers);
         QFETCH(int, redoKey);
         TForm1 &w = open(bookOf({{"Ana"}, {"Bogdan"}, {"Cornel"}, {"Dan"}}));
-        w.Edit2->setText(QStringLiteral("n"));  // the pane is up, for its row
-        QWidget *box = w.findChild<QWidget *>(control);
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("n"));  // the pane is up, for its row
+        QWidget *box = w.findChild<QWidget *>(controlName);
         QVERIFY(box);
-        w.Edit1->setFocus();
-        typeText(w.Edit1, QStringLiteral("co"));
+        control<QLineEdit>(w, "Edit1")->setFocus();
+        typeText(control<QLineEdit>(w, "Edit1"), QStringLiteral("co"));
         QCOMPARE(w.list()->selectedRow(), 2);
         box->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), box);
-        const QString typed = w.Edit1->text();
+        const QString typed = control<QLineEdit>(w, "Edit1")->text();
         QTest::keyClick(box, Qt::Key_Delete);
         QCOMPARE(m_dialogs->questions.size(), 1);
         QCOMPARE(names(*w.list()), (QStringList{"Ana", "Bogdan", "Dan"}));
@@ -122,12 +122,12 @@ private slots:
         QCOMPARE(names(*w.list()), (QStringList{"Ana", "Bogdan", "Cornel", "Dan"}));
         QCOMPARE(w.list()->selectedRow(), 2);
         QCOMPARE(w.statusPanel(0), QStringLiteral("4 numere in baza de date"));
-        QCOMPARE(w.Edit1->text(), typed);
+        QCOMPARE(control<QLineEdit>(w, "Edit1")->text(), typed);
 
         QTest::keyClick(box, Qt::Key(redoKey), Qt::KeyboardModifiers(redoModifiers));
         QCOMPARE(names(*w.list()), (QStringList{"Ana", "Bogdan", "Dan"}));
         QCOMPARE(w.list()->selectedRow(), 2);
-        QCOMPARE(w.Edit1->text(), typed);
+        QCOMPARE(control<QLineEdit>(w, "Edit1")->text(), typed);
     }
 
     // The same with the real question box answered by its button, as a
@@ -136,17 +136,17 @@ private slots:
     {
         m_dialogs.reset();  // the real boxes
         TForm1 &w = open(bookOf({{"Ana"}, {"Bogdan"}, {"Cornel"}}));
-        w.Edit1->setFocus();
-        typeText(w.Edit1, QStringLiteral("co"));
+        control<QLineEdit>(w, "Edit1")->setFocus();
+        typeText(control<QLineEdit>(w, "Edit1"), QStringLiteral("co"));
         ShownBox shown;
         whenMessageBox(shown, QMessageBox::Yes);
-        QTest::keyClick(w.Edit1, Qt::Key_Delete);
+        QTest::keyClick(control<QLineEdit>(w, "Edit1"), Qt::Key_Delete);
         QCOMPARE(names(*w.list()), (QStringList{"Ana", "Bogdan"}));
         w.activateWindow();  // as the window manager does once the box is gone
         QTRY_VERIFY(w.isActiveWindow());
-        QTest::keyClick(w.Edit1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(control<QLineEdit>(w, "Edit1"), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(names(*w.list()), (QStringList{"Ana", "Bogdan", "Cornel"}));
-        QCOMPARE(w.Edit1->text(), QStringLiteral("co"));
+        QCOMPARE(control<QLineEdit>(w, "Edit1")->text(), QStringLiteral("co"));
     }
 
     // Each change is one step, named in the Manager menu; undo gives the
@@ -169,29 +169,29 @@ private slots:
         QFETCH(QString, name);
         TForm1 &w = open(bookOf({{"Ana", "4"}, {"Bogdan", "3"}, {"Cornel", "2"}, {"Dan", "1"}}));
         w.list()->selectRow(1);
-        QVERIFY(!w.Anuleaza1->isEnabled());
-        QVERIFY(!w.Refa1->isEnabled());
-        QCOMPARE(w.Anuleaza1->text(), QStringLiteral("Anuleaza"));
-        QVERIFY(w.Manager1->actions().contains(w.Anuleaza1));
-        QVERIFY(w.Manager1->actions().contains(w.Refa1));
+        QVERIFY(!control<QAction>(w, "Anuleaza1")->isEnabled());
+        QVERIFY(!control<QAction>(w, "Refa1")->isEnabled());
+        QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("Anuleaza"));
+        QVERIFY(control<QMenu>(w, "Manager1")->actions().contains(control<QAction>(w, "Anuleaza1")));
+        QVERIFY(control<QMenu>(w, "Manager1")->actions().contains(control<QAction>(w, "Refa1")));
         const QStringList before = rows(w);
 
         make(w, change);
         const QStringList after = rows(w);
         QVERIFY(after != before);
-        QCOMPARE(w.Anuleaza1->text(), QStringLiteral("Anuleaza ") + name);
-        QVERIFY(w.Anuleaza1->isEnabled());
+        QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("Anuleaza ") + name);
+        QVERIFY(control<QAction>(w, "Anuleaza1")->isEnabled());
 
-        w.Manager1->show();  // the items as the menu shows them
-        w.Anuleaza1->trigger();
+        control<QMenu>(w, "Manager1")->show();  // the items as the menu shows them
+        control<QAction>(w, "Anuleaza1")->trigger();
         QCOMPARE(rows(w), before);
         QCOMPARE(w.list()->selectedRow(), 1);
-        QVERIFY(!w.Anuleaza1->isEnabled());
-        QCOMPARE(w.Refa1->text(), QStringLiteral("Refa ") + name);
-        w.Refa1->trigger();
+        QVERIFY(!control<QAction>(w, "Anuleaza1")->isEnabled());
+        QCOMPARE(control<QAction>(w, "Refa1")->text(), QStringLiteral("Refa ") + name);
+        control<QAction>(w, "Refa1")->trigger();
         QCOMPARE(rows(w), after);
-        QVERIFY(!w.Refa1->isEnabled());
-        w.Manager1->hide();
+        QVERIFY(!control<QAction>(w, "Refa1")->isEnabled());
+        control<QMenu>(w, "Manager1")->hide();
     }
 
     // A save keeps the history; a new change drops the steps undone.
@@ -200,21 +200,21 @@ private slots:
         TForm1 &w = open(bookOf({{"Ana"}, {"Bogdan"}, {"Cornel"}}));
         for (int i = 0; i < 2; ++i) {
             w.list()->selectRow(0);
-            QTest::keyClick(w.ListView1, Qt::Key_Delete);
+            QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Delete);
         }
-        w.Acum1->trigger();
+        control<QAction>(w, "Acum1")->trigger();
         QCOMPARE(fileLines(dataPath()).count("Cornel"), 1);
-        QVERIFY(w.Anuleaza1->isEnabled());
-        w.Anuleaza1->trigger();
-        w.Anuleaza1->trigger();
+        QVERIFY(control<QAction>(w, "Anuleaza1")->isEnabled());
+        control<QAction>(w, "Anuleaza1")->trigger();
+        control<QAction>(w, "Anuleaza1")->trigger();
         QCOMPARE(names(*w.list()), (QStringList{"Ana", "Bogdan", "Cornel"}));
-        QVERIFY(!w.Anuleaza1->isEnabled());
-        w.Refa1->trigger();
+        QVERIFY(!control<QAction>(w, "Anuleaza1")->isEnabled());
+        control<QAction>(w, "Refa1")->trigger();
         QCOMPARE(names(*w.list()), (QStringList{"Bogdan", "Cornel"}));
         w.list()->selectRow(0);
-        QTest::keyClick(w.ListView1, Qt::Key_Delete);
-        QVERIFY(!w.Refa1->isEnabled());
-        QCOMPARE(w.Anuleaza1->text(), QStringLiteral("Anuleaza stergerea"));
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Delete);
+        QVERIFY(!control<QAction>(w, "Refa1")->isEnabled());
+        QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("Anuleaza stergerea"));
     }
 
     // Undone far below the first screen, the entry comes back into view.
@@ -225,13 +225,13 @@ private slots:
             book.entries << QList<QByteArray>{"n" + QByteArray::number(1000 + i), "", "", "", "", ""};
         TForm1 &w = open(book);
         w.list()->selectRow(250);
-        QTest::keyClick(w.ListView1, Qt::Key_Delete);
-        w.ListView1->scrollToTop();
-        QTest::keyClick(w.ListView1, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Delete);
+        control<ListView>(w, "ListView1")->scrollToTop();
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(w.list()->field(250, FieldName), std::string_view("n1250"));
-        const QRect shown = w.ListView1->visualRect(w.list()->index(250, 0));
-        QVERIFY(w.ListView1->viewport()->rect().contains(shown));
-        QCOMPARE(w.ListView1->currentIndex().row(), 250);
+        const QRect shown = control<ListView>(w, "ListView1")->visualRect(w.list()->index(250, 0));
+        QVERIFY(control<ListView>(w, "ListView1")->viewport()->rect().contains(shown));
+        QCOMPARE(control<ListView>(w, "ListView1")->currentIndex().row(), 250);
     }
 };
 

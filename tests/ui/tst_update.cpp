@@ -58,19 +58,19 @@ class TestUpdate : public QObject {
     TForm1 &w() { return *m_forms->form1; }
     void setConnected(bool connected)
     {
-        w().NetDetect->setRemoteAccess(
+        control<TInternetDetect>(w(), "NetDetect")->setRemoteAccess(
             std::make_unique<FakeAccess>(connected ? QStringLiteral("10.0.0.5") : QString()));
-        w().NetDetect->CheckConnection(w().NetDetect->timer());
-        QCOMPARE(w().NetDetect->Connected(), connected);
+        control<TInternetDetect>(w(), "NetDetect")->CheckConnection(control<TInternetDetect>(w(), "NetDetect")->timer());
+        QCOMPARE(control<TInternetDetect>(w(), "NetDetect")->Connected(), connected);
     }
     void answer(const QByteArray &body) { m_server->script = {S::send(S::reply(body)), S::close()}; }
-    void check() { w().Update1->trigger(); }
+    void check() { control<QAction>(w(), "Update1")->trigger(); }
     // Runs fn once the running request has been answered by the server's
     // connection (the panel reads "Connected...").
     void whenConnected(std::function<void()> fn)
     {
         QTimer::singleShot(0, this, [this, fn] {
-            QTRY_COMPARE_WITH_TIMEOUT(w().Label4->text(), QStringLiteral("Connected..."), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(w(), "Label4")->text(), QStringLiteral("Connected..."), 10000);
             fn();
         });
     }
@@ -91,8 +91,8 @@ class TestUpdate : public QObject {
             m_held = button;
         if (type == QEvent::MouseButtonRelease)
             m_held = Qt::NoButton;
-        QMouseEvent e(type, at, w().Label3->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(w().Label3, &e);
+        QMouseEvent e(type, at, control<QLabel>(w(), "Label3")->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(control<QLabel>(w(), "Label3"), &e);
     }
     Qt::MouseButton m_held = Qt::NoButton;
 
@@ -119,12 +119,12 @@ private slots:
     void defaults()
     {
         TForm1 form(m_dir->path());
-        QCOMPARE(form.NetDetect->Connected(), false);
-        QCOMPARE(form.NetDetect->IP(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(form.NetDetect->CheckInterval(), 0);
-        QCOMPARE(form.NetDetect->timer()->interval(), 1000);
+        QCOMPARE(control<TInternetDetect>(form, "NetDetect")->Connected(), false);
+        QCOMPARE(control<TInternetDetect>(form, "NetDetect")->IP(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(control<TInternetDetect>(form, "NetDetect")->CheckInterval(), 0);
+        QCOMPARE(control<TInternetDetect>(form, "NetDetect")->timer()->interval(), 1000);
         QCOMPARE(form.updateHost(), QStringLiteral(CARNETIX_UPDATE_HOST));
-        QVERIFY(!form.Panel6->isVisible());
+        QVERIFY(!control<QFrame>(form, "Panel6")->isVisible());
     }
 
     void gate_data()
@@ -142,17 +142,17 @@ private slots:
         QFETCH(bool, connected);
         QFETCH(bool, checkBox7);
         QFETCH(bool, runs);
-        QVERIFY(m_forms->form3->CheckBox7->isChecked());  // the default
-        m_forms->form3->CheckBox7->setChecked(checkBox7);
+        QVERIFY(control<QCheckBox>(*m_forms->form3, "CheckBox7")->isChecked());  // the default
+        control<QCheckBox>(*m_forms->form3, "CheckBox7")->setChecked(checkBox7);
         setConnected(connected);
         answer(updateFile("13"));
         check();
         QCOMPARE(m_server->requests.size(), runs ? 1 : 0);
-        QCOMPARE(w().Panel6->isVisible(), runs);
-        QCOMPARE(m_dialogs->warnings, runs ? QStringList() : QStringList{w().NotConnectedMsg});
-        QVERIFY(!w().NotConnectedMsg.isEmpty());
+        QCOMPARE(control<QFrame>(w(), "Panel6")->isVisible(), runs);
+        QCOMPARE(m_dialogs->warnings, runs ? QStringList() : QStringList{w().messages().notConnected});
+        QVERIFY(!w().messages().notConnected.isEmpty());
         if (runs)
-            QCOMPARE(w().Button1->text(), QStringLiteral("Download"));
+            QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
     }
 
     // The warning is the real box with one OK.
@@ -171,9 +171,9 @@ private slots:
         });
         check();
         Dialogs::setCurrent(m_dialogs.get());
-        QCOMPARE(text, w().NotConnectedMsg);
+        QCOMPARE(text, w().messages().notConnected);
         QCOMPARE(m_server->requests.size(), 0);
-        QVERIFY(!w().Panel6->isVisible());
+        QVERIFY(!control<QFrame>(w(), "Panel6")->isVisible());
     }
 
     void versions_data()
@@ -195,23 +195,23 @@ private slots:
         QFETCH(QString, button1);
         answer(updateFile(line1));
         check();
-        QCOMPARE(w().Label4->text(), QStringLiteral("Version recieved!"));
-        QCOMPARE(w().Label6->text(), label6);
-        QCOMPARE(w().Button1->text(), button1);
-        for (QWidget *c : {(QWidget *)w().Panel6, (QWidget *)w().Label5, (QWidget *)w().Label6,
-                           (QWidget *)w().Button2})
+        QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("Version recieved!"));
+        QCOMPARE(control<QLabel>(w(), "Label6")->text(), label6);
+        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), button1);
+        for (QWidget *c : {(QWidget *)control<QFrame>(w(), "Panel6"), (QWidget *)control<QLabel>(w(), "Label5"), (QWidget *)control<QLabel>(w(), "Label6"),
+                           (QWidget *)control<QPushButton>(w(), "Button2")})
             QVERIFY(c->isVisible());
-        QCOMPARE(w().Label5->text(), QStringLiteral("Current version: 1.2"));
-        QCOMPARE(w().UpdateInfo.size(), std::size_t(4));
-        QCOMPARE(QByteArray(w().UpdateInfo.at(1).data(), w().UpdateInfo.at(1).size()), line1);
+        QCOMPARE(control<QLabel>(w(), "Label5")->text(), QStringLiteral("Current version: 1.2"));
+        QCOMPARE(w().updateInfo().size(), std::size_t(4));
+        QCOMPARE(QByteArray(w().updateInfo().at(1).data(), w().updateInfo().at(1).size()), line1);
         QVERIFY(m_dialogs->errors.isEmpty());
         const QByteArray request = m_server->requests.value(0);
         QVERIFY2(request.startsWith("GET /update.txt HTTP/1.0\r\n"), request.constData());
 
         // Either button hides the panel and the result's controls.
-        QTest::mouseClick(w().Button2, Qt::LeftButton);
-        for (QWidget *c : {(QWidget *)w().Panel6, (QWidget *)w().Label5, (QWidget *)w().Label6,
-                           (QWidget *)w().Button2})
+        QTest::mouseClick(control<QPushButton>(w(), "Button2"), Qt::LeftButton);
+        for (QWidget *c : {(QWidget *)control<QFrame>(w(), "Panel6"), (QWidget *)control<QLabel>(w(), "Label5"), (QWidget *)control<QLabel>(w(), "Label6"),
+                           (QWidget *)control<QPushButton>(w(), "Button2")})
             QVERIFY(c->isHidden());
     }
 
@@ -229,7 +229,7 @@ private slots:
         setClientSize(client.width(), client.height());
         answer(updateFile("13"));
         check();
-        QCOMPARE(w().Panel6->pos(), at);
+        QCOMPARE(control<QFrame>(w(), "Panel6")->pos(), at);
     }
 
     // Name lookup and connection show on the panel, in that order.
@@ -238,9 +238,9 @@ private slots:
         w().setUpdateHost(QStringLiteral("localhost:%1").arg(m_server->port()));
         answer(updateFile("13"));
         QStringList seen;
-        connect(w().HTTP, &HttpClient::hostResolved, this, [&] { seen << w().Label4->text(); });
-        connect(w().HTTP, &HttpClient::connected, this, [&] {
-            seen << w().Label4->text() << w().Button1->text();
+        connect(control<HttpClient>(w(), "HTTP"), &HttpClient::hostResolved, this, [&] { seen << control<QLabel>(w(), "Label4")->text(); });
+        connect(control<HttpClient>(w(), "HTTP"), &HttpClient::connected, this, [&] {
+            seen << control<QLabel>(w(), "Label4")->text() << control<QPushButton>(w(), "Button1")->text();
         });
         check();
         QCOMPARE(seen, QStringList({"Host resolved...", "Connected...", "Cancel"}));
@@ -250,17 +250,17 @@ private slots:
     {
         answer(updateFile("13"));
         check();
-        QTest::mouseClick(w().Button2, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w(), "Button2"), Qt::LeftButton);
         w().setUpdateHost(QStringLiteral("no-such-host.invalid"));
         check();
-        QCOMPARE(w().Label4->text(), QStringLiteral("ERROR! Host not found. Retry"));
-        QCOMPARE(w().Button1->text(), QStringLiteral("Close"));
-        QVERIFY(w().Panel6->isVisible());
-        QCOMPARE(QByteArray(w().UpdateInfo.at(1).data(), 2), QByteArray("13"));
+        QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("ERROR! Host not found. Retry"));
+        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Close"));
+        QVERIFY(control<QFrame>(w(), "Panel6")->isVisible());
+        QCOMPARE(QByteArray(w().updateInfo().at(1).data(), 2), QByteArray("13"));
         QVERIFY(m_dialogs->errors.isEmpty());
         QVERIFY(m_dialogs->warnings.isEmpty());
-        QTest::mouseClick(w().Button1, Qt::LeftButton);
-        QVERIFY(w().Panel6->isHidden());
+        QTest::mouseClick(control<QPushButton>(w(), "Button1"), Qt::LeftButton);
+        QVERIFY(control<QFrame>(w(), "Panel6")->isHidden());
     }
 
     // A server that never answers: "Connected..." until Cancel, which hides
@@ -271,21 +271,21 @@ private slots:
         QString during;
         whenConnected([&] {
             QTest::qWait(300);
-            during = w().Label4->text() + QLatin1Char('|') + w().Button1->text();
-            QTest::mouseClick(w().Button1, Qt::LeftButton);
-            hiddenAtOnce = w().Panel6->isHidden();
+            during = control<QLabel>(w(), "Label4")->text() + QLatin1Char('|') + control<QPushButton>(w(), "Button1")->text();
+            QTest::mouseClick(control<QPushButton>(w(), "Button1"), Qt::LeftButton);
+            hiddenAtOnce = control<QFrame>(w(), "Panel6")->isHidden();
         });
         check();
         QCOMPARE(during, QStringLiteral("Connected...|Cancel"));
         QVERIFY(hiddenAtOnce);
-        QVERIFY(w().Panel6->isHidden());
-        QCOMPARE(w().Label4->text(), QStringLiteral("ERROR! Host not found. Retry"));
+        QVERIFY(control<QFrame>(w(), "Panel6")->isHidden());
+        QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("ERROR! Host not found. Retry"));
         QVERIFY(m_dialogs->errors.isEmpty());
-        QVERIFY(!w().HTTP->busy());
+        QVERIFY(!control<HttpClient>(w(), "HTTP")->busy());
 
         answer(updateFile("13"));
         check();
-        QCOMPARE(w().Button1->text(), QStringLiteral("Download"));
+        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
     }
 
     // Replies the check cannot read: the error box, the panel left in view.
@@ -323,19 +323,19 @@ private slots:
         answer(body);
         check();
         QCOMPARE(m_dialogs->errors, QStringList{error});
-        QCOMPARE(w().Label4->text(), QStringLiteral("Version recieved!"));
-        QCOMPARE(w().Label6->text(), label6);
-        QCOMPARE(w().Button1->text(), QStringLiteral("Cancel"));
-        QVERIFY(w().Label6->isVisible());
-        QVERIFY(w().Button2->isVisible());
-        QCOMPARE(w().UpdateInfo.size(), std::size_t(lines));
+        QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("Version recieved!"));
+        QCOMPARE(control<QLabel>(w(), "Label6")->text(), label6);
+        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Cancel"));
+        QVERIFY(control<QLabel>(w(), "Label6")->isVisible());
+        QVERIFY(control<QPushButton>(w(), "Button2")->isVisible());
+        QCOMPARE(w().updateInfo().size(), std::size_t(lines));
 
         // "Cancel" finds nothing running; the next check is not disturbed.
-        QTest::mouseClick(w().Button1, Qt::LeftButton);
-        QVERIFY(w().Panel6->isHidden());
+        QTest::mouseClick(control<QPushButton>(w(), "Button1"), Qt::LeftButton);
+        QVERIFY(control<QFrame>(w(), "Panel6")->isHidden());
         answer(updateFile("13"));
         check();
-        QCOMPARE(w().Button1->text(), QStringLiteral("Download"));
+        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
     }
 
     // The real error box shows a server's error page as the text it is.
@@ -348,8 +348,8 @@ private slots:
         check();
         QCOMPARE(shown.format, Qt::PlainText);
         QCOMPARE(shown.text, QStringLiteral("'<head><title>404</title></head>' is not a valid integer value."));
-        QCOMPARE(w().Label6->textFormat(), Qt::PlainText);
-        QCOMPARE(w().Label6->text(), QStringLiteral("Latest version is <.h"));
+        QCOMPARE(control<QLabel>(w(), "Label6")->textFormat(), Qt::PlainText);
+        QCOMPARE(control<QLabel>(w(), "Label6")->text(), QStringLiteral("Latest version is <.h"));
     }
 
     // In a font wider than the design's, the panel widens so that no text is
@@ -363,21 +363,21 @@ private slots:
     void panelTextsAreNeverCut()
     {
         QFETCH(int, pixels);
-        QFont font = w().Panel6->font();
+        QFont font = control<QFrame>(w(), "Panel6")->font();
         font.setPixelSize(pixels);
-        w().Panel6->setFont(font);
+        control<QFrame>(w(), "Panel6")->setFont(font);
         answer(updateFile("12"));
         check();
-        QCOMPARE(w().Label6->text(), QStringLiteral("You have the latest version [1.2] There are no updates"));
-        const QRect inside = w().Panel6->rect();
-        for (QLabel *l : {w().Label4, w().Label5, w().Label6}) {
+        QCOMPARE(control<QLabel>(w(), "Label6")->text(), QStringLiteral("You have the latest version [1.2] There are no updates"));
+        const QRect inside = control<QFrame>(w(), "Panel6")->rect();
+        for (QLabel *l : {control<QLabel>(w(), "Label4"), control<QLabel>(w(), "Label5"), control<QLabel>(w(), "Label6")}) {
             QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(),
                      qPrintable(l->text()));
             QVERIFY(inside.contains(l->geometry()));
         }
-        for (QWidget *b : {(QWidget *)w().Button1, (QWidget *)w().Button2})
+        for (QWidget *b : {(QWidget *)control<QPushButton>(w(), "Button1"), (QWidget *)control<QPushButton>(w(), "Button2")})
             QVERIFY(inside.contains(b->geometry()));
-        const int centre = w().Panel6->x() + w().Panel6->width() / 2;
+        const int centre = control<QFrame>(w(), "Panel6")->x() + control<QFrame>(w(), "Panel6")->width() / 2;
         QVERIFY(qAbs(centre - w().width() / 2) <= 1);
     }
 
@@ -387,18 +387,18 @@ private slots:
     {
         answer(updateFile("13"));
         check();
-        w().Panel6->move(3, 4);
+        control<QFrame>(w(), "Panel6")->move(3, 4);
         m_server->script = {S::send("HTTP/1.0 200 OK\r\n\r\n"), S::hold(), S::send(updateFile("11")), S::close()};
         QStringList during;
-        connect(w().HTTP, &HttpClient::connected, this, [&] {
-            during << w().Label4->text() << w().Button1->text()
-                   << QString::number(w().Label5->isVisible() && w().Label6->isVisible() && w().Button2->isVisible())
-                   << QString::number(w().Panel6->x() > 3);
+        connect(control<HttpClient>(w(), "HTTP"), &HttpClient::connected, this, [&] {
+            during << control<QLabel>(w(), "Label4")->text() << control<QPushButton>(w(), "Button1")->text()
+                   << QString::number(control<QLabel>(w(), "Label5")->isVisible() && control<QLabel>(w(), "Label6")->isVisible() && control<QPushButton>(w(), "Button2")->isVisible())
+                   << QString::number(control<QFrame>(w(), "Panel6")->x() > 3);
             m_server->release();
         });
         check();
         QCOMPARE(during, QStringList({"Connected...", "Cancel", "1", "1"}));
-        QCOMPARE(w().Button1->text(), QStringLiteral("Ok. Close"));
+        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Ok. Close"));
     }
 
     // A second check while one runs is refused quietly; the first goes on.
@@ -411,21 +411,21 @@ private slots:
         });
         check();
         QCOMPARE(m_server->requests.size(), 1);
-        QCOMPARE(w().Button1->text(), QStringLiteral("Download"));
+        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
         QVERIFY(m_dialogs->errors.isEmpty());
     }
 
     void dragging()
     {
         setClientSize(662, 282);
-        w().Panel6->show();
-        w().Panel6->move(10, 50);
+        control<QFrame>(w(), "Panel6")->show();
+        control<QFrame>(w(), "Panel6")->move(10, 50);
         const QPoint grab(50, 8);
 
         // Another button does not drag.
         drag(QEvent::MouseButtonPress, Qt::RightButton, grab);
         drag(QEvent::MouseMove, Qt::NoButton, grab + QPoint(30, 20));
-        QCOMPARE(w().Panel6->pos(), QPoint(10, 50));
+        QCOMPARE(control<QFrame>(w(), "Panel6")->pos(), QPoint(10, 50));
         drag(QEvent::MouseButtonRelease, Qt::RightButton, grab);
 
         // To the left by 4 a step: 10, 6, 2, then one step past 1, then no more.
@@ -433,18 +433,18 @@ private slots:
         QList<int> lefts;
         for (int i = 0; i < 5; ++i) {
             drag(QEvent::MouseMove, Qt::NoButton, grab - QPoint(4, 0));
-            lefts << w().Panel6->x();
+            lefts << control<QFrame>(w(), "Panel6")->x();
         }
         QCOMPARE(lefts, QList<int>({6, 2, -2, -2, -2}));
         // Down and right follow the mouse within the bounds.
         drag(QEvent::MouseMove, Qt::NoButton, grab + QPoint(100, 30));
-        QCOMPARE(w().Panel6->pos(), QPoint(98, 80));
+        QCOMPARE(control<QFrame>(w(), "Panel6")->pos(), QPoint(98, 80));
         for (int i = 0; i < 3; ++i)
             drag(QEvent::MouseMove, Qt::NoButton, grab + QPoint(0, 50));
-        QCOMPARE(w().Panel6->y(), 180);  // 80, 130, 180: past 282 - 121 once, then no more
+        QCOMPARE(control<QFrame>(w(), "Panel6")->y(), 180);  // 80, 130, 180: past 282 - 121 once, then no more
         drag(QEvent::MouseButtonRelease, Qt::LeftButton, grab);
         drag(QEvent::MouseMove, Qt::NoButton, grab + QPoint(20, 0));
-        QCOMPARE(w().Panel6->pos(), QPoint(98, 180));
+        QCOMPARE(control<QFrame>(w(), "Panel6")->pos(), QPoint(98, 180));
     }
 };
 

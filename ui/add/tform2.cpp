@@ -4,7 +4,9 @@
 #include "core/entrycommands.h"
 #include "core/phonelist.h"
 #include "ui/edits.h"
+#include "lang/languageorder.h"
 #include "ui/guard.h"
+#include "ui/labeltext.h"
 #include "ui/undo/listhistory.h"
 
 #include <QComboBox>
@@ -142,20 +144,79 @@ void TForm2::FormShow()
     SpeedButton1->setDefault(true);
 }
 
-void TForm2::SpeedButton1Click()
+std::array<FocusEdit *, FieldCount> TForm2::fieldBoxes() const
+{
+    std::array<FocusEdit *, FieldCount> boxes{};
+    boxes[FieldName] = Edit1;
+    boxes[FieldPhone] = Edit2;
+    boxes[FieldEmail] = Edit7;
+    boxes[FieldMobile] = Edit3;
+    boxes[FieldAddress] = Edit4;
+    boxes[FieldNote] = Edit5;
+    return boxes;
+}
+
+TPhoneEntry TForm2::entry() const
 {
     TPhoneEntry entry;
-    entry.fields[FieldName] = encodeText(Edit1->text());
-    entry.fields[FieldPhone] = encodeText(Edit2->text());
-    entry.fields[FieldEmail] = encodeText(Edit7->text());
-    entry.fields[FieldMobile] = encodeText(Edit3->text());
-    entry.fields[FieldAddress] = encodeText(Edit4->text());
-    entry.fields[FieldNote] = encodeText(Edit5->text());
+    const auto boxes = fieldBoxes();
+    for (int field = 0; field < FieldCount; ++field)
+        entry.fields[field] = encodeText(boxes[field]->text());
+    return entry;
+}
+
+void TForm2::setEntry(const TPhoneEntry &entry)
+{
+    const auto boxes = fieldBoxes();
+    for (int field = 0; field < FieldCount; ++field)
+        showStoredText(boxes[field], decodeText(entry.fields[field]));
+}
+
+void TForm2::clear()
+{
+    for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
+        box->clear();
+    ComboBox1->setCurrentIndex(0);
+    ComboBox2->setEditText(QString());
+}
+
+void TForm2::SpeedButton1Click()
+{
+    const TPhoneEntry entry = this->entry();
     PhoneList &list = *m_history->list();
-    if (EditMode)
+    if (m_editMode)
         m_history->record(ListEdit::Edit, [&] { rewriteSelected(list, entry); });
     else
         m_history->record(ListEdit::Add, [&] { addEntry(list, entry); });
+}
+
+void TForm2::applyLanguage(LanguageReader &reader)
+{
+    namespace L = TextLine;
+    // The labels follow their text, as the built-in ones do.
+    const auto fieldLabel = [&](QLabel *label, QWidget *box, int line) {
+        setLabelText(label, box, reader.take(line));
+        label->resize(label->sizeHint().width(), label->height());
+    };
+    fieldLabel(Label1, Edit1, L::Name);
+    fieldLabel(Label2, Edit2, L::Phone);
+    fieldLabel(Label3, Edit3, L::Mobile);
+    fieldLabel(Label4, Edit4, L::Address);
+    fieldLabel(Label5, Edit5, L::Note);
+    fieldLabel(Label9, Edit7, L::Email);
+    SpeedButton2->setText(reader.take(L::DateButton));
+    SpeedButton1->setText(reader.take(L::OkButton));
+    Button1->setText(reader.take(L::CancelButton));
+}
+
+void TForm2::applyMonthNames(LanguageReader &reader)
+{
+    // A short file leaves the months it reached and an empty first item.
+    ComboBox1->clear();
+    ComboBox1->addItem(QString());
+    for (int line = TextLine::January; line <= TextLine::December; ++line)
+        ComboBox1->addItem(reader.take(line));
+    ComboBox1->setCurrentIndex(-1);
 }
 
 void TForm2::Button1Click()

@@ -1,5 +1,14 @@
 #pragma once
 
+// The entry dialog. Its controls keep the design's names, as objectName too:
+//   Edit1 name, Edit2 phone, Edit7 e-mail, Edit3 mobile, Edit4 address,
+//   Edit5 note, each with its label (Label1, Label2, Label9, Label3, Label4,
+//   Label5); the date composer: SpeedButton2 "Data" writes Edit6 (day),
+//   ComboBox1 (month) and ComboBox2 (year) into the note, Label8 and Label7
+//   the dashes between them; SpeedButton1 Ok, Button1 Cancel.
+
+#include "core/phoneentry.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -10,6 +19,7 @@ class QToolButton;
 namespace carnetix {
 
 class FocusEdit;
+class LanguageReader;
 class ListHistory;
 
 // The entry dialog: the six fields of an entry and a small date composer.
@@ -21,17 +31,34 @@ public:
     TForm2(ListHistory *history, QWidget *parent);
 
     // False: "Ok" adds an entry; true: "Ok" rewrites the selected row.
-    bool EditMode = false;
+    void setEditMode(bool edit) { m_editMode = edit; }
 
-    // Handlers.
-    void FormShow();
-    void SpeedButton1Click();  // Ok
-    void Button1Click();       // Cancel
-    void SpeedButton2Click();  // Data
+    // The fields as the boxes hold them.
+    TPhoneEntry entry() const;
+    // Shows a stored entry's fields as they are.
+    void setEntry(const TPhoneEntry &entry);
+    // Empty boxes and date composer.
+    void clear();
 
     // Shows the dialog modally: centred on its owner the first time, then
     // where it was left.
     void showModal();
+
+    // The language file's texts for the labels and buttons, then, read
+    // separately since the file has another line between them, the months.
+    void applyLanguage(LanguageReader &reader);
+    void applyMonthNames(LanguageReader &reader);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormShow();
+    void SpeedButton1Click();  // Ok
+    void Button1Click();       // Cancel
+    void SpeedButton2Click();  // Data
+    // The six field boxes by field number.
+    std::array<FocusEdit *, FieldCount> fieldBoxes() const;
 
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label7, *Label8, *Label9;
     FocusEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7;
@@ -41,10 +68,7 @@ public:
     QPushButton *SpeedButton1;
     QPushButton *Button1;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
+    bool m_editMode = false;
     bool m_placed = false;
     ListHistory *m_history;
 };

@@ -539,7 +539,7 @@ void TForm1::Inchide1Click()
 
 void TForm1::ListView1Change()
 {
-    setStatusPanel(0, QString::number(m_list->count()) + QLatin1Char(' ') + StatusSuffix);
+    setStatusPanel(0, QString::number(m_list->count()) + QLatin1Char(' ') + m_messages.statusSuffix);
 }
 
 void TForm1::ListView1SelectItem(int row)

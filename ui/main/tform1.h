@@ -1,5 +1,24 @@
 #pragma once
 
+// The main window. Its controls keep the names the program's design gives
+// them, as objectName too (tests find them with findChild):
+//   ListView1      the phone book list          ListView3   the filter pane's list
+//   Edit1          search box ("find as typed") Edit2       filter box ("Incl.")
+//   SpeedButton1/2/3  add, delete, edit buttons  Panel5      filter pane, Splitter2 its edge
+//   Panel6         floating update panel: Label3 its title strip, Label4 the state,
+//                  Label5/Label6 current and latest version, Button1 Cancel/Close/
+//                  Download, Button2 Ok
+//   File1          File menu: Salveaza1 (Acum1 save now; Lafiecare1 autosave with
+//                  N1min1 ... N30min1 and Oprit1 off), Importa1, Exporta1,
+//                  Sincronizeaza1 (ui/sync), Exit1
+//   Manager1       Adauga1, Sterge1, Editeaza1, Anuleaza1 undo, Refa1 redo,
+//                  Sortare1 (Dupanume1 by name, Farasortare1 unsorted)
+//   Limba1         languages L11 ... L201; Setari1: Setariprogram1, SetariInternet1,
+//                  Setariinterfata1; Help1: Ajutor1, Despre1, Update1, Errvox1
+//   PopupMenu1     the list's pop-up (Adauga2, Sterge2, Editeaza2)
+//   PopupMenu2     the filter pane's pop-up (Inchide1 clears the filter box)
+//   Timer1         fits the note column once, Timer2 autosave
+
 #include "core/phonebookfile.h"
 #include "core/textlines.h"
 #include "lang/texttable.h"
@@ -53,15 +72,65 @@ public:
     // over once created.
     void setForms(TForm2 *form2, Tabout *about, TDownForm *down, TForm3 *form3);
 
+    // The session ends or the process is asked to stop: saves and closes;
+    // a list that cannot be saved goes to a rescue file instead.
+    void endSession();
+
+    // Main-window state.
+    PhoneList *list() const { return m_list; }
+    FilterList *filterList() const { return m_filter; }
+    ListHistory *history() const { return m_history; }
+    SyncController *sync() const { return m_sync; }
+    QString programFolder() const { return m_programFolder; }
+    // A text of the language table past the lines every file has.
+    QString text(int line) const { return m_texts.text(line); }
+    // The language applied (its item's number, 0 for none) and the files offered.
+    int langIndex() const { return LangIndex; }
+    const QStringList &languageFiles() const { return LangFiles; }
+    // The row that shows the marker.
+    int markedRow() const { return MarkedIndex; }
+    // The messages a language file replaces.
+    struct Messages {
+        QString statusSuffix;  // after the entry count in the status bar
+        QString deletePrompt;
+        QString notConnected;  // the update check without a connection
+    };
+    const Messages &messages() const { return m_messages; }
+    // Lines of the last update file received.
+    const TextLines &updateInfo() const { return UpdateInfo; }
+    // Host (and optional ":port") of the update server.
+    QString updateHost() const { return m_updateHost; }
+    void setUpdateHost(const QString &host) { m_updateHost = host; }
+
+    QString statusPanel(int panel) const;
+    void setStatusPanel(int panel, const QString &text);
+    // The caption for a text-table line 0 (the program's name).
+    static QString captionFor(const QString &name);
+
+    // Test hook: milliseconds in one autosave minute, so that tests need not
+    // wait whole minutes.
+    void setAutosaveMinute(int ms) { AutosaveMinute = ms; }
+
+signals:
+    // The window closed after a successful save: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
+    void setVisible(bool visible) override;
+
+private:
     // Handlers: start-up, saving and closing.
     void FormShow();
     void FormClose();
     void Exit1Click();
     void Acum1Click();
     void Timer1Timer();
-    // The session ends or the process is asked to stop: saves and closes;
-    // a list that cannot be saved goes to a rescue file instead.
-    void endSession();
     // The add, delete and edit commands.
     void SpeedButton1Click();  // add
     void SpeedButton2Click();  // delete
@@ -90,8 +159,6 @@ public:
     void Despre1Click();
     void Ajutor1Click();
     void Errvox1Click();
-    // Milliseconds in one autosave minute; tests make it short.
-    int AutosaveMinute = 60000;
     // Languages.
     void L11Click(QAction *sender);  // all 20 language items
     // Update check.
@@ -105,32 +172,6 @@ public:
     // Contacts in and out.
     void Importa1Click();
     void Exporta1Click();
-
-    // Main-window state.
-    PhoneList *list() const { return m_list; }
-    FilterList *filterList() const { return m_filter; }
-    ListHistory *history() const { return m_history; }
-    SyncController *sync() const { return m_sync; }
-    QString programFolder() const { return m_programFolder; }
-    // A text of the language table past the lines every file has.
-    QString text(int line) const { return m_texts.text(line); }
-    int LangIndex = 0;
-    int MarkedIndex = 0;
-    QString StatusSuffix;
-    QString DeletePrompt;
-    QString NotConnectedMsg;
-    QStringList LangFiles;  // full paths; entry N-1 belongs to language item N
-    TInternetDetect *NetDetect = nullptr;
-    HttpClient *HTTP = nullptr;
-    TextLines UpdateInfo;  // lines of the last update file received
-    // Host (and optional ":port") of the update server.
-    QString updateHost() const { return m_updateHost; }
-    void setUpdateHost(const QString &host) { m_updateHost = host; }
-
-    QString statusPanel(int panel) const;
-    void setStatusPanel(int panel, const QString &text);
-    // The caption for a text-table line 0 (the program's name).
-    static QString captionFor(const QString &name);
 
     // Controls, named as the program's design names them.
     ListView *ListView1 = nullptr;
@@ -204,20 +245,15 @@ public:
     QMenu *PopupMenu2 = nullptr;
     QAction *Inchide1 = nullptr;
 
-signals:
-    // The window closed after a successful save: the program ends.
-    void closed();
+    int AutosaveMinute = 60000;  // milliseconds in one autosave minute
+    int LangIndex = 0;
+    int MarkedIndex = 0;
+    Messages m_messages;
+    QStringList LangFiles;  // full paths; entry N-1 belongs to language item N
+    TInternetDetect *NetDetect = nullptr;
+    HttpClient *HTTP = nullptr;
+    TextLines UpdateInfo;  // lines of the last update file received
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-public:
-    void setVisible(bool visible) override;
-
-private:
     // PhoneBookTarget: loading applies each value as it is read.
     void applyValue(int line, int value) override;
     void restoreLanguage(int value, std::string_view text) override;

@@ -115,9 +115,9 @@ void TForm1::fitToFrame()
 void TForm1::FormShow()
 {
     MarkedIndex = 0;
-    StatusSuffix = QStringLiteral("numere in baza de date");
-    DeletePrompt = QStringLiteral("Chiar vrei sa stergi inregistrarea");
-    NotConnectedMsg = QStringLiteral("Trebuie sa fii conectat la Internet pentru a putea verifica daca "
+    m_messages.statusSuffix = QStringLiteral("numere in baza de date");
+    m_messages.deletePrompt = QStringLiteral("Chiar vrei sa stergi inregistrarea");
+    m_messages.notConnected = QStringLiteral("Trebuie sa fii conectat la Internet pentru a putea verifica daca "
                                      "sunt actualizari. De asemenea, poti vizita ")
                       + QString::fromLatin1(WebAddress)
                       + QStringLiteral(" pentru ultimile noutati si multe alte chestii klumea.");

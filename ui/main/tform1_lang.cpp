@@ -8,60 +8,22 @@
 #include "ui/sync/synccontroller.h"
 #include "lang/languagefiles.h"
 #include "lang/languageorder.h"
-#include "ui/ab/tabout.h"
+#include "ui/about/tabout.h"
 #include "ui/add/tform2.h"
-#include "ui/edits.h"
+#include "ui/labeltext.h"
 #include "ui/main/listview.h"
 #include "ui/undo/listhistory.h"
 
 #include <QAction>
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QToolButton>
 #include <QHeaderView>
 
+#include <stdexcept>
+
 namespace carnetix {
-
-namespace {
-
-// "&" marks the next character as the access key; "&&" is a plain "&".
-QString withoutAccessMarks(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != QLatin1Char('&'))
-            out += text[i];
-        else if (++i < text.size())
-            out += text[i];
-    }
-    return out;
-}
-
-// Texts come from a file: shown as written, never as markup. A label only
-// draws its access key when it has a control to focus; others drop the marks.
-void setLabelText(QLabel *label, QWidget *buddy, const QString &text)
-{
-    label->setTextFormat(Qt::PlainText);
-    if (buddy) {
-        label->setBuddy(buddy);
-        label->setText(text);
-    } else {
-        label->setText(withoutAccessMarks(text));
-    }
-}
-
-// The dialog's labels follow their text, as the built-in ones do.
-void fitLabelWidth(QLabel *label)
-{
-    label->resize(label->sizeHint().width(), label->height());
-}
-
-} // namespace
 
 void TForm1::discoverLanguages()
 {
@@ -101,6 +63,10 @@ void TForm1::L11Click(QAction *sender)
 // first line it lacks, and what came before it stays applied.
 void TForm1::applyLanguage(const TextLines &lines)
 {
+    // The dialogs come with the main window (Forms); each applies its own
+    // lines, so without them the order could not be kept.
+    if (!m_form2 || !m_about)
+        throw std::logic_error("language applied before the dialogs were handed over");
     // The reader holds the order; each line named here must be its next one.
     LanguageReader reader(lines);
     const auto text = [&reader](int line) { return reader.take(line); };
@@ -141,61 +107,16 @@ void TForm1::applyLanguage(const TextLines &lines)
     Editeaza2->setText(text(L::EditItem));
     Despre1->setText(text(L::About));
 
-    const auto dialogLabel = [&](QLabel *label, QWidget *buddy, int line) {
-        const QString t = text(line);
-        if (label) {
-            setLabelText(label, buddy, t);
-            fitLabelWidth(label);
-        }
-    };
-    TForm2 *const d = m_form2;
-    dialogLabel(d ? d->Label1 : nullptr, d ? d->Edit1 : nullptr, L::Name);
-    dialogLabel(d ? d->Label2 : nullptr, d ? d->Edit2 : nullptr, L::Phone);
-    dialogLabel(d ? d->Label3 : nullptr, d ? d->Edit3 : nullptr, L::Mobile);
-    dialogLabel(d ? d->Label4 : nullptr, d ? d->Edit4 : nullptr, L::Address);
-    dialogLabel(d ? d->Label5 : nullptr, d ? d->Edit5 : nullptr, L::Note);
-    dialogLabel(d ? d->Label9 : nullptr, d ? d->Edit7 : nullptr, L::Email);
-    const auto dialogButton = [&](QAbstractButton *button, int line) {
-        const QString t = text(line);
-        if (button)
-            button->setText(t);
-    };
-    dialogButton(d ? d->SpeedButton2 : nullptr, L::DateButton);
-    dialogButton(d ? d->SpeedButton1 : nullptr, L::OkButton);
-    dialogButton(d ? d->Button1 : nullptr, L::CancelButton);
-
+    m_form2->applyLanguage(reader);
     setLabelText(Label6, nullptr, text(L::LatestVersion));
+    m_form2->applyMonthNames(reader);
+    m_about->applyLanguage(reader);
 
-    if (d) {
-        d->ComboBox1->clear();
-        d->ComboBox1->addItem(QString());
-    }
-    for (int line = L::January; line <= L::December; ++line) {
-        const QString t = text(line);
-        if (d)
-            d->ComboBox1->addItem(t);
-    }
-    if (d)
-        d->ComboBox1->setCurrentIndex(-1);
-
-    // The about box sizes its labels to their texts when it is shown.
-    Tabout *const a = m_about;
-    const auto aboutLabel = [&](QLabel *label, int line) {
-        const QString t = text(line);
-        if (label)
-            setLabelText(label, nullptr, t);
-    };
-    aboutLabel(a ? a->Label2 : nullptr, L::AboutIntro);
-    aboutLabel(a ? a->Label4 : nullptr, L::AboutCredit);
-    aboutLabel(a ? a->Label5 : nullptr, L::AboutExtra);
-    dialogButton(a ? a->Button1 : nullptr, L::AboutOk);
-    aboutLabel(a ? a->Label1 : nullptr, L::Caption);
-
-    StatusSuffix = text(L::StatusSuffix);
+    m_messages.statusSuffix = text(L::StatusSuffix);
     Limba1->setTitle(text(L::LanguageMenu));
-    DeletePrompt = text(L::DeletePrompt);
+    m_messages.deletePrompt = text(L::DeletePrompt);
     Update1->setText(text(L::UpdateItem));
-    NotConnectedMsg = text(L::NotConnected);
+    m_messages.notConnected = text(L::NotConnected);
     Acum1->setText(text(L::SaveNow));
     Lafiecare1->setTitle(text(L::EveryMenu));
     Oprit1->setText(text(L::Off));

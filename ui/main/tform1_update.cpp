@@ -5,16 +5,17 @@
 #include "net/internetdetect.h"
 #include "net/updatefile.h"
 #include "ui/dialogs.h"
-#include "ui/dn/tdownform.h"
+#include "ui/download/tdownform.h"
 #include "ui/guard.h"
 #include "ui/settings/tform3.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+
+#include <functional>
 
 namespace carnetix {
 
@@ -27,38 +28,36 @@ constexpr int PanelHeight = 121;
 // taken, so the strip keeps the mouse while a button is held.
 class TitleStripDrag : public QObject {
 public:
-    TitleStripDrag(TForm1 *form, QObject *parent) : QObject(parent), m_form(form) {}
+    using Handler = std::function<void(QMouseEvent *)>;
+    TitleStripDrag(Handler down, Handler move, Handler up, QObject *parent)
+        : QObject(parent), m_down(std::move(down)), m_move(std::move(move)), m_up(std::move(up))
+    {
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        const Handler *handler = nullptr;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            auto *e = static_cast<QMouseEvent *>(event);
-            const QPoint p = e->position().toPoint();
-            guarded([&] { m_form->Label3MouseDown(e->button(), e->modifiers(), p.x(), p.y()); });
-            return true;
-        }
-        case QEvent::MouseMove: {
-            auto *e = static_cast<QMouseEvent *>(event);
-            const QPoint p = e->position().toPoint();
-            guarded([&] { m_form->Label3MouseMove(e->modifiers(), p.x(), p.y()); });
-            return true;
-        }
-        case QEvent::MouseButtonRelease: {
-            auto *e = static_cast<QMouseEvent *>(event);
-            const QPoint p = e->position().toPoint();
-            guarded([&] { m_form->Label3MouseUp(e->button(), e->modifiers(), p.x(), p.y()); });
-            return true;
-        }
+        case QEvent::MouseButtonDblClick:
+            handler = &m_down;
+            break;
+        case QEvent::MouseMove:
+            handler = &m_move;
+            break;
+        case QEvent::MouseButtonRelease:
+            handler = &m_up;
+            break;
         default:
             return false;
         }
+        guarded([&] { (*handler)(static_cast<QMouseEvent *>(event)); });
+        return true;
     }
 
 private:
-    TForm1 *m_form;
+    Handler m_down, m_move, m_up;
 };
 
 } // namespace
@@ -79,7 +78,12 @@ void TForm1::setupUpdate()
     connectGuarded(Update1, &QAction::triggered, this, [this] { Update1Click(); });
     connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
     connectGuarded(Button2, &QPushButton::clicked, this, [this] { Button1Click(Button2); });
-    Label3->installEventFilter(new TitleStripDrag(this, Label3));
+    const auto at = [](QMouseEvent *e) { return e->position().toPoint(); };
+    Label3->installEventFilter(new TitleStripDrag(
+        [this, at](QMouseEvent *e) { Label3MouseDown(e->button(), e->modifiers(), at(e).x(), at(e).y()); },
+        [this, at](QMouseEvent *e) { Label3MouseMove(e->modifiers(), at(e).x(), at(e).y()); },
+        [this, at](QMouseEvent *e) { Label3MouseUp(e->button(), e->modifiers(), at(e).x(), at(e).y()); },
+        Label3));
 }
 
 QSize TForm1::clientSize() const
@@ -93,8 +97,8 @@ void TForm1::Update1Click()
     // The client serves one request at a time; the running check goes on.
     if (HTTP->busy())
         return;
-    if (!NetDetect->Connected() && m_form3 && m_form3->CheckBox7->isChecked()) {
-        Dialogs::current().warning(NotConnectedMsg);
+    if (!NetDetect->Connected() && m_form3 && m_form3->checksConnectionFirst()) {
+        Dialogs::current().warning(m_messages.notConnected);
         return;
     }
     Button1->setText(QStringLiteral("Cancel"));

@@ -173,6 +173,16 @@ void TForm3::buildInterface()
     setTabOrder(RadioButton1, RadioButton2);
 }
 
+void TForm3::showPage(int page)
+{
+    Pages->setCurrentIndex(page);
+}
+
+bool TForm3::checksConnectionFirst() const
+{
+    return CheckBox7->isChecked();
+}
+
 void TForm3::Button1Click()
 {
     // No confirm or cancel: what was changed stays in the controls.

@@ -1,5 +1,16 @@
 #pragma once
 
+// The settings dialog. Its controls keep the design's names, as objectName too:
+//   Pages the three pages, Button1 "Inchide" (closes);
+//   Tab1 "Setari generale": CheckBox1 backup on close, GroupBox1 language
+//     folder (Label1, Edit1, Button2 "Select");
+//   Tab2 "Setari internet": CheckBox2 proxy (Bevel1 frames Label3/Edit2
+//     address, Label4/Edit3 port), Label5/Edit4 HTTP port, Label2/Edit5
+//     timeout, CheckBox7 check the connection first;
+//   TabSheet1 "Setari interfata": GroupBox2 with CheckBox3 grid lines,
+//     CheckBox4 icons, CheckBox5 whole row, CheckBox6 hot track,
+//     RadioButton1 list view, RadioButton2 large icons.
+
 #include <QDialog>
 
 class QCheckBox;
@@ -23,11 +34,20 @@ class TForm3 : public QDialog {
 public:
     explicit TForm3(QWidget *parent = nullptr);
 
-    void Button1Click();
+    // The page shown when the dialog opens: 0 program, 1 internet, 2 interface.
+    void showPage(int page);
+    // CheckBox7: the update check asks first whether there is a connection.
+    bool checksConnectionFirst() const;
     // A page of another part of the program, added at the end the first time.
     void setPageCaption(QWidget *page, const QString &caption);
 
     void setVisible(bool visible) override;
+
+private:
+    void Button1Click();
+    void buildGeneral();
+    void buildInternet();
+    void buildInterface();
 
     QTabWidget *Pages = nullptr;
     QPushButton *Button1 = nullptr;
@@ -63,12 +83,6 @@ public:
     QCheckBox *CheckBox6 = nullptr;
     QRadioButton *RadioButton1 = nullptr;
     QRadioButton *RadioButton2 = nullptr;
-
-private:
-    void buildGeneral();
-    void buildInternet();
-    void buildInterface();
-
     bool m_placed = false;
 };
 

@@ -1,11 +1,11 @@
-#include "ui/dn/tdownform.h"
+#include "ui/download/tdownform.h"
 
 #include "core/codepage.h"
 #include "net/downloadfile.h"
 #include "net/httpclient.h"
 #include "net/updatefile.h"
 #include "ui/dialogs.h"
-#include "ui/dn/programfiles.h"
+#include "ui/download/programfiles.h"
 #include "ui/guard.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,10 @@
 #pragma once
 
+// The download window. Its controls keep the design's names, as objectName
+// too: Label1 what is downloaded, Gauge1 the progress (Bevel1 its frame),
+// Label2 the total size, Label3 what has arrived, Button1 Cancel; HTTP is its
+// own HTTP client.
+
 #include "core/textlines.h"
 
 #include <QWidget>
@@ -30,7 +35,10 @@ public:
     // The folder of the program's own files, which a download never replaces.
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
 
-    // Handlers.
+    static constexpr char DialogTitle[] = "Select download location";
+    static constexpr char DialogFilter[] = "Archive|*.zip;*.rar;*.cab|AllFiles|*.*";
+
+private:
     void FormShow();
     void HTTPPacketRecvd();
     void Button1Click();
@@ -43,10 +51,6 @@ public:
     QPushButton *Button1 = nullptr;
     HttpClient *HTTP = nullptr;
 
-    static constexpr char DialogTitle[] = "Select download location";
-    static constexpr char DialogFilter[] = "Archive|*.zip;*.rar;*.cab|AllFiles|*.*";
-
-private:
     TextLines m_info;
     QString m_programFolder;
     bool m_placed = false;

@@ -1,6 +1,8 @@
-#include "ui/ab/tabout.h"
+#include "ui/about/tabout.h"
 
+#include "lang/languageorder.h"
 #include "ui/guard.h"
+#include "ui/labeltext.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -73,6 +75,17 @@ Tabout::Tabout(QWidget *parent)
     connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
     fitLabels();
+}
+
+// The labels are sized to their texts when the box is shown.
+void Tabout::applyLanguage(LanguageReader &reader)
+{
+    namespace L = TextLine;
+    setLabelText(Label2, nullptr, reader.take(L::AboutIntro));
+    setLabelText(Label4, nullptr, reader.take(L::AboutCredit));
+    setLabelText(Label5, nullptr, reader.take(L::AboutExtra));
+    Button1->setText(reader.take(L::AboutOk));
+    setLabelText(Label1, nullptr, reader.take(L::Caption));
 }
 
 void Tabout::Button1Click()

@@ -1,4 +1,4 @@
-#include "ui/dn/programfiles.h"
+#include "ui/download/programfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
