@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/errors.h"
 #include "core/phonelist.h"
+#include "core/prefetch.h"
 #include "core/windowsort.h"
 
 #include <algorithm>
@@ -304,16 +305,13 @@ FilterList::NameCopy FilterList::copyNames(const PhoneList &list)
     for (const EntryRow &row : store.rows())
         total += row.size[FieldName];
     copy.names.reserve(total);
-    constexpr std::size_t ahead = 16;
-    for (std::size_t r = 0; r < count; ++r) {
-        // Once the list has been sorted by another column the names lie all
-        // over the store: ask for them early.
-        if (r + ahead < count)
-            __builtin_prefetch(store.nameData(r + ahead));
-        const EntryRow &row = store.rows()[r];
-        copy.rows[r] = {row.at, copy.names.size(), row.size[FieldName], row.size[FieldPhone]};
-        copy.names.append(store.bytes() + row.at, row.size[FieldName]);
-    }
+    visitPrefetching(
+        count, [&store](std::size_t r) { return store.nameData(r); },
+        [&](std::size_t r) {
+            const EntryRow &row = store.rows()[r];
+            copy.rows[r] = {row.at, copy.names.size(), row.size[FieldName], row.size[FieldPhone]};
+            copy.names.append(store.bytes() + row.at, row.size[FieldName]);
+        });
     return copy;
 }
 
@@ -422,19 +420,19 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
 
     const char *const bytes = list.store().bytes();
     const std::size_t count = m_order.size();
-    constexpr std::size_t ahead = 16;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + ahead < count)
-            __builtin_prefetch(bytes + m_order[i + ahead].at);
-        const Ordered &o = m_order[i];
-        if (!containsLowered(std::string_view(bytes + o.at, o.nameSize), lowered))
-            continue;
-        // Copies, so the pane keeps showing what it found when the entry
-        // changes. Name and phone lie together in the store.
-        static_assert(FieldName == 0 && FieldPhone == FieldName + 1, "a row's bytes begin with its name, then its phone");
-        m_rows.push_back(Row{m_text.size(), o.nameSize, o.phoneSize});
-        m_text.append(bytes + o.at, std::size_t(o.nameSize) + o.phoneSize);
-    }
+    visitPrefetching(
+        count, [&](std::size_t i) { return bytes + m_order[i].at; },
+        [&](std::size_t i) {
+            const Ordered &o = m_order[i];
+            if (!containsLowered(std::string_view(bytes + o.at, o.nameSize), lowered))
+                return;
+            // Copies, so the pane keeps showing what it found when the entry
+            // changes. Name and phone lie together in the store.
+            static_assert(FieldName == 0 && FieldPhone == FieldName + 1,
+                          "a row's bytes begin with its name, then its phone");
+            m_rows.push_back(Row{m_text.size(), o.nameSize, o.phoneSize});
+            m_text.append(bytes + o.at, std::size_t(o.nameSize) + o.phoneSize);
+        });
     endResetModel();
 }
 

@@ -5,6 +5,7 @@
 #include "core/linescanner.h"
 #include "core/numbers.h"
 #include "core/phonelist.h"
+#include "core/prefetch.h"
 #include "core/textlines.h"
 
 #include <QDir>
@@ -252,15 +253,9 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
     const char *const bytes = store.bytes();
     const PodVector<EntryRow> &rows = store.rows();
     DecimalCounter number;
-    constexpr std::size_t ahead = 16;
-    for (std::size_t k = 0; k < count; ++k) {
-        // A sorted list's rows lie all over the store: ask for them early,
-        // a row's fields often spanning two cache lines.
-        if (k + ahead < count) {
-            const char *next = bytes + rows[k + ahead].at;
-            __builtin_prefetch(next);
-            __builtin_prefetch(next + 64);
-        }
+    // A sorted list's rows lie all over the store: ask for them early, a
+    // row's fields often spanning two cache lines.
+    visitPrefetching<2>(count, [&](std::size_t k) { return bytes + rows[k].at; }, [&](std::size_t k) {
         const EntryRow &row = rows[k];
         const std::size_t at = out.size();
         out.resizeUninitialized(at + row.length() + linesRoom);
@@ -287,7 +282,7 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
             write(viewOf(out));
             out.clear();
         }
-    }
+    });
     write(viewOf(out));
 }
 

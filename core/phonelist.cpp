@@ -1,8 +1,11 @@
 #include "core/phonelist.h"
 
+#include "core/prefetch.h"
+
 #include "core/codepage.h"
 #include "core/comparetext.h"
 #include "core/errors.h"
+#include "core/prefetch.h"
 #include "core/windowsort.h"
 
 #include <algorithm>
@@ -362,12 +365,9 @@ void PhoneList::applyOrder(const PodVector<int> &order)
         const PodVector<EntryRow> &rows = m_store.rows();
         PodVector<EntryRow> sorted;
         sorted.resizeUninitialized(n);
-        constexpr std::size_t ahead = 16;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i + ahead < n)
-                __builtin_prefetch(&rows[std::size_t(order[i + ahead])]);
-            sorted[i] = rows[std::size_t(order[i])];
-        }
+        visitPrefetching(
+            n, [&](std::size_t i) { return &rows[std::size_t(order[i])]; },
+            [&](std::size_t i) { sorted[i] = rows[std::size_t(order[i])]; });
         m_store.rows() = std::move(sorted);
     }
     changed();
@@ -498,17 +498,14 @@ void PhoneList::sortByField(int field)
     // the sort itself.
     PodVector<SortKey> keys;
     keys.resizeUninitialized(n);
-    constexpr std::size_t ahead = 16;
-    for (std::size_t r = 0; r < n; ++r) {
-        // The texts lie all over the store once the rows have been sorted by
-        // another field: ask for them early.
-        if (r + ahead < n)
-            __builtin_prefetch(text(r + ahead).data());
-        const std::string_view t = text(r);
-        keys[r].size = std::uint32_t(t.size());
-        keys[r].row = int(r);
-        setWindow(keys[r], t.data(), 0);
-    }
+    visitPrefetching(
+        n, [&](std::size_t r) { return text(r).data(); },
+        [&](std::size_t r) {
+            const std::string_view t = text(r);
+            keys[r].size = std::uint32_t(t.size());
+            keys[r].row = int(r);
+            setWindow(keys[r], t.data(), 0);
+        });
     // A stable sort by CompareText: equal texts keep their order by row.
     windowSort(
         keys, [](const SortKey &k) { return std::size_t(k.size); },
