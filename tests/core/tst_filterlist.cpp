@@ -1,3 +1,4 @@
+#include "../common.h"
 #include "core/errors.h"
 #include "core/filterlist.h"
 #include "core/phonelist.h"
@@ -264,12 +265,7 @@ void TestFilterList::longNamesInLocaleOrder()
     FilterList filter;
     filter.rebuild(list, "");
 
-    std::vector<std::size_t> expected(names.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        expected[i] = i;
-    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-        return localeCompare(names[a], names[b]) < 0;
-    });
+    const std::vector<std::size_t> expected = test::stableOrder(names, localeCompare);
     QList<QByteArray> phones;
     for (int r = 0; r < filter.rowCount(); ++r)
         phones << QByteArray::fromStdString(filter.phone(r));
@@ -304,12 +300,7 @@ void TestFilterList::manyNamesInLocaleOrder()
     FilterList filter;
     filter.rebuild(list, "");
 
-    std::vector<std::size_t> expected(names.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        expected[i] = i;
-    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-        return localeCompare(names[a], names[b]) < 0;
-    });
+    const std::vector<std::size_t> expected = test::stableOrder(names, localeCompare);
     QCOMPARE(filter.rowCount(), int(names.size()));
     for (int r = 0; r < filter.rowCount(); ++r) {
         const std::size_t at = expected[std::size_t(r)];
