@@ -604,7 +604,7 @@ private slots:
         QVERIFY(w.close());
         const QList<QByteArray> saved = fileLines(dataPath());
         QCOMPARE(saved.value(14), written);
-        QCOMPARE(saved.size(), 31 + 7 * 3);
+        QCOMPARE(saved.size(), bookFileLines(3));
     }
 
     // The files the program ships apply in full.
