@@ -1,9 +1,12 @@
 #include "sync/davclient.h"
 
+#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QTimer>
 
 namespace carnetix {
@@ -29,15 +32,9 @@ bool isLocalHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-bool sameOrigin(const QUrl &a, const QUrl &b)
+DavError errorOf(DavError::Kind kind, int status, const QString &message, const QString &detail = {})
 {
-    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
-}
-
-DavError errorOf(DavError::Kind kind, int status, const QString &message)
-{
-    return DavError{kind, status, message};
+    return DavError{kind, status, message, detail};
 }
 
 DavError statusError(int status)
@@ -62,6 +59,21 @@ bool isAllowedServerUrl(const QUrl &url, bool allowPlainHttp)
     if (url.scheme() == QLatin1String("https"))
         return true;
     return url.scheme() == QLatin1String("http") && (allowPlainHttp || isLocalHost(url.host()));
+}
+
+bool isAllowedRedirect(const QUrl &from, const QUrl &to)
+{
+    if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (to.scheme() == QLatin1String("https"))
+        return true;
+    const int port = from.scheme() == QLatin1String("https") ? 443 : 80;
+    return from.scheme() == to.scheme() && from.port(port) == to.port(port);
+}
+
+QString certificateFingerprint(const QByteArray &der)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex(':').toUpper());
 }
 
 DavClient::DavClient(QObject *parent) : QObject(parent), m_network(new QNetworkAccessManager(this))
@@ -129,7 +141,8 @@ void DavClient::send(Request request, int redirects)
         DavReply reply;
         reply.url = request.url;
         reply.error = errorOf(DavError::Insecure, 0,
-                              QStringLiteral("Adresa %1 nu este una sigura (https).").arg(request.url.toDisplayString()));
+                              QStringLiteral("Adresa %1 nu este una sigura (https).").arg(request.url.toDisplayString()),
+                              request.url.toDisplayString());
         QTimer::singleShot(0, this, [done = std::move(request.done), reply] { done(reply); });
         return;
     }
@@ -157,12 +170,30 @@ void DavClient::send(Request request, int redirects)
     connect(reply, &QNetworkReply::readyRead, timer, qOverload<>(&QTimer::start));
     connect(reply, &QNetworkReply::uploadProgress, timer, qOverload<>(&QTimer::start));
     timer->start();
-    connect(reply, &QNetworkReply::finished, this, [this, reply, request = std::move(request), redirects, timedOut] {
-        finished(reply, request, redirects, *timedOut);
+    // Exactly the certificate the user trusted passes; any other that does
+    // not verify is refused, and the reason kept for the user.
+    auto refused = std::make_shared<DavError>();
+    connect(reply, &QNetworkReply::sslErrors, this, [this, reply, refused](const QList<QSslError> &errors) {
+        const QString fingerprint = certificateFingerprint(reply->sslConfiguration().peerCertificate().toDer());
+        if (!m_trusted.isEmpty() && fingerprint == m_trusted) {
+            reply->ignoreSslErrors(errors);
+            return;
+        }
+        QStringList reasons;
+        for (const QSslError &e : errors)
+            reasons << e.errorString();
+        const QString why = reasons.join(QStringLiteral("; "));
+        *refused = DavError{DavError::Certificate, 0, QStringLiteral("Certificatul serverului nu este de incredere: %1").arg(why), why};
+        refused->sslErrors = reasons;
+        refused->fingerprint = fingerprint;
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request = std::move(request), redirects, timedOut, refused] {
+        finished(reply, request, redirects, *timedOut, *refused);
     });
 }
 
-void DavClient::finished(QNetworkReply *reply, const Request &request, int redirects, bool timedOut)
+void DavClient::finished(QNetworkReply *reply, const Request &request, int redirects, bool timedOut,
+                         const DavError &refused)
 {
     m_running.removeAll(reply);
     reply->deleteLater();
@@ -172,15 +203,18 @@ void DavClient::finished(QNetworkReply *reply, const Request &request, int redir
     out.body = reply->readAll();
     out.etag = QString::fromUtf8(reply->rawHeader("ETag"));
 
-    if (timedOut) {
+    if (refused) {
+        out.error = refused;
+    } else if (timedOut) {
         out.error = errorOf(DavError::Timeout, 0, QStringLiteral("Serverul nu raspunde."));
     } else if (reply->error() == QNetworkReply::OperationCanceledError) {
         out.error = errorOf(DavError::Cancelled, 0, QStringLiteral("Sincronizarea a fost oprita."));
     } else if (out.status >= 300 && out.status < 400 && out.status != 304) {
         const QUrl next = out.url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-        if (!sameOrigin(next, request.url) || !isAllowedServerUrl(next, m_allowPlainHttp)) {
+        if (!isAllowedRedirect(request.url, next) || !isAllowedServerUrl(next, m_allowPlainHttp)) {
             out.error = errorOf(DavError::Insecure, out.status,
-                                QStringLiteral("Serverul trimite la alta adresa: %1").arg(next.toDisplayString()));
+                                QStringLiteral("Serverul trimite la alta adresa: %1").arg(next.toDisplayString()),
+                                next.toDisplayString());
         } else if (redirects >= MaxRedirects) {
             out.error = errorOf(DavError::Protocol, out.status, QStringLiteral("Prea multe redirectionari."));
         } else {
@@ -193,7 +227,8 @@ void DavClient::finished(QNetworkReply *reply, const Request &request, int redir
         out.error = statusError(out.status);
     } else if (out.status == 0 || reply->error() != QNetworkReply::NoError) {
         out.error = errorOf(DavError::Connection, out.status,
-                            QStringLiteral("Legatura cu serverul nu a reusit: %1").arg(reply->errorString()));
+                            QStringLiteral("Legatura cu serverul nu a reusit: %1").arg(reply->errorString()),
+                            reply->errorString());
     } else if (request.multistatus && out.status != 207) {
         out.error = errorOf(DavError::Protocol, out.status, QStringLiteral("Serverul nu vorbeste WebDAV (%1).").arg(out.status));
     }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
@@ -29,10 +30,23 @@ struct DavError {
         Insecure,        // plain http to another machine, or a redirect elsewhere
         Cancelled,
         Protocol,        // an answer that is not what was asked for
+        Certificate,     // the server's certificate does not verify
+        NoAddressBook,   // discovery found no address book
     };
+    DavError() = default;
+    DavError(Kind kind, int status, QString message, QString detail = {})
+        : kind(kind), status(status), message(std::move(message)), detail(std::move(detail))
+    {
+    }
+
     Kind kind = None;
     int status = 0;  // the HTTP status, when there was one
     QString message;
+    QString detail;  // what the message names: an address, the network's own words
+    // Certificate: why it does not verify (the TLS library's texts) and the
+    // SHA-256 fingerprint of the certificate the server showed.
+    QStringList sslErrors;
+    QString fingerprint;
 
     explicit operator bool() const { return kind != None; }
 };
@@ -47,6 +61,13 @@ struct DavReply {
 
 // Plain http only to this machine, unless the user said so.
 bool isAllowedServerUrl(const QUrl &url, bool allowPlainHttp);
+
+// A redirect stays on the server the user named: the same scheme, host and
+// port, or the same host over https.
+bool isAllowedRedirect(const QUrl &from, const QUrl &to);
+
+// "AB:01:…": the SHA-256 of a certificate as users compare it.
+QString certificateFingerprint(const QByteArray &der);
 
 // WebDAV requests over QNetworkAccessManager. Asynchronous: each call
 // answers once, through its callback, after returning; never through a
@@ -65,6 +86,9 @@ public:
     void setAllowPlainHttp(bool allow) { m_allowPlainHttp = allow; }
     // A request that gets no byte for this long fails as a timeout.
     void setTimeout(int ms) { m_timeoutMs = ms; }
+    // The one certificate the user trusts although it does not verify;
+    // empty: only what the system's certificates verify.
+    void setTrustedCertificate(const QString &fingerprint) { m_trusted = fingerprint; }
 
     // Depth 0 or 1. A multistatus that cannot be read is a Protocol error.
     void propfind(const QUrl &url, int depth, const QByteArray &body, Callback done);
@@ -83,11 +107,12 @@ public:
 private:
     struct Request;
     void send(Request request, int redirects);
-    void finished(QNetworkReply *reply, const Request &request, int redirects, bool timedOut);
+    void finished(QNetworkReply *reply, const Request &request, int redirects, bool timedOut, const DavError &refused);
 
     QNetworkAccessManager *m_network;
     QByteArray m_authorization;
     bool m_allowPlainHttp = false;
+    QString m_trusted;
     int m_timeoutMs = 30000;
     int m_requestCount = 0;
     QList<QPointer<QNetworkReply>> m_running;

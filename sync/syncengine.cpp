@@ -19,7 +19,8 @@ constexpr int MultigetBatch = 100;
 bool isFatal(const DavError &e)
 {
     return e.kind == DavError::WrongPassword || e.kind == DavError::Connection || e.kind == DavError::Timeout
-        || e.kind == DavError::Cancelled || e.kind == DavError::ServerFull || e.kind == DavError::Insecure;
+        || e.kind == DavError::Cancelled || e.kind == DavError::ServerFull || e.kind == DavError::Insecure
+        || e.kind == DavError::Certificate;
 }
 
 bool isEmptyEntry(const TPhoneEntry &e)
@@ -28,6 +29,14 @@ bool isEmptyEntry(const TPhoneEntry &e)
         if (!f.empty())
             return false;
     return true;
+}
+
+std::vector<int> identityOrigin(std::size_t n)
+{
+    std::vector<int> origin(n);
+    for (std::size_t i = 0; i < n; ++i)
+        origin[i] = int(i);
+    return origin;
 }
 
 } // namespace
@@ -366,6 +375,7 @@ void SyncEngine::answerDeletions(bool go)
     if (go)
         return runOps(0);
     m_outcome.entries = std::move(m_entries);
+    m_outcome.origin = identityOrigin(m_outcome.entries.size());
     m_outcome.state = std::move(m_old);
     m_outcome.declined = true;
     m_running = false;
@@ -419,6 +429,7 @@ void SyncEngine::opDone(std::size_t index, const DavReply &reply)
 void SyncEngine::finishOk()
 {
     SyncOutcome &out = m_outcome;
+    out.stateKeepingBook = stateKeepingBook();
     std::vector<const Item *> ofEntry(m_entries.size(), nullptr);
     for (const Item &item : m_items)
         if (item.entry >= 0)
@@ -428,8 +439,10 @@ void SyncEngine::finishOk()
         const Item *item = ofEntry[e];
         if (!item) {
             out.entries.push_back(std::move(m_entries[e]));
+            out.origin.push_back(int(e));
         } else if (item->result) {
             out.entries.push_back(*item->result);
+            out.origin.push_back(int(e));
         }
     }
     out.state.addressBook = m_old.addressBook;
@@ -438,8 +451,10 @@ void SyncEngine::finishOk()
     // difference): after writing, the next sync lists every ETag once.
     out.state.syncToken = m_ops.empty() ? m_newToken : QString();
     for (const Item &item : m_items) {
-        if (item.entry < 0 && item.result)
+        if (item.entry < 0 && item.result) {
             out.entries.push_back(*item.result);
+            out.origin.push_back(-1);
+        }
         if (item.changesBook)
             ++(item.result ? out.received : out.deleted);
         if (item.sent)
@@ -453,14 +468,11 @@ void SyncEngine::finishOk()
     emit finished();
 }
 
-void SyncEngine::finishWithError(const DavError &error)
+// The book stays as it was; the state learns only what reached the server
+// for entries the book already holds as they are.
+SyncState SyncEngine::stateKeepingBook() const
 {
-    // The book stays as it was; the state learns only what reached the
-    // server for entries the book already holds as they are.
-    SyncOutcome &out = m_outcome;
-    out.error = error;
-    out.state.addressBook = m_old.addressBook;
-    out.state.syncToken = m_old.syncToken;
+    SyncState state{m_old.addressBook, m_old.syncToken, {}};
     std::vector<bool> replaced(m_old.records.size(), false);
     for (const Item &item : m_items) {
         if (!item.sent || item.changesBook)
@@ -468,12 +480,21 @@ void SyncEngine::finishWithError(const DavError &error)
         if (item.record >= 0)
             replaced[item.record] = true;
         if (item.keepRecord && item.op != Item::Op::Delete)
-            out.state.records.push_back(SyncRecord{item.href, item.etag, item.uid, item.synced});
+            state.records.push_back(SyncRecord{item.href, item.etag, item.uid, item.synced});
     }
     for (std::size_t r = 0; r < m_old.records.size(); ++r)
         if (!replaced[r])
-            out.state.records.push_back(m_old.records[r]);
+            state.records.push_back(m_old.records[r]);
+    return state;
+}
+
+void SyncEngine::finishWithError(const DavError &error)
+{
+    SyncOutcome &out = m_outcome;
+    out.error = error;
+    out.state = stateKeepingBook();
     out.entries = std::move(m_entries);
+    out.origin = identityOrigin(out.entries.size());
     m_running = false;
     emit finished();
 }

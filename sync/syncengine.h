@@ -18,9 +18,15 @@ struct SyncOutcome {
     // those deleted on the server left out, new cards at the end. After a
     // fault, the book as it was.
     std::vector<TPhoneEntry> entries;
+    // For each of entries, the place in the book it was at when the sync
+    // started; -1 for an entry new from the server.
+    std::vector<int> origin;
     // To be saved with the book. After a fault it holds what did reach the
     // server, so the next sync completes the work without doing it twice.
     SyncState state;
+    // To be saved instead when the book is not brought to entries (it was
+    // edited while the sync ran): what reached the server, as after a fault.
+    SyncState stateKeepingBook;
     int received = 0;  // entries added or changed here from the server
     int sent = 0;      // cards written to the server
     int deleted = 0;   // on either side
@@ -70,6 +76,7 @@ private:
     void opDone(std::size_t index, const DavReply &reply);
     void finishWithError(const DavError &error);
     void finishOk();
+    SyncState stateKeepingBook() const;
     QUrl urlOf(const QString &href) const;
     QString newHref(QString *uid) const;
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -123,6 +125,14 @@ void Dialogs::information(const QString &text)
     QMessageBox box(QMessageBox::Information, QString::fromLatin1(ApplicationTitle), text,
                     QMessageBox::Ok, activeParent());
     box.exec();
+}
+
+QString Dialogs::password(const QString &text)
+{
+    bool ok = false;
+    const QString typed = QInputDialog::getText(activeParent(), QString::fromLatin1(ApplicationTitle), text,
+                                                QLineEdit::Password, QString(), &ok);
+    return ok ? typed : QString();
 }
 
 Dialogs &Dialogs::current()

@@ -35,6 +35,8 @@ public:
                                     int *filter);
     // Information icon, one OK.
     virtual void information(const QString &text);
+    // A password typed into a hidden field; empty when cancelled.
+    virtual QString password(const QString &text);
 
     static Dialogs &current();
     // Tests install their own; nullptr brings back the real boxes.

@@ -51,6 +51,39 @@ ENGLISH = [
     "The phone book could not be saved in %1 when the program last closed. The list was put in: %2",  # 78
     "The phone book cannot be saved: no file can be made in the folder %1.",  # 79 status bar
     "Saved without a backup: %1 could not be replaced.",            # 80 status bar
+    # 81-113 sync: the menu item, the settings page, the status bar, the boxes
+    "S&ync now",
+    "Stop syncing",
+    "Sync",
+    "Server address:",
+    "User name:",
+    "Password:",
+    "Find address books",
+    "Address book:",
+    "At start, after saving and on autosave",
+    "Trust the certificate",
+    "Address books found: %1",
+    "Syncing...",
+    "%1 received, %2 sent, %3 deleted",
+    "Sync failed: %1",
+    "These entries were changed both here and on the server; the server's value was put in their note: %1",
+    "The sync would delete %1 entries from the phone book and %2 from the server. Go on?",
+    "The server's certificate is not trusted: %1 SHA-256 fingerprint: %2 Do you trust this certificate?",
+    "%1 does not use https: the password and the contacts would cross the network unencrypted. Go on?",
+    "Password for %1:",
+    "Sync is not set up: choose the server and the address book in the settings, on the Sync page.",
+    "The server does not accept the user name or password (401).",
+    "The server refuses access (403).",
+    "A contact was changed on the server meanwhile (412).",
+    "The server is out of space (507).",
+    "The address does not exist on the server (%1).",
+    "Could not connect to the server: %1",
+    "The server does not answer.",
+    "The address is not secure (https): %1",
+    "The sync was stopped.",
+    "The server answered unexpectedly (%1).",
+    "The account has no address book.",
+    "sync",
 ]
 
 ROMANA = [
@@ -98,11 +131,43 @@ ROMANA = [
     "La ultima închidere agenda nu a putut fi salvată în %1. Lista a fost pusă în: %2",
     "Agenda nu va putea fi salvată: în dosarul %1 nu se pot crea fişiere.",
     "Salvat fără copie de rezervă: %1 nu a putut fi înlocuit.",
+    "Sin&cronizează acum",
+    "Opreşte sincronizarea",
+    "Sincronizare",
+    "Adresa serverului:",
+    "Utilizator:",
+    "Parola:",
+    "Caută agende",
+    "Agenda:",
+    "La pornire, după salvare şi la salvarea automată",
+    "Acceptă certificatul",
+    "Agende găsite: %1",
+    "Sincronizare...",
+    "%1 primite, %2 trimise, %3 şters",
+    "Sincronizarea nu a reuşit: %1",
+    "Aceste intrări au fost schimbate şi aici, şi pe server; valoarea serverului a fost pusă în nota lor: %1",
+    "Sincronizarea ar şterge %1 intrări din agendă şi %2 de pe server. Continuaţi?",
+    "Certificatul serverului nu este de încredere: %1 Amprenta SHA-256: %2 Aveţi încredere în acest certificat?",
+    "%1 nu foloseşte https: parola şi contactele ar trece necriptate prin reţea. Continuaţi?",
+    "Parola pentru %1:",
+    "Sincronizarea nu este configurată: alegeţi serverul şi agenda în Setări program, pagina Sincronizare.",
+    "Serverul nu acceptă numele sau parola (401).",
+    "Serverul refuză accesul (403).",
+    "Un contact a fost schimbat pe server între timp (412).",
+    "Serverul nu mai are loc (507).",
+    "Adresa nu există pe server (%1).",
+    "Legătura cu serverul nu a reuşit: %1",
+    "Serverul nu răspunde.",
+    "Adresa nu este sigură (https): %1",
+    "Sincronizarea a fost oprită.",
+    "Serverul a răspuns altfel decât se aştepta (%1).",
+    "Contul nu are nicio agendă.",
+    "sincronizarea",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 81, (name, len(lines))
+    assert len(lines) == 113, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

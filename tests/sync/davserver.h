@@ -7,6 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -31,6 +33,13 @@ public:
         return QStandardPaths::findExecutable(m_kind == Radicale ? QStringLiteral("radicale") : QStringLiteral("xandikos"));
     }
 
+    // Radicale serves https with this certificate and key (PEM files).
+    void setTls(const QString &certificate, const QString &key)
+    {
+        m_certificate = certificate;
+        m_key = key;
+    }
+
     // Fails the current test when the server does not answer.
     void start()
     {
@@ -38,18 +47,25 @@ public:
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         m_port = probe.serverPort();
         probe.close();
+        restart();
+    }
+
+    // Again on the same port and with the same data, after stop().
+    void restart()
+    {
         const QString root = m_dir.filePath(QStringLiteral("data"));
         QStringList args;
         if (m_kind == Radicale) {
             writeFile(QStringLiteral("users"), QByteArray(User) + ':' + Password + '\n');
             writeFile(QStringLiteral("config"),
-                      "[server]\nhosts = 127.0.0.1:" + QByteArray::number(m_port)
-                          + "\n[auth]\ntype = htpasswd\nhtpasswd_filename = " + m_dir.filePath("users").toUtf8()
+                      "[server]\nhosts = 127.0.0.1:" + QByteArray::number(m_port) + "\n" + tlsLines()
+                          + "[auth]\ntype = htpasswd\nhtpasswd_filename = " + m_dir.filePath("users").toUtf8()
                           + "\nhtpasswd_encryption = plain\n[storage]\nfilesystem_folder = " + root.toUtf8()
                           + "\n[logging]\nlevel = warning\n");
             args << QStringLiteral("--config") << m_dir.filePath(QStringLiteral("config"));
         } else {
-            args << QStringLiteral("--autocreate") << QStringLiteral("-d") << root << QStringLiteral("-l")
+            // A principal /user/ with its home /user/contacts/, as a new account has.
+            args << QStringLiteral("--defaults") << QStringLiteral("-d") << root << QStringLiteral("-l")
                  << QStringLiteral("127.0.0.1") << QStringLiteral("-p") << QString::number(m_port);
         }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -68,17 +84,17 @@ public:
         }
     }
 
-    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port)); }
+    QUrl base() const
+    {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(m_certificate.isEmpty() ? "http" : "https").arg(m_port));
+    }
+    quint16 port() const { return m_port; }
 
     // A new, empty address book for one test.
     QUrl newAddressBook(const QString &name)
     {
         const QString home = m_kind == Radicale ? QStringLiteral("/%1/").arg(QLatin1String(User)) : QStringLiteral("/user/contacts/");
         const QUrl url = base().resolved(QUrl(home + name + QLatin1Char('/')));
-        if (m_kind == Xandikos)
-            request("MKCOL", base().resolved(QUrl(QStringLiteral("/user/"))), {});
-        if (m_kind == Xandikos)
-            request("MKCOL", base().resolved(QUrl(home)), {});
         const int status = request("MKCOL", url,
                                    "<?xml version=\"1.0\"?><mkcol xmlns=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\">"
                                    "<set><prop><resourcetype><collection/><C:addressbook/></resourcetype>"
@@ -98,6 +114,12 @@ public:
             r.setRawHeader("Content-Type", verb == "PUT" ? "text/vcard" : "application/xml");
         for (const auto &[name, value] : headers)
             r.setRawHeader(name, value);
+        if (!m_certificate.isEmpty()) {
+            // This client knows the test's own certificate.
+            QSslConfiguration tls = r.sslConfiguration();
+            tls.setCaCertificates(QSslCertificate::fromPath(m_certificate));
+            r.setSslConfiguration(tls);
+        }
         QNetworkReply *reply = m_network.sendCustomRequest(r, verb, data);
         bool done = false;
         QObject::connect(reply, &QNetworkReply::finished, [&done] { done = true; });
@@ -117,6 +139,13 @@ public:
     }
 
 private:
+    QByteArray tlsLines() const
+    {
+        if (m_certificate.isEmpty())
+            return {};
+        return "ssl = True\ncertificate = " + m_certificate.toUtf8() + "\nkey = " + m_key.toUtf8() + "\n";
+    }
+
     bool answers()
     {
         QTcpSocket socket;
@@ -135,6 +164,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    QString m_certificate, m_key;
     QNetworkAccessManager m_network;
 };
 

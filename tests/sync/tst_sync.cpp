@@ -1,8 +1,10 @@
 // Two-way sync against real CardDAV servers started here on 127.0.0.1.
 #include "davserver.h"
+#include "fakedav.h"
 #include "../io/iotest.h"
 #include "sync/syncengine.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -57,6 +59,11 @@ private slots:
     void changedMeanwhileIsRefused();
     void wrongPasswordChangesNothing();
     void serverDownChangesNothing();
+    void serverKilledMidSync();
+    void silentServerTimesOut();
+    void serverFullChangesNothing();
+    void manyDeletionsAskFirst_data();
+    void manyDeletionsAskFirst();
 
 private:
     void servers();
@@ -65,7 +72,7 @@ private:
     QUrl addressBook();
     void sync(Book &book, SyncOutcome *outcome, const QString &password = QString::fromLatin1(DavServer::Password));
     // The cards on the server, by href, as another client sees them.
-    QMap<QString, QByteArray> cards(const QUrl &book);
+    QMap<QString, QByteArray> cards(const QUrl &book, DavServer *on = nullptr);  // null: the row's server
     QString hrefOf(const QMap<QString, QByteArray> &cards, const QByteArray &piece);
 
     std::unique_ptr<DavServer> m_radicale, m_xandikos;
@@ -121,16 +128,18 @@ void TestSync::sync(Book &book, SyncOutcome *outcome, const QString &password)
     book.state = outcome->state;
 }
 
-QMap<QString, QByteArray> TestSync::cards(const QUrl &book)
+QMap<QString, QByteArray> TestSync::cards(const QUrl &book, DavServer *on)
 {
+    if (!on)
+        on = server();
     QByteArray body;
-    server()->request("PROPFIND", book, dav::etagsBody(), &body, {{"Depth", "1"}});
+    on->request("PROPFIND", book, dav::etagsBody(), &body, {{"Depth", "1"}});
     bool ok = false;
     const dav::MultiStatus listing = dav::parseMultiStatus(body, &ok);
     QMap<QString, QByteArray> out;
     for (const dav::Resource &r : listing.resources)
         if (!r.collection)
-            out.insert(r.href, server()->get(book.resolved(QUrl(r.href))));
+            out.insert(r.href, on->get(book.resolved(QUrl(r.href))));
     return out;
 }
 
@@ -339,6 +348,164 @@ void TestSync::serverDownChangesNothing()
     QCOMPARE(out.error.kind, DavError::Connection);
     QVERIFY(book.entries == std::vector<TPhoneEntry>{entryOf({"Ion"})});
     QCOMPARE(book.state, state);
+}
+
+// The book stays as it was, the state keeps only cards that did reach the
+// server, and the next sync finishes the work without a duplicate.
+void TestSync::serverKilledMidSync()
+{
+    if (m_radicale->program().isEmpty())
+        QSKIP("radicale is not installed (scripts/deps installs it)");
+    DavServer server(DavServer::Radicale);
+    server.start();
+    m_book = server.newAddressBook(QStringLiteral("oprit"));
+    Book book;
+    for (int i = 0; i < 60; ++i)
+        book.entries.push_back(entryOf({"Persoana " + QByteArray::number(i), "07" + QByteArray::number(i)}));
+    const Book before = book;
+
+    m_client = std::make_unique<DavClient>();
+    m_client->setCredentials(QString::fromLatin1(DavServer::User), QString::fromLatin1(DavServer::Password));
+    SyncEngine engine(m_client.get());
+    QSignalSpy finished(&engine, &SyncEngine::finished);
+    engine.start(m_book, book.entries, book.state);
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->requestCount() >= 10 || finished.count() > 0, 30000);
+    server.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    const SyncOutcome out = engine.outcome();
+    QCOMPARE(out.error.kind, DavError::Connection);
+    QVERIFY(out.entries == before.entries);
+    QVERIFY(out.state.records.size() < 60);
+    book.state = out.state;
+
+    server.restart();
+    const QMap<QString, QByteArray> reached = cards(m_book, &server);
+    for (const SyncRecord &r : book.state.records)
+        QVERIFY2(reached.contains(r.href), qPrintable(r.href));
+    SyncOutcome again;
+    sync(book, &again);
+    QVERIFY2(!again.error, qPrintable(again.error.message));
+    QCOMPARE(book.entries.size(), std::size_t(60));
+    QVERIFY(book.entries == before.entries);
+    QCOMPARE(cards(m_book, &server).size(), 60);
+    QCOMPARE(book.state.records.size(), std::size_t(60));
+}
+
+// A server that takes the connection and never answers.
+void TestSync::silentServerTimesOut()
+{
+    FakeDav silent(nullptr);
+    DavClient client;
+    client.setTimeout(1000);
+    SyncEngine engine(&client);
+    QSignalSpy finished(&engine, &SyncEngine::finished);
+    const std::vector<TPhoneEntry> entries{entryOf({"Ana", "021"})};
+    QElapsedTimer clock;
+    clock.start();
+    engine.start(silent.url("/ana/carte/"), entries, {});
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QVERIFY2(clock.elapsed() < 5000, QByteArray::number(clock.elapsed()).constData());
+    QCOMPARE(engine.outcome().error.kind, DavError::Timeout);
+    QVERIFY(!engine.outcome().error.message.isEmpty());
+    QVERIFY(engine.outcome().entries == entries);
+    QVERIFY(engine.outcome().state.records.empty());
+    QVERIFY(!silent.requests().isEmpty());
+}
+
+void TestSync::serverFullChangesNothing()
+{
+    FakeDav full([](const QByteArray &verb, const QByteArray &, const QByteArray &) {
+        if (verb == "PUT")
+            return FakeAnswer{507, {}, {}};
+        return FakeAnswer{207, "<d:multistatus xmlns:d=\"DAV:\"><d:sync-token>t1</d:sync-token></d:multistatus>",
+                          {{"Content-Type", "application/xml"}}};
+    });
+    DavClient client;
+    SyncEngine engine(&client);
+    QSignalSpy finished(&engine, &SyncEngine::finished);
+    const std::vector<TPhoneEntry> entries{entryOf({"Ana", "021"}), entryOf({"Ion", "022"})};
+    const QUrl book = full.url("/ana/carte/");
+    const SyncState state{book.toString(), {}, {}};
+    engine.start(book, entries, state);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(engine.outcome().error.kind, DavError::ServerFull);
+    QCOMPARE(engine.outcome().error.status, 507);
+    QVERIFY(engine.outcome().entries == entries);
+    QCOMPARE(engine.outcome().state, state);
+    QVERIFY(full.requests().last().startsWith("PUT /ana/carte/"));
+}
+
+void TestSync::manyDeletionsAskFirst_data()
+{
+    QTest::addColumn<bool>("here");  // deleted in the book, else on the server
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("7 of 20 here, no") << true << 7 << true << false;
+    QTest::newRow("7 of 20 there, no") << false << 7 << true << false;
+    QTest::newRow("7 of 20 here, yes") << true << 7 << true << true;
+    QTest::newRow("5 of 20 here: no question") << true << 5 << false << true;
+    QTest::newRow("5 of 20 there: no question") << false << 5 << false << true;
+}
+
+void TestSync::manyDeletionsAskFirst()
+{
+    QFETCH(bool, here);
+    QFETCH(int, count);
+    QFETCH(bool, asks);
+    QFETCH(bool, answer);
+    if (m_radicale->program().isEmpty())
+        QSKIP("radicale is not installed (scripts/deps installs it)");
+    m_book = m_radicale->newAddressBook(QStringLiteral("sterse%1").arg(++m_books));
+    Book book;
+    for (int i = 0; i < 20; ++i)
+        book.entries.push_back(entryOf({"Persoana " + QByteArray::number(i)}));
+    SyncOutcome out;
+    if (!m_client)
+        m_client = std::make_unique<DavClient>();
+    m_client->setCredentials(QString::fromLatin1(DavServer::User), QString::fromLatin1(DavServer::Password));
+    {
+        SyncEngine first(m_client.get());
+        QSignalSpy done(&first, &SyncEngine::finished);
+        first.start(m_book, book.entries, book.state);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 30000);
+        QVERIFY(!first.outcome().error);
+        book.state = first.outcome().state;
+    }
+    if (here) {
+        book.entries.erase(book.entries.begin(), book.entries.begin() + count);
+    } else {
+        const QMap<QString, QByteArray> onServer = cards(m_book, m_radicale.get());
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(m_radicale->request("DELETE", m_book.resolved(QUrl(hrefOf(onServer, "FN:Persoana " + QByteArray::number(i)))), {}) / 100, 2);
+    }
+    const Book before = book;
+
+    SyncEngine engine(m_client.get());
+    QSignalSpy asked(&engine, &SyncEngine::deletionsToConfirm);
+    QSignalSpy finished(&engine, &SyncEngine::finished);
+    engine.start(m_book, book.entries, book.state);
+    QTRY_VERIFY_WITH_TIMEOUT(asked.count() + finished.count() > 0, 30000);
+    QCOMPARE(asked.count(), asks ? 1 : 0);
+    if (asks) {
+        QCOMPARE(asked.front().at(0).toInt(), here ? 0 : count);
+        QCOMPARE(asked.front().at(1).toInt(), here ? count : 0);
+        engine.answerDeletions(answer);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    out = engine.outcome();
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(out.declined, !answer);
+    QCOMPARE(cards(m_book, m_radicale.get()).size(), here && !answer ? 20 : 20 - count);
+    if (answer) {
+        QCOMPARE(out.deleted, count);
+        QCOMPARE(out.entries.size(), std::size_t(20 - count));
+    } else {
+        // Nothing deleted on either side; the question comes again next time.
+        QVERIFY(out.entries == before.entries);
+        QCOMPARE(out.state, before.state);
+        QCOMPARE(out.deleted, 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSync)

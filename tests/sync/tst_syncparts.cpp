@@ -2,9 +2,13 @@
 // merge, pairing entries with remembered cards, and the servers' XML.
 #include "../io/iotest.h"
 #include "sync/davclient.h"
+#include "core/phonelist.h"
+#include "sync/applyoutcome.h"
 #include "sync/davxml.h"
+#include "sync/discovery.h"
 #include "sync/matching.h"
 #include "sync/merge.h"
+#include "sync/syncsettings.h"
 #include "sync/syncstate.h"
 
 #include <QFile>
@@ -32,6 +36,13 @@ private slots:
     void multiStatus();
     void plainHttpOnlyHere_data();
     void plainHttpOnlyHere();
+    void redirectStaysOnTheServer_data();
+    void redirectStaysOnTheServer();
+    void typedAddress_data();
+    void typedAddress();
+    void settingsRoundTrip();
+    void outcomeReachesTheList_data();
+    void outcomeReachesTheList();
 };
 
 void TestSyncParts::stateRoundTripKeepsEveryByte()
@@ -205,6 +216,98 @@ void TestSyncParts::plainHttpOnlyHere()
     QFETCH(bool, allowPlain);
     QFETCH(bool, allowed);
     QCOMPARE(isAllowedServerUrl(QUrl(url), allowPlain), allowed);
+}
+
+void TestSyncParts::redirectStaysOnTheServer_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("same server") << "https://dav.example.ro/.well-known/carddav" << "https://dav.example.ro/remote.php/dav/" << true;
+    QTest::newRow("same server, port written") << "http://127.0.0.1/" << "http://127.0.0.1:80/ana/" << true;
+    QTest::newRow("to https on the same host") << "http://dav.example.ro/" << "https://dav.example.ro:8443/dav/" << true;
+    QTest::newRow("down to http") << "https://dav.example.ro/" << "http://dav.example.ro/" << false;
+    QTest::newRow("another port over http") << "http://127.0.0.1:5232/" << "http://127.0.0.1:8080/" << false;
+    QTest::newRow("another host") << "https://dav.example.ro/" << "https://dav.example.com/" << false;
+    QTest::newRow("a host that only starts alike") << "https://dav.example.ro/" << "https://dav.example.ro.evil.com/" << false;
+}
+
+void TestSyncParts::redirectStaysOnTheServer()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, allowed);
+    QCOMPARE(isAllowedRedirect(QUrl(from), QUrl(to)), allowed);
+}
+
+void TestSyncParts::typedAddress_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("host only: https") << "dav.example.ro" << "https://dav.example.ro/";
+    QTest::newRow("host and port") << " cloud.example.ro:8443 " << "https://cloud.example.ro:8443/";
+    QTest::newRow("host and path") << "cloud.example.ro/remote.php/dav" << "https://cloud.example.ro/remote.php/dav";
+    QTest::newRow("http kept as typed") << "http://127.0.0.1:5232" << "http://127.0.0.1:5232/";
+    QTest::newRow("nothing") << "   " << "";
+}
+
+void TestSyncParts::typedAddress()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, url);
+    QCOMPARE(serverUrlOf(typed).toString(), url);
+}
+
+void TestSyncParts::settingsRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = syncSettingsPath(dir.filePath(QStringLiteral("zorbel.ini")));
+    QCOMPARE(path, dir.filePath(QStringLiteral("zorbel.syncsettings.json")));
+    QCOMPARE(loadSyncSettings(path), SyncSettings());
+    QVERIFY(!loadSyncSettings(path).configured());
+    SyncSettings s{QStringLiteral("cloud.example.ro"), QStringLiteral("ana"), QStringLiteral("https://cloud.example.ro/dav/ana/c/"),
+                   QStringLiteral("Contacte"), QStringLiteral("AB:CD"), true, true};
+    saveSyncSettings(path, s);
+    QCOMPARE(loadSyncSettings(path), s);
+    QVERIFY(loadSyncSettings(path).configured());
+    QCOMPARE(s.passwordKey(), QStringLiteral("ana@cloud.example.ro"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"format\":");
+    file.close();
+    QCOMPARE(loadSyncSettings(path), SyncSettings());
+}
+
+// Rows the sync deleted go, changed ones change in place, new ones come at
+// the end; a list that sorts itself is sorted once after.
+void TestSyncParts::outcomeReachesTheList_data()
+{
+    QTest::addColumn<bool>("autoSort");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("unsorted") << false << QStringList{"Bogdan", "Aaron", "Abel"};
+    QTest::newRow("sorting itself") << true << QStringList{"Aaron", "Abel", "Bogdan"};
+}
+
+void TestSyncParts::outcomeReachesTheList()
+{
+    QFETCH(bool, autoSort);
+    QFETCH(QStringList, names);
+    PhoneList list;
+    list.appendEntries({entryOf({"Ana", "1"}), entryOf({"Bogdan", "2"}), entryOf({"Cornel", "3"}), entryOf({"Dan", "4"})});
+    list.setSortColumn(FieldName);
+    list.setAutoSort(autoSort);
+    SyncOutcome outcome;
+    outcome.entries = {entryOf({"Bogdan", "9"}), entryOf({"Aaron", "4"}), entryOf({"Abel", "5"})};
+    outcome.origin = {1, 3, -1};
+    applyOutcome(list, outcome);
+    QCOMPARE(list.autoSort(), autoSort);
+    QStringList got;
+    for (int r = 0; r < list.count(); ++r)
+        got << QString::fromLatin1(list.entry(r).name());
+    QCOMPARE(got, names);
+    const int bogdan = int(got.indexOf("Bogdan"));
+    QCOMPARE(list.entry(bogdan).fields[FieldPhone], std::string("9"));
+    QCOMPARE(list.entry(int(got.indexOf("Aaron"))).fields[FieldPhone], std::string("4"));
 }
 
 QTEST_GUILESS_MAIN(TestSyncParts)

@@ -61,6 +61,11 @@ public:
         return replaceAnswer;
     }
     void information(const QString &text) override { informations << text; }
+    QString password(const QString &text) override
+    {
+        passwordRequests << text;
+        return passwordAnswer;
+    }
 
     QStringList errors;
     QStringList questions;
@@ -77,6 +82,8 @@ public:
     int replaceFilter = 0;
     bool realFileDialogs = false;
     QStringList informations;
+    QStringList passwordRequests;
+    QString passwordAnswer;
 };
 
 inline QByteArray readAll(const QString &path)

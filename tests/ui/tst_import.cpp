@@ -149,12 +149,13 @@ void TestImport::menuItems()
     writeAll(programPath(QStringLiteral("Lang/Test.tlg")), lines);
     TForm1 &w = open();
     const QList<QAction *> items = control<QMenu>(w, "File1")->actions();
-    QCOMPARE(items.size(), 5);
+    QCOMPARE(items.size(), 6);
     QCOMPARE(items[0], control<QMenu>(w, "Salveaza1")->menuAction());
     QCOMPARE(items[1], control<QAction>(w, "Importa1"));
     QCOMPARE(items[2], control<QAction>(w, "Exporta1"));
-    QVERIFY(items[3]->isSeparator());
-    QCOMPARE(items[4], control<QAction>(w, "Exit1"));
+    QCOMPARE(items[3]->objectName(), QStringLiteral("Sincronizeaza1"));
+    QVERIFY(items[4]->isSeparator());
+    QCOMPARE(items[5], control<QAction>(w, "Exit1"));
     for (QAction *a : {control<QAction>(w, "Importa1"), control<QAction>(w, "Exporta1")}) {
         QVERIFY(!a->icon().isNull());
         QVERIFY(a->shortcut().isEmpty());

@@ -8,6 +8,8 @@
 #include "ui/icons.h"
 #include "ui/main/listview.h"
 #include "ui/main/panesplitter.h"
+#include "ui/sync/keychainstore.h"
+#include "ui/sync/synccontroller.h"
 #include "ui/undo/listhistory.h"
 
 #include <QAction>
@@ -125,6 +127,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     , m_list(new PhoneList(this))
     , m_filter(new FilterList(this))
     , m_history(new ListHistory(m_list, this))
+    , m_sync(new SyncController(m_list, m_history, m_file.dataPath(), std::make_unique<KeychainPasswordStore>(), this))
 {
     setObjectName(QStringLiteral("Form1"));
     setFont(tahoma());
@@ -166,6 +169,7 @@ void TForm1::setForms(TForm2 *form2, Tabout *about, TDownForm *down, TForm3 *for
     m_about = about;
     m_down = down;
     m_form3 = form3;
+    m_sync->attachSettings(form3);
 }
 
 QString TForm1::captionFor(const QString &name)
@@ -299,6 +303,7 @@ void TForm1::buildMenus()
     Importa1->setIcon(importIcon());
     Exporta1 = item(File1, "Exporta1", QString());
     Exporta1->setIcon(exportIcon());
+    File1->addAction(m_sync->action());
     File1->addSeparator();
     Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), Icon::Door, QKeySequence(Qt::ALT | Qt::Key_X));
     bar->addMenu(File1);
@@ -465,6 +470,8 @@ void TForm1::connectHandlers()
     connectGuarded(ListView3, &ListView::enterPressed, this, [this] { ListView3Enter(); });
     onRowSelectionChanged(ListView3->selectionModel(), this, [this](int row) { ListView3SelectItem(row); });
     connect(Acum1, &QAction::triggered, this, [this] { saveGuarded(&TForm1::Acum1Click); });
+    connect(m_sync, &SyncController::status, this, [this](const QString &text) { setStatusPanel(1, text); });
+    connect(m_sync, &SyncController::saveWanted, this, [this] { saveGuarded(&TForm1::Acum1Click); });
     for (QAction *a : {N1min1, N2min1, N5min1, N10min1, N15min1, N30min1})
         connectGuarded(a, &QAction::triggered, this, [this, a] { N1min1Click(a); });
     connectGuarded(Oprit1, &QAction::triggered, this, [this] { Oprit1Click(); });
@@ -522,6 +529,7 @@ void TForm1::Exit1Click()
 void TForm1::Acum1Click()
 {
     FormClose();
+    m_sync->afterSave();
 }
 
 void TForm1::Inchide1Click()

@@ -9,7 +9,8 @@
 //                  Label5/Label6 current and latest version, Button1 Cancel/Close/
 //                  Download, Button2 Ok
 //   File1          File menu: Salveaza1 (Acum1 save now; Lafiecare1 autosave with
-//                  N1min1 ... N30min1 and Oprit1 off), Importa1, Exporta1, Exit1
+//                  N1min1 ... N30min1 and Oprit1 off), Importa1, Exporta1,
+//                  Sincronizeaza1 (ui/sync), Exit1
 //   Manager1       Adauga1, Sterge1, Editeaza1, Anuleaza1 undo, Refa1 redo,
 //                  Sortare1 (Dupanume1 by name, Farasortare1 unsorted)
 //   Limba1         languages L11 ... L201; Setari1: Setariprogram1, SetariInternet1,
@@ -52,6 +53,7 @@ class TDownForm;
 class TForm3;
 class TInternetDetect;
 class HttpClient;
+class SyncController;
 
 // The maker's web address: end of the window caption and in messages.
 inline constexpr char WebAddress[] = "www.vantro.ro";
@@ -78,6 +80,7 @@ public:
     PhoneList *list() const { return m_list; }
     FilterList *filterList() const { return m_filter; }
     ListHistory *history() const { return m_history; }
+    SyncController *sync() const { return m_sync; }
     QString programFolder() const { return m_programFolder; }
     // A text of the language table past the lines every file has.
     QString text(int line) const { return m_texts.text(line); }
@@ -297,6 +300,7 @@ private:
     PhoneList *m_list;
     FilterList *m_filter;
     ListHistory *m_history;
+    SyncController *m_sync;
     QLabel *m_status[2] = {nullptr, nullptr};
     TForm2 *m_form2 = nullptr;
     Tabout *m_about = nullptr;

@@ -7,6 +7,7 @@
 #include "ui/main/listview.h"
 #include "ui/main/panesplitter.h"
 #include "ui/main/windowplace.h"
+#include "ui/sync/synccontroller.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -124,6 +125,7 @@ void TForm1::FormShow()
     detectTools();
     discoverLanguages();
     loadPhoneBook();
+    m_sync->atStart();
 }
 
 void TForm1::loadPhoneBook()
@@ -216,6 +218,7 @@ void TForm1::FormClose()
     }
     if (!m_file.save(state, *m_list))
         noteMissingBackup();
+    m_sync->bookSaved();
 }
 
 PhoneBookState TForm1::currentState() const

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/filterlist.h"
 #include "core/phonelist.h"
+#include "ui/sync/synccontroller.h"
 #include "lang/languagefiles.h"
 #include "lang/languageorder.h"
 #include "ui/about/tabout.h"
@@ -136,8 +137,9 @@ void TForm1::applyMoreTexts(const TextTable &texts)
     Exporta1->setText(texts.text(L::ExportItem));
     ListHistory::Texts history{texts.text(L::UndoItem), texts.text(L::RedoItem), {}};
     for (int i = 0; i < ListEditCount; ++i)
-        history.names[std::size_t(i)] = texts.text(L::WhatAdd + i);
+        history.names[std::size_t(i)] = texts.text(i == int(ListEdit::Sync) ? L::WhatSync : L::WhatAdd + i);
     m_history->setTexts(history);
+    m_sync->setTexts(texts);
 }
 
 } // namespace carnetix

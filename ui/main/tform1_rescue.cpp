@@ -7,6 +7,7 @@
 #include "core/rescuefile.h"
 #include "ui/dialogs.h"
 #include "ui/guard.h"
+#include "ui/sync/synccontroller.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -24,6 +25,7 @@ void TForm1::endSession()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    m_sync->stop();
     const bool ending = m_sessionEnding;
     bool done = ending ? saveOrRescue() : saveGuarded(&TForm1::FormClose);
     if (!done && !ending && m_sessionEnding)

@@ -189,6 +189,15 @@ void TForm3::Button1Click()
     accept();
 }
 
+void TForm3::setPageCaption(QWidget *page, const QString &caption)
+{
+    const int at = Pages->indexOf(page);
+    if (at < 0)
+        Pages->addTab(page, caption);
+    else
+        Pages->setTabText(at, caption);
+}
+
 void TForm3::setVisible(bool visible)
 {
     if (visible && !m_placed) {

@@ -38,6 +38,8 @@ public:
     void showPage(int page);
     // CheckBox7: the update check asks first whether there is a connection.
     bool checksConnectionFirst() const;
+    // A page of another part of the program, added at the end the first time.
+    void setPageCaption(QWidget *page, const QString &caption);
 
     void setVisible(bool visible) override;
 

@@ -13,8 +13,8 @@ namespace carnetix {
 class PhoneList;
 
 // The kinds of change the history names in its menu items.
-enum class ListEdit { Add, Edit, Delete, Move, Sort, Import };
-inline constexpr int ListEditCount = 6;
+enum class ListEdit { Add, Edit, Delete, Move, Sort, Import, Sync };
+inline constexpr int ListEditCount = 7;
 
 // Undo and redo for the main list, for the whole run: each command that
 // changes the list runs through record() and becomes one step.

@@ -1,0 +1,193 @@
+// Finding an account's address books from what a user types, and the
+// server's certificate: refused when it does not verify, accepted when it is
+// the one the user trusted.
+#include "davserver.h"
+#include "../io/iotest.h"
+#include "sync/discovery.h"
+#include "sync/syncengine.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using namespace carnetix;
+using namespace carnetix::test;
+
+namespace {
+
+using Books = QMap<QString, QString>;  // name -> path
+
+// A self-signed certificate for 127.0.0.1, made now.
+bool makeCertificate(const QString &certificate, const QString &key)
+{
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::ForwardedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                   "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate});
+    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+}
+
+QString fingerprintOf(const QString &pem)
+{
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(pem);
+    return certificates.isEmpty() ? QString() : certificateFingerprint(certificates.front().toDer());
+}
+
+} // namespace
+
+class TestSyncDiscovery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void findsTheAccountsAddressBooks_data();
+    void findsTheAccountsAddressBooks();
+    void wrongPasswordEndsDiscovery();
+    void untrustedCertificateRefusedThenTrustedByFingerprint();
+
+private:
+    // Runs one discovery to its end.
+    void discover(DavClient &client, const QString &address, Books *books, DavError *error);
+
+    std::unique_ptr<DavServer> m_radicale, m_xandikos;
+    QTemporaryDir m_dir;
+};
+
+void TestSyncDiscovery::initTestCase()
+{
+    m_radicale = std::make_unique<DavServer>(DavServer::Radicale);
+    m_xandikos = std::make_unique<DavServer>(DavServer::Xandikos);
+    for (DavServer *s : {m_radicale.get(), m_xandikos.get()})
+        if (!s->program().isEmpty()) {
+            s->start();
+            s->newAddressBook(QStringLiteral("Acasa"));
+            s->newAddressBook(QStringLiteral("Birou"));
+        }
+}
+
+void TestSyncDiscovery::discover(DavClient &client, const QString &address, Books *books, DavError *error)
+{
+    Discovery discovery(&client);
+    QSignalSpy finished(&discovery, &Discovery::finished);
+    discovery.start(address);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QVERIFY(!discovery.isRunning());
+    *error = discovery.error();
+    books->clear();
+    for (const AddressBookInfo &b : discovery.addressBooks())
+        books->insert(b.name, b.url.path());
+}
+
+void TestSyncDiscovery::findsTheAccountsAddressBooks_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("path");  // what the user types after the host
+    QTest::addColumn<Books>("books");
+    const Books radicale{{"Acasa", "/ana/Acasa/"}, {"Birou", "/ana/Birou/"}};
+    const Books xandikos{{"Acasa", "/user/contacts/Acasa/"},
+                         {"Birou", "/user/contacts/Birou/"},
+                         {"addressbook", "/user/contacts/addressbook/"}};
+    QTest::newRow("radicale: the server only") << int(DavServer::Radicale) << "" << radicale;
+    QTest::newRow("radicale: its root") << int(DavServer::Radicale) << "/" << radicale;
+    QTest::newRow("radicale: the user's URL") << int(DavServer::Radicale) << "/ana/" << radicale;
+    QTest::newRow("radicale: one address book") << int(DavServer::Radicale) << "/ana/Birou/"
+                                                << Books{{"Birou", "/ana/Birou/"}};
+    QTest::newRow("radicale: a path that is nothing") << int(DavServer::Radicale) << "/nimic/acolo" << radicale;
+    QTest::newRow("xandikos: the server only") << int(DavServer::Xandikos) << "" << xandikos;
+    QTest::newRow("xandikos: the principal") << int(DavServer::Xandikos) << "/user/" << xandikos;
+    QTest::newRow("xandikos: the home set") << int(DavServer::Xandikos) << "/user/contacts/" << xandikos;
+    QTest::newRow("xandikos: one address book") << int(DavServer::Xandikos) << "/user/contacts/Acasa"
+                                                << Books{{"Acasa", "/user/contacts/Acasa/"}};
+}
+
+void TestSyncDiscovery::findsTheAccountsAddressBooks()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    QFETCH(Books, books);
+    DavServer *server = kind == DavServer::Radicale ? m_radicale.get() : m_xandikos.get();
+    if (server->program().isEmpty())
+        QSKIP("the server is not installed (scripts/deps installs it)");
+    DavClient client;
+    client.setCredentials(QString::fromLatin1(DavServer::User), QString::fromLatin1(DavServer::Password));
+    QString address = server->base().toString();
+    address.chop(1);
+    Books found;
+    DavError error;
+    discover(client, address + path, &found, &error);
+    QVERIFY2(!error, qPrintable(error.message));
+    QCOMPARE(found, books);
+}
+
+void TestSyncDiscovery::wrongPasswordEndsDiscovery()
+{
+    if (m_radicale->program().isEmpty())
+        QSKIP("radicale is not installed (scripts/deps installs it)");
+    DavClient client;
+    client.setCredentials(QString::fromLatin1(DavServer::User), QStringLiteral("gresita"));
+    Books found;
+    DavError error;
+    discover(client, m_radicale->base().toString(), &found, &error);
+    QCOMPARE(error.kind, DavError::WrongPassword);
+    QVERIFY(found.isEmpty());
+}
+
+// Typed as a host only, the address means https. The test's certificate
+// is refused with the reason until its fingerprint is trusted; another
+// certificate on the same server is refused again.
+void TestSyncDiscovery::untrustedCertificateRefusedThenTrustedByFingerprint()
+{
+    if (m_radicale->program().isEmpty())
+        QSKIP("radicale is not installed (scripts/deps installs it)");
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        QSKIP("openssl is not installed");
+    const QString certA = m_dir.filePath("a.pem"), keyA = m_dir.filePath("a.key");
+    const QString certB = m_dir.filePath("b.pem"), keyB = m_dir.filePath("b.key");
+    QVERIFY(makeCertificate(certA, keyA));
+    QVERIFY(makeCertificate(certB, keyB));
+    const QString fingerprintA = fingerprintOf(certA), fingerprintB = fingerprintOf(certB);
+    QVERIFY(!fingerprintA.isEmpty() && fingerprintA != fingerprintB);
+
+    DavServer server(DavServer::Radicale);
+    server.setTls(certA, keyA);
+    server.start();
+    QCOMPARE(server.base().scheme(), QStringLiteral("https"));
+    server.newAddressBook(QStringLiteral("Acasa"));
+    const QString hostOnly = QStringLiteral("127.0.0.1:%1").arg(server.port());
+
+    DavClient client;
+    client.setCredentials(QString::fromLatin1(DavServer::User), QString::fromLatin1(DavServer::Password));
+    Books found;
+    DavError error;
+    discover(client, hostOnly, &found, &error);
+    QCOMPARE(error.kind, DavError::Certificate);
+    QVERIFY(!error.sslErrors.isEmpty());
+    for (const QString &reason : std::as_const(error.sslErrors))
+        QVERIFY2(error.message.contains(reason), qPrintable(error.message));
+    QCOMPARE(error.fingerprint, fingerprintA);
+    QVERIFY(found.isEmpty());
+
+    client.setTrustedCertificate(fingerprintA);
+    discover(client, hostOnly, &found, &error);
+    QVERIFY2(!error, qPrintable(error.message));
+    QCOMPARE(found, (Books{{"Acasa", "/ana/Acasa/"}}));
+    // A sync over the trusted connection.
+    SyncEngine engine(&client);
+    QSignalSpy synced(&engine, &SyncEngine::finished);
+    engine.start(server.base().resolved(QUrl("/ana/Acasa/")), {entryOf({"Ana", "021"})}, {});
+    QTRY_COMPARE_WITH_TIMEOUT(synced.count(), 1, 30000);
+    QVERIFY2(!engine.outcome().error, qPrintable(engine.outcome().error.message));
+    QCOMPARE(engine.outcome().sent, 1);
+
+    server.stop();
+    server.setTls(certB, keyB);
+    server.restart();
+    discover(client, hostOnly, &found, &error);
+    QCOMPARE(error.kind, DavError::Certificate);
+    QCOMPARE(error.fingerprint, fingerprintB);
+    QVERIFY(found.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSyncDiscovery)
+#include "tst_syncdiscovery.moc"

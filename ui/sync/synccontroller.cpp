@@ -1,0 +1,283 @@
+#include "ui/sync/synccontroller.h"
+
+#include "core/errors.h"
+#include "core/phonelist.h"
+#include "sync/applyoutcome.h"
+#include "sync/discovery.h"
+#include "sync/passwordstore.h"
+#include "ui/dialogs.h"
+#include "ui/settings/tform3.h"
+#include "ui/guard.h"
+#include "ui/sync/syncerrors.h"
+#include "ui/sync/syncpage.h"
+#include "ui/undo/listhistory.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+namespace carnetix {
+
+SyncController::SyncController(PhoneList *list, ListHistory *history, const QString &bookPath,
+                               std::unique_ptr<PasswordStore> passwords, QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_history(history)
+    , m_settingsPath(syncSettingsPath(bookPath))
+    , m_statePath(syncStatePath(bookPath))
+    , m_passwords(std::move(passwords))
+    , m_client(new DavClient(this))
+    , m_engine(new SyncEngine(m_client, this))
+    , m_action(new QAction(this))
+    , m_page(new SyncPage)
+{
+    m_action->setObjectName(QStringLiteral("Sincronizeaza1"));
+    // Only read: a folder without sync gets no file from here.
+    m_settings = loadSyncSettings(m_settingsPath);
+    m_page->load(m_settings);
+    setTexts(TextTable());
+    connectGuarded(m_action, &QAction::triggered, this, [this] { syncNow(); });
+    connect(m_engine, &SyncEngine::finished, this, [this] { guarded([this] { engineFinished(); }); });
+    connect(m_engine, &SyncEngine::deletionsToConfirm, this, [this](int fromBook, int fromServer) {
+        // Asked once the engine's own call has returned.
+        QTimer::singleShot(0, this, [this, fromBook, fromServer] { guarded([&] { askDeletions(fromBook, fromServer); }); });
+    });
+}
+
+namespace {
+
+// A state worth a file: cards or a token the sync did not start with.
+bool learned(const SyncState &after, const SyncState &before)
+{
+    return after.records != before.records || after.syncToken != before.syncToken;
+}
+
+} // namespace
+
+SyncPage *SyncController::page() const
+{
+    return m_page;
+}
+
+SyncController::~SyncController()
+{
+    delete m_page;  // unless the settings dialog took it
+}
+
+void SyncController::attachSettings(TForm3 *dialog)
+{
+    m_dialog = dialog;
+    dialog->setPageCaption(m_page, m_texts.text(TextLine::SyncPage));
+    connect(dialog, &QDialog::finished, this, [this] { guarded([this] { settingsClosed(); }); });
+}
+
+void SyncController::setPasswordStore(std::unique_ptr<PasswordStore> passwords)
+{
+    m_passwords = std::move(passwords);
+    m_passwordRefused = false;
+}
+
+void SyncController::setTexts(const TextTable &texts)
+{
+    m_texts = texts;
+    showRunning(m_engine->isRunning());
+    if (m_page)
+        m_page->setTexts(texts);
+    if (m_dialog && m_page)
+        m_dialog->setPageCaption(m_page, texts.text(TextLine::SyncPage));
+}
+
+void SyncController::showRunning(bool running)
+{
+    m_action->setText(m_texts.text(running ? TextLine::SyncCancelItem : TextLine::SyncItem));
+}
+
+void SyncController::atStart()
+{
+    if (m_settings.configured() && m_settings.automatic)
+        start(Start::Automatically);
+}
+
+void SyncController::afterSave()
+{
+    if (!m_savingForSync && m_settings.configured() && m_settings.automatic)
+        start(Start::Automatically);
+}
+
+void SyncController::syncNow()
+{
+    if (m_engine->isRunning())
+        m_engine->cancel();
+    else
+        start(Start::ByUser);
+}
+
+void SyncController::start(Start how)
+{
+    if (isRunning() || m_stopping)
+        return;
+    if (!m_settings.configured()) {
+        if (how == Start::ByUser)
+            Dialogs::current().information(m_texts.text(TextLine::SyncNotConfigured));
+        return;
+    }
+    if (how == Start::Automatically && m_passwordRefused)
+        return;
+    m_how = how;
+    m_waitingForPassword = true;
+    const QString key = m_settings.passwordKey();
+    QPointer<SyncController> self(this);
+    m_passwords->read(key, [self, key](std::optional<QString> password) {
+        if (!self)
+            return;
+        guarded([&] {
+            self->m_waitingForPassword = false;
+            if (self->m_stopping)
+                return;
+            if (!password) {
+                // No keyring, or nothing in it: asked once this run.
+                const QString typed = Dialogs::current().password(
+                    TextTable::filled(self->m_texts.text(TextLine::SyncPasswordPrompt), key));
+                if (!self)
+                    return;
+                if (typed.isEmpty()) {
+                    self->m_passwordRefused = true;
+                    return;
+                }
+                self->m_passwords->write(key, typed);
+                password = typed;
+            }
+            self->run(*password);
+        });
+    });
+}
+
+void SyncController::run(const QString &password)
+{
+    m_passwordRefused = false;
+    m_client->setCredentials(m_settings.user, password);
+    m_client->setAllowPlainHttp(m_settings.allowPlainHttp);
+    m_client->setTrustedCertificate(m_settings.trustedCertificate);
+    std::vector<TPhoneEntry> entries;
+    entries.reserve(std::size_t(m_list->count()));
+    for (int row = 0; row < m_list->count(); ++row)
+        entries.push_back(m_list->entry(row));
+    // A state not yet saved with the book is the newer one.
+    m_startState = m_pendingState ? *m_pendingState : loadSyncState(m_statePath);
+    m_startRevision = m_list->revision();
+    showRunning(true);
+    emit status(m_texts.text(TextLine::SyncRunning));
+    m_engine->start(QUrl(m_settings.addressBook), std::move(entries), m_startState);
+}
+
+void SyncController::askDeletions(int fromBook, int fromServer)
+{
+    if (!m_engine->isRunning())
+        return;
+    const QString question = m_texts.text(TextLine::SyncDeletions).arg(fromBook).arg(fromServer);
+    m_engine->answerDeletions(!m_stopping && Dialogs::current().question(question));
+}
+
+void SyncController::engineFinished()
+{
+    namespace L = TextLine;
+    const SyncOutcome &outcome = m_engine->outcome();
+    showRunning(false);
+    const bool listChanged = m_list->revision() != m_startRevision;
+    if (outcome.declined) {
+        emit status(m_texts.text(L::SyncCancelled));
+        emit finished();
+        return;
+    }
+    if (outcome.error) {
+        // The book stays; the state learns what did reach the server.
+        if (learned(outcome.state, m_startState))
+            m_pendingState = outcome.state;
+        emit status(TextTable::filled(m_texts.text(L::SyncFailed), syncErrorText(outcome.error, m_texts)));
+        if (!m_stopping)
+            askAbout(outcome.error);
+    } else if (listChanged) {
+        // Edited while the sync ran: the sync's result would undo the edit.
+        // The book stays, the state keeps what reached the server, and the
+        // next sync brings the rest.
+        if (learned(outcome.stateKeepingBook, m_startState))
+            m_pendingState = outcome.stateKeepingBook;
+        m_again = true;
+    } else {
+        m_history->record(ListEdit::Sync, [&] { applyOutcome(*m_list, outcome); });
+        if (learned(outcome.state, m_startState))
+            m_pendingState = outcome.state;
+        emit status(m_texts.text(L::SyncDone).arg(outcome.received).arg(outcome.sent).arg(outcome.deleted));
+        if (!outcome.conflicts.isEmpty())
+            Dialogs::current().information(
+                TextTable::filled(m_texts.text(L::SyncConflicts), outcome.conflicts.join(QStringLiteral(", "))));
+    }
+    if (m_pendingState && !m_stopping) {
+        // The book and the state are saved together.
+        const QScopedValueRollback<bool> saving(m_savingForSync, true);
+        emit saveWanted();
+    }
+    emit finished();
+    if (m_again && !m_stopping) {
+        m_again = false;
+        QTimer::singleShot(0, this, [this] { guarded([this] { start(m_how); }); });
+    }
+}
+
+void SyncController::askAbout(const DavError &error)
+{
+    if (error.kind == DavError::WrongPassword) {
+        m_passwords->remove(m_settings.passwordKey());
+        Dialogs::current().warning(syncErrorText(error, m_texts));
+    } else if (error.kind == DavError::Certificate) {
+        if (!Dialogs::current().question(syncErrorText(error, m_texts)))
+            return;
+        m_settings.trustedCertificate = error.fingerprint;
+        saveSyncSettings(m_settingsPath, m_settings);
+        if (m_page)
+            m_page->load(m_settings);
+        m_again = true;
+    }
+}
+
+void SyncController::settingsClosed()
+{
+    if (!m_page)
+        return;
+    const SyncSettings chosen = m_page->settings();
+    const QString password = m_page->password();
+    if (chosen == m_settings && password.isEmpty())
+        return;
+    saveSyncSettings(m_settingsPath, chosen);
+    m_settings = chosen;
+    if (!password.isEmpty()) {
+        m_passwords->write(chosen.passwordKey(), password);
+        m_page->passwordEdit()->clear();
+    }
+    m_passwordRefused = false;
+}
+
+void SyncController::bookSaved()
+{
+    if (!m_pendingState)
+        return;
+    try {
+        saveSyncState(m_statePath, *m_pendingState);
+        m_pendingState.reset();
+    } catch (const Fault &) {
+        // Kept for the next save; the book itself is saved, and a missing
+        // state only makes the next sync match entries by their content.
+    }
+}
+
+void SyncController::stop()
+{
+    m_stopping = true;
+    if (m_engine->isRunning())
+        m_engine->cancel();  // answers at once, with what reached the server
+}
+
+} // namespace carnetix

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "lang/texttable.h"
+#include "sync/syncengine.h"
+#include "sync/syncsettings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QDialog;
+
+namespace carnetix {
+
+class ListHistory;
+class PasswordStore;
+class PhoneList;
+class SyncPage;
+class TForm3;
+
+// Runs the book's syncs for the main window: on its menu item, at start,
+// after a save and on the autosave tick when the user chose so. A sync runs
+// on the event loop while the window goes on working; its result reaches
+// the list as one step of the undo history, and the state file is written
+// with the next save of the book, so the two always match.
+class SyncController : public QObject {
+    Q_OBJECT
+
+public:
+    // bookPath: the phone book; the settings and the state live beside it.
+    SyncController(PhoneList *list, ListHistory *history, const QString &bookPath,
+                   std::unique_ptr<PasswordStore> passwords, QObject *parent = nullptr);
+    ~SyncController() override;
+
+    // "Sincronizeaza acum"; "Opreste sincronizarea" while a sync runs.
+    QAction *action() const { return m_action; }
+    // The settings dialog gets the page; its settings are kept when the
+    // dialog closes.
+    void attachSettings(TForm3 *dialog);
+    SyncPage *page() const;
+    void setTexts(const TextTable &texts);
+
+    const SyncSettings &settings() const { return m_settings; }
+    bool isRunning() const { return m_engine->isRunning() || m_waitingForPassword; }
+
+    // The moments the user may have chosen automatic sync for.
+    void atStart();
+    void afterSave();
+    // The menu item: a sync now, or Cancel while one runs.
+    void syncNow();
+    // The book was saved: the state of the last sync goes beside it.
+    void bookSaved();
+    // The program closes: a running sync stops at once, keeping what
+    // reached the server for the state.
+    void stop();
+
+    // The client, for the tests' timeouts; a store without a keyring.
+    DavClient *client() const { return m_client; }
+    void setPasswordStore(std::unique_ptr<PasswordStore> passwords);
+
+signals:
+    void status(const QString &text);
+    // The book should be saved now (a sync changed it or the server).
+    void saveWanted();
+    void finished();
+
+private:
+    enum class Start { ByUser, Automatically };
+    void start(Start how);
+    void run(const QString &password);
+    void engineFinished();
+    void askDeletions(int fromBook, int fromServer);
+    void settingsClosed();
+    void showRunning(bool running);
+    void askAbout(const DavError &error);
+
+    PhoneList *m_list;
+    ListHistory *m_history;
+    QString m_settingsPath, m_statePath;
+    std::unique_ptr<PasswordStore> m_passwords;
+    DavClient *m_client;
+    SyncEngine *m_engine;
+    QAction *m_action;
+    QPointer<SyncPage> m_page;
+    QPointer<TForm3> m_dialog;
+    TextTable m_texts;
+    SyncSettings m_settings;
+    std::optional<SyncState> m_pendingState;  // written with the next save
+    SyncState m_startState;  // what the running sync started from
+    quint64 m_startRevision = 0;
+    Start m_how = Start::ByUser;
+    bool m_waitingForPassword = false;
+    bool m_passwordRefused = false;  // the user gave none this run: no automatic asking
+    bool m_savingForSync = false;
+    bool m_stopping = false;
+    bool m_again = false;  // the list changed during the sync: once more
+};
+
+} // namespace carnetix

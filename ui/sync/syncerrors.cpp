@@ -1,0 +1,27 @@
+#include "ui/sync/syncerrors.h"
+
+namespace carnetix {
+
+QString syncErrorText(const DavError &error, const TextTable &texts)
+{
+    namespace L = TextLine;
+    switch (error.kind) {
+    case DavError::None: return {};
+    case DavError::WrongPassword: return texts.text(L::SyncWrongPassword);
+    case DavError::Forbidden: return texts.text(L::SyncForbidden);
+    case DavError::Changed: return texts.text(L::SyncChanged);
+    case DavError::ServerFull: return texts.text(L::SyncServerFull);
+    case DavError::NotFound: return TextTable::filled(texts.text(L::SyncNotFound), QString::number(error.status));
+    case DavError::Connection: return TextTable::filled(texts.text(L::SyncConnection), error.detail);
+    case DavError::Timeout: return texts.text(L::SyncTimeout);
+    case DavError::Insecure: return TextTable::filled(texts.text(L::SyncInsecure), error.detail);
+    case DavError::Cancelled: return texts.text(L::SyncCancelled);
+    case DavError::Protocol: return TextTable::filled(texts.text(L::SyncProtocol), QString::number(error.status));
+    case DavError::Certificate:
+        return texts.text(L::SyncCertificate).arg(error.sslErrors.join(QStringLiteral("; ")), error.fingerprint);
+    case DavError::NoAddressBook: return texts.text(L::SyncNoAddressBook);
+    }
+    return error.message;
+}
+
+} // namespace carnetix
