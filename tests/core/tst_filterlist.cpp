@@ -27,6 +27,15 @@ QList<QByteArray> namesOf(const FilterList &filter)
     return out;
 }
 
+// Entries of these names, each with its index as the phone.
+void appendNumbered(PhoneList &list, const std::vector<std::string> &names)
+{
+    std::vector<TPhoneEntry> entries;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        entries.push_back(TPhoneEntry{{names[i], std::to_string(i), "", "", "", ""}});
+    list.appendEntries(std::move(entries));
+}
+
 } // namespace
 
 class TestFilterList : public QObject {
@@ -258,10 +267,7 @@ void TestFilterList::longNamesInLocaleOrder()
         "Popescu Ion Vasi", "Popescu Ion Vasile ", "Popescu-Ion Vasile", "Popescu Ion Vas",
         "Popescu Ion V\xE1sile", "Popescu Ion Vasile", "Ana", "ana", "\xC1na", "An", "Ana-Maria"};
     PhoneList list;
-    std::vector<TPhoneEntry> entries;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        entries.push_back(TPhoneEntry{{names[i], std::to_string(i), "", "", "", ""}});
-    list.appendEntries(std::move(entries));
+    appendNumbered(list, names);
     FilterList filter;
     filter.rebuild(list, "");
 
@@ -293,10 +299,7 @@ void TestFilterList::manyNamesInLocaleOrder()
             names.push_back(name);
     }
     PhoneList list;
-    std::vector<TPhoneEntry> entries;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        entries.push_back(TPhoneEntry{{names[i], std::to_string(i), "", "", "", ""}});
-    list.appendEntries(std::move(entries));
+    appendNumbered(list, names);
     FilterList filter;
     filter.rebuild(list, "");
 
