@@ -27,7 +27,9 @@ struct EntryRow {
         return n;
     }
 };
-static_assert(sizeof(EntryRow) == 40);
+// Its members and no padding but the last to 8 bytes: 40 bytes for six fields.
+static_assert(sizeof(EntryRow) == (sizeof(std::uint64_t) + sizeof(std::uint32_t) * (FieldCount + 2) + 7) / 8 * 8);
+static_assert(FieldName == 0, "a row's bytes begin with its name");
 
 // The entries of a list: their bytes in one buffer and a fixed-size record
 // per row. Changing a field writes the row's new bytes at the end and leaves

@@ -431,6 +431,7 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
             continue;
         // Copies, so the pane keeps showing what it found when the entry
         // changes. Name and phone lie together in the store.
+        static_assert(FieldName == 0 && FieldPhone == FieldName + 1, "a row's bytes begin with its name, then its phone");
         m_rows.push_back(Row{m_text.size(), o.nameSize, o.phoneSize});
         m_text.append(bytes + o.at, std::size_t(o.nameSize) + o.phoneSize);
     }

@@ -39,14 +39,16 @@ inline std::size_t breakSse2(const char *text, std::size_t from, std::size_t siz
 } // namespace linescan
 
 // Walks the lines of a text in place: CR LF, a lone CR and a lone LF end a
-// line, and a break after the last line adds no empty line. The text must
-// be followed by at least ReadsPast readable bytes (a PodVector's slack):
-// the scanner looks at 16 bytes at a time.
-class LineScanner {
+// line, and a break after the last line adds no empty line. Every reader of
+// lines splits them here. With Padded, the text must be followed by at least
+// ReadsPast readable bytes (a PodVector's slack): the scanner then looks at
+// 16 bytes at a time. Without, it reads nothing past the text.
+template <bool Padded>
+class BasicLineScanner {
 public:
-    static constexpr std::size_t ReadsPast = 15;
+    static constexpr std::size_t ReadsPast = Padded ? 15 : 0;
 
-    LineScanner(const char *text, std::size_t size) : m_text(text), m_size(size) {}
+    BasicLineScanner(const char *text, std::size_t size) : m_text(text), m_size(size) {}
 
     // The next line without its break; false when the text has no more.
     bool next(std::size_t &start, std::size_t &length)
@@ -54,7 +56,8 @@ public:
         if (m_pos >= m_size)
             return false;
 #if defined(__SSE2__)
-        const std::size_t end = linescan::breakSse2(m_text, m_pos, m_size);
+        const std::size_t end = Padded ? linescan::breakSse2(m_text, m_pos, m_size)
+                                       : linescan::breakPlain(m_text, m_pos, m_size);
 #else
         const std::size_t end = linescan::breakPlain(m_text, m_pos, m_size);
 #endif
@@ -64,11 +67,17 @@ public:
         return true;
     }
 
+    // Where the line after the last one returned begins.
+    std::size_t position() const { return std::min(m_pos, m_size); }
+
 private:
     const char *m_text;
     std::size_t m_size;
     std::size_t m_pos = 0;
 };
+
+using LineScanner = BasicLineScanner<true>;
+using PlainLineScanner = BasicLineScanner<false>;
 
 static_assert(ByteBuffer::Slack >= LineScanner::ReadsPast, "a buffer's slack covers what the scanner reads past");
 

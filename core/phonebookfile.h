@@ -21,7 +21,7 @@ inline constexpr int Left = 1;
 inline constexpr int Top = 2;
 inline constexpr int Width = 3;
 inline constexpr int Height = 4;
-inline constexpr int FirstListColumn = 5;   // 5..10: main list columns 0..5
+inline constexpr int FirstListColumn = 5;   // 5..10: main list columns 0..5 (one per field)
 inline constexpr int FilterPaneWidth = 11;
 inline constexpr int FirstFilterColumn = 12; // 12..13: filter list columns 0..1
 inline constexpr int LangIndex = 14;
@@ -29,7 +29,9 @@ inline constexpr int EmptyCount = 14;        // lines 15..28
 inline constexpr int EntryHeading = 29;
 inline constexpr int EntryCount = 30;
 inline constexpr int FirstEntry = 31;        // marker of entry 0
-inline constexpr int LinesPerEntry = 7;
+inline constexpr int LinesPerEntry = 1 + FieldCount;  // the marker, then the fields
+// A field more moves the lines after the widths: a change of the format.
+static_assert(FirstListColumn + FieldCount == FilterPaneWidth, "one width line per field");
 } // namespace BookLine
 
 inline constexpr char BookHeader[] = "[Carnetix phone book]";
@@ -41,7 +43,7 @@ struct PhoneBookState {
     int top = 0;
     int width = 0;
     int height = 0;
-    std::array<int, 6> listColumnWidths{};  // by place on screen, left to right
+    std::array<int, FieldCount> listColumnWidths{};  // by place on screen, left to right
     int filterPaneWidth = 0;
     std::array<int, 2> filterColumnWidths{};
     int langIndex = 0;

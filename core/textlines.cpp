@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/filebytes.h"
+#include "core/linescanner.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -21,21 +22,15 @@ TextLines TextLines::fromBytes(std::string bytes)
     // Move each line down over the breaks before it, in place.
     const std::size_t n = s.size();
     char *data = s.data();
+    PlainLineScanner scanner(data, n);
     std::size_t read = 0;
+    std::size_t length = 0;
     std::size_t write = 0;
-    while (read < n) {
-        std::size_t end = read;
-        while (end < n && data[end] != '\r' && data[end] != '\n')
-            ++end;
-        const std::size_t length = end - read;
+    while (scanner.next(read, length)) {
         if (write != read)
             std::memmove(data + write, data + read, length);
         lines.m_starts.push_back(write);
         write += length;
-        if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n')
-            read = end + 2;
-        else
-            read = end + 1;
     }
     if (!lines.m_starts.empty())
         lines.m_starts.push_back(write);

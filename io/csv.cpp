@@ -313,7 +313,13 @@ ContactRead readCsv(std::string_view bytes, ImportProgress *progress)
 
 std::string csvText(const PhoneList &list)
 {
-    std::string out = "Name,Phone,E-mail,Mobile,Address,Note\r\n";
+    std::string out;
+    for (const FieldInfo &info : FieldTable) {
+        if (info.field > 0)
+            out += ',';
+        out += info.csvColumn;
+    }
+    out += "\r\n";
     const int n = list.count();
     for (int row = 0; row < n; ++row) {
         for (int f = 0; f < FieldCount; ++f) {

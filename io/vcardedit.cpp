@@ -6,6 +6,7 @@
 #include "io/vcardproperty.h"
 
 #include <QStringList>
+#include <array>
 #include <optional>
 
 namespace carnetix {
@@ -88,7 +89,8 @@ TPhoneEntry entryOfCard(std::string_view card)
 
 // The lines of the card that the fields were read from (-1: none).
 struct FieldLines {
-    int line[FieldCount] = {-1, -1, -1, -1, -1, -1};
+    FieldLines() { line.fill(-1); }  // every field's, however many there are
+    std::array<int, FieldCount> line;
     int structuredName = -1;
 };
 
@@ -134,11 +136,8 @@ std::string rewritten(const CardLine &line, int field, std::string_view text)
     if (p.quotedPrintable || p.binary || !p.charset.empty() || field == FieldName)
         return propertyLine(field, text);
     const std::string head = line.logical.substr(0, line.logical.find(':'));
-    if (field == FieldAddress)
-        return head + ":;;" + escaped(text) + ";;;;";
-    if (field == FieldPhone || field == FieldMobile)
-        return head + (p.uri ? ":tel:" : ":") + escaped(text);
-    return head + ":" + escaped(text);
+    const bool telUri = p.uri && (field == FieldPhone || field == FieldMobile);
+    return head + (telUri ? ":tel:" : ":") + value(field, text);
 }
 
 // What the card's other properties add to the note ("Zi de nastere: ...")

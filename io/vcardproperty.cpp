@@ -256,21 +256,10 @@ std::string_view PhysicalLines::take()
 
 void PhysicalLines::advance()
 {
-    if (m_pos >= m_text.size()) {
-        m_atEnd = true;
-        m_line = {};
-        return;
-    }
-    const std::size_t end = m_text.find_first_of("\r\n", m_pos);
-    if (end == std::string_view::npos) {
-        m_line = m_text.substr(m_pos);
-        m_pos = m_text.size();
-        return;
-    }
-    m_line = m_text.substr(m_pos, end - m_pos);
-    m_pos = end + 1;
-    if (m_text[end] == '\r' && m_pos < m_text.size() && m_text[m_pos] == '\n')
-        ++m_pos;
+    std::size_t start = 0;
+    std::size_t length = 0;
+    m_atEnd = !m_scanner.next(start, length);
+    m_line = m_atEnd ? std::string_view() : m_text.substr(start, length);
 }
 
 bool LogicalLines::next()

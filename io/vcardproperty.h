@@ -1,6 +1,7 @@
 #pragma once
 // One vCard property line taken apart, and the text rules of its value.
 
+#include "core/linescanner.h"
 #include "io/contactread.h"
 
 #include <climits>
@@ -55,10 +56,10 @@ private:
 // ends one.
 class PhysicalLines {
 public:
-    explicit PhysicalLines(std::string_view text) : m_text(text) { advance(); }
+    explicit PhysicalLines(std::string_view text) : m_text(text), m_scanner(text.data(), text.size()) { advance(); }
 
     bool atEnd() const { return m_atEnd; }
-    std::size_t position() const { return m_pos; }
+    std::size_t position() const { return m_scanner.position(); }
     std::string_view peek() const { return m_line; }
     std::string_view take();
 
@@ -66,8 +67,8 @@ private:
     void advance();
 
     std::string_view m_text;
+    PlainLineScanner m_scanner;
     std::string_view m_line;
-    std::size_t m_pos = 0;
     bool m_atEnd = false;
 };
 
@@ -122,8 +123,9 @@ void appendFolded(std::string &out, std::string_view line);
 // The name as N's components.
 std::string structuredName(std::string_view name);
 
-// The property line (unfolded) that carries one field: FN, TEL, EMAIL, ADR
-// or NOTE.
+// The property line (unfolded) that carries one field, as the field table
+// names it, and the value alone (escaped, with the parts around it).
 std::string propertyLine(int field, std::string_view text);
+std::string value(int field, std::string_view text);
 
 } // namespace carnetix::vcard

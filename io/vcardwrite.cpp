@@ -107,12 +107,15 @@ void appendCard(std::string &out, const std::array<std::string_view, FieldCount>
                 VCardVersion version)
 {
     out += version == VCardVersion::V30 ? "BEGIN:VCARD\r\nVERSION:3.0\r\n" : "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+    // The name comes first and always, with its structured form.
+    constexpr std::array order = fieldsInCardOrder();
+    static_assert(order[0] == FieldName);
     const std::string_view name = fields[FieldName];
-    appendFolded(out, "FN:" + escaped(name));
+    appendFolded(out, propertyLine(FieldName, name));
     appendFolded(out, structuredName(name));
-    for (int field : {FieldPhone, FieldMobile, FieldEmail, FieldAddress, FieldNote})
-        if (!fields[field].empty())
-            appendFolded(out, propertyLine(field, fields[field]));
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (!fields[order[i]].empty())
+            appendFolded(out, propertyLine(order[i], fields[order[i]]));
     appendFolded(out, uidLine);
     out += "END:VCARD\r\n";
 }
@@ -121,15 +124,13 @@ void appendCard(std::string &out, const std::array<std::string_view, FieldCount>
 
 std::string vcard::propertyLine(int field, std::string_view text)
 {
-    switch (field) {
-    case FieldName: return "FN:" + escaped(text);
-    // A bare TYPE=voice is not read as a phone number everywhere.
-    case FieldPhone: return "TEL;TYPE=home,voice:" + escaped(text);
-    case FieldMobile: return "TEL;TYPE=cell:" + escaped(text);
-    case FieldEmail: return "EMAIL:" + escaped(text);
-    case FieldAddress: return "ADR:;;" + escaped(text) + ";;;;";
-    default: return "NOTE:" + escaped(text);
-    }
+    return std::string(fieldInfo(field).vcardProperty) + ':' + value(field, text);
+}
+
+std::string vcard::value(int field, std::string_view text)
+{
+    const FieldInfo &info = fieldInfo(field);
+    return info.valueBefore + escaped(text) + info.valueAfter;
 }
 
 std::string vcardText(const PhoneList &list, VCardVersion version)

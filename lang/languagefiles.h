@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fields.h"
 #include "core/textlines.h"
 
 #include <QString>
@@ -13,11 +14,12 @@ inline constexpr int MaxLanguageFiles = 20;
 // Line numbers of a language file's text table (counted from 0).
 namespace TextLine {
 inline constexpr int Caption = 0;           // main window caption, about box title
-inline constexpr int Name = 1;
-inline constexpr int Phone = 2;
-inline constexpr int Mobile = 3;
-inline constexpr int Address = 4;
-inline constexpr int Note = 5;
+// The fields' headings, also the entry dialog's labels: the field table's lines.
+inline constexpr int Name = fieldInfo(FieldName).textLine;        // 1
+inline constexpr int Phone = fieldInfo(FieldPhone).textLine;      // 2
+inline constexpr int Mobile = fieldInfo(FieldMobile).textLine;    // 3
+inline constexpr int Address = fieldInfo(FieldAddress).textLine;  // 4
+inline constexpr int Note = fieldInfo(FieldNote).textLine;        // 5
 inline constexpr int FileMenu = 6;
 inline constexpr int ManagerMenu = 7;
 inline constexpr int HelpMenu = 8;
@@ -53,7 +55,7 @@ inline constexpr int AboutOk = 37;
 inline constexpr int StatusSuffix = 38;
 inline constexpr int LanguageMenu = 39;
 inline constexpr int DeletePrompt = 40;
-inline constexpr int Email = 41;
+inline constexpr int Email = fieldInfo(FieldEmail).textLine;      // 41
 inline constexpr int UpdateItem = 42;
 inline constexpr int NotConnected = 43;
 inline constexpr int SaveNow = 44;

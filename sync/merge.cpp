@@ -2,12 +2,6 @@
 
 namespace carnetix {
 
-namespace {
-
-const char *const fieldLabels[FieldCount] = {"Nume", "Telefon", "E-mail", "Mobil", "Adresa", "Nota"};
-
-} // namespace
-
 Merged mergeEntry(const TPhoneEntry &base, const TPhoneEntry &local, const TPhoneEntry &server)
 {
     Merged out;
@@ -22,7 +16,7 @@ Merged mergeEntry(const TPhoneEntry &base, const TPhoneEntry &local, const TPhon
             if (theirs != base.fields[f] && theirs != mine) {
                 out.conflicts.push_back(f);
                 kept += kept.empty() ? "Conflict sincronizare: " : "; ";
-                kept += std::string(fieldLabels[f]) + ": " + (theirs.empty() ? std::string("(gol)") : theirs);
+                kept += std::string(fieldInfo(f).heading) + ": " + (theirs.empty() ? std::string("(gol)") : theirs);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "ui/edits.h"
 
 #include "core/fieldtext.h"
+#include "ui/style.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,12 +14,7 @@ FocusEdit::FocusEdit(OnFocus rule, QWidget *parent)
     : QLineEdit(parent)
     , m_rule(rule)
 {
-    // The selection stays visible while the focus is elsewhere.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                 pal.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(pal);
+    keepSelectionVisible(this);
 }
 
 void FocusEdit::focusInEvent(QFocusEvent *event)

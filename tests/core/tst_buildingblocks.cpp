@@ -4,6 +4,8 @@
 #include "core/podvector.h"
 
 #include <QTest>
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,16 +51,36 @@ std::vector<std::string> oracleLines(const std::string &text)
     return lines;
 }
 
+template <typename Scanner>
+std::vector<std::string> linesOf(const char *text, std::size_t size)
+{
+    Scanner scanner(text, size);
+    std::vector<std::string> lines;
+    std::size_t start = 0, length = 0;
+    while (scanner.next(start, length)) {
+        lines.emplace_back(text + start, length);
+        if (scanner.position() > size || scanner.position() < start + length)
+            lines.emplace_back("(position out of the text)");
+    }
+    if (scanner.position() != size)
+        lines.emplace_back("(position short of the end)");
+    return lines;
+}
+
 std::vector<std::string> scannedLines(const std::string &text)
 {
     ByteBuffer buffer;  // its slack is what the scanner may read past the end
     buffer.append(text.data(), text.size());
-    LineScanner scanner(buffer.data(), buffer.size());
-    std::vector<std::string> lines;
-    std::size_t start = 0, length = 0;
-    while (scanner.next(start, length))
-        lines.emplace_back(buffer.data() + start, length);
-    return lines;
+    return linesOf<LineScanner>(buffer.data(), buffer.size());
+}
+
+// Without slack: a block of exactly the text's size, so a read past it is
+// caught by the sanitizer build.
+std::vector<std::string> plainScannedLines(const std::string &text)
+{
+    const std::unique_ptr<char[]> exact(new char[text.size()]);
+    std::copy(text.begin(), text.end(), exact.get());
+    return linesOf<PlainLineScanner>(exact.get(), text.size());
 }
 
 } // namespace
@@ -179,6 +201,7 @@ void TestBuildingBlocks::lines()
     QFETCH(QByteArray, text);
     const std::string s = text.toStdString();
     QCOMPARE(scannedLines(s), oracleLines(s));
+    QCOMPARE(plainScannedLines(s), oracleLines(s));
 }
 
 // Both ways of finding a break, at every start in random texts of every

@@ -23,6 +23,8 @@ private slots:
     void phones();
     void linesOutsideCards_data();
     void linesOutsideCards();
+    void lineBreaks_data();
+    void lineBreaks();
     void noteKeepsWhatAPersonReads_data();
     void noteKeepsWhatAPersonReads();
     void escapesByVersion_data();
@@ -301,6 +303,40 @@ void TestVCard::linesOutsideCards()
     const ContactRead read = readContacts(std::string_view(file.constData(), std::size_t(file.size())));
     QCOMPARE(entriesOf(read), entries);
     QCOMPARE(read.cut, cut);
+}
+
+// Any break ends a line, as in every text the program reads; unlike the
+// phone book and language files, a NUL does not end a card's text.
+void TestVCard::lineBreaks_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<Fields>>("entries");
+    QTest::newRow("lone CR") << QByteArray("BEGIN:VCARD\rFN:Ana\rTEL:1\rEND:VCARD\r")
+                             << QList<Fields>{{"Ana", "1", "", "", "", ""}};
+    QTest::newRow("mixed, no break at the end")
+        << QByteArray("BEGIN:VCARD\r\nFN:Ana\rTEL:1\nEMAIL:a@b.ro\r\nEND:VCARD")
+        << QList<Fields>{{"Ana", "1", "a@b.ro", "", "", ""}};
+    QTest::newRow("folds after CR and after LF")
+        << QByteArray("BEGIN:VCARD\nFN:An\r a\rNOTE:un\n\tdoi\nEND:VCARD\n")
+        << QList<Fields>{{"Ana", "", "", "", "", "undoi"}};
+    QTest::newRow("CR CR LF: an empty line stops a fold")
+        << QByteArray("BEGIN:VCARD\r\nFN:An\r\r\n a\r\nTEL:1\r\nEND:VCARD\r\n")
+        << QList<Fields>{{"An", "1", "", "", "", ""}};
+    QTest::newRow("LF CR: an empty line stops a fold")
+        << QByteArray("BEGIN:VCARD\nFN:An\n\r a\nTEL:1\nEND:VCARD\n")
+        << QList<Fields>{{"An", "1", "", "", "", ""}};
+    QTest::newRow("lines after a NUL are read")
+        << QByteArray("BEGIN:VCARD\r\nFN:Ana\r\nX-JUNK:\0\r\nTEL:1\r\nEND:VCARD\r\n", 49)
+        << QList<Fields>{{"Ana", "1", "", "", "", ""}};
+}
+
+void TestVCard::lineBreaks()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<Fields>, entries);
+    const ContactRead read = readVCards(std::string_view(file.constData(), std::size_t(file.size())));
+    QCOMPARE(entriesOf(read), entries);
+    QVERIFY(!read.cut);
 }
 
 // Only what a person reads reaches the note, labelled, in the order met.

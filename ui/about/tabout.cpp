@@ -2,6 +2,7 @@
 
 #include "lang/languageorder.h"
 #include "ui/guard.h"
+#include "ui/style.h"
 #include "ui/labeltext.h"
 
 #include <QGuiApplication>
@@ -16,18 +17,6 @@ namespace {
 
 constexpr int ClientWidth = 384;
 constexpr int ClientHeight = 130;
-
-QFont tahoma(int pixels, bool bold = false, bool italic = false)
-{
-    // A font of like widths stands in where Tahoma is missing.
-    QFont font(QStringLiteral("Tahoma"));
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, int x, int y, int w, int h)
 {

@@ -7,6 +7,7 @@
 #include "lang/languageorder.h"
 #include "ui/guard.h"
 #include "ui/labeltext.h"
+#include "ui/style.h"
 #include "ui/undo/listhistory.h"
 
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
+#include <array>
+#include <vector>
 
 namespace carnetix {
 
@@ -24,19 +27,33 @@ const char *const Months[] = {"Ianuarie [01]", "Februarie [02]", "Martie [03]", 
                               "Mai [05]",      "Iunie [06]",     "Iulie [07]",     "August [08]",
                               "Septembrie [09]", "Octombrie [10]", "Noiembrie [11]", "Decembrie [12]"};
 
-QLabel *label(QWidget *parent, const char *name, const char *text, int x, int y, int w, int h)
+// Where each field's label and box stand, in field order.
+struct FieldPlace {
+    QRect label;
+    QRect box;
+};
+const std::array<FieldPlace, FieldCount> FieldPlaces = {{
+    {{8, 18, 31, 13}, {56, 16, 297, 21}},     // name
+    {{8, 42, 36, 13}, {56, 40, 121, 21}},     // phone
+    {{184, 42, 28, 13}, {224, 40, 129, 21}},  // e-mail
+    {{8, 66, 24, 13}, {56, 64, 121, 21}},     // mobile
+    {{8, 90, 34, 13}, {56, 88, 297, 21}},     // address
+    {{8, 112, 27, 13}, {8, 128, 345, 21}},    // note
+}};
+
+QLabel *label(QWidget *parent, const char *name, const char *text, const QRect &place)
 {
     auto *l = new QLabel(QString::fromLatin1(text), parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(x, y, w, h);
+    l->setGeometry(place);
     return l;
 }
 
-FocusEdit *edit(QWidget *parent, const char *name, int x, int y, int w, int h)
+FocusEdit *edit(QWidget *parent, const char *name, const QRect &place)
 {
     auto *e = new FocusEdit(FocusEdit::OnFocus::SelectAll, parent);
     e->setObjectName(QString::fromLatin1(name));
-    e->setGeometry(x, y, w, h);
+    e->setGeometry(place);
     return e;
 }
 
@@ -47,29 +64,25 @@ TForm2::TForm2(ListHistory *history, QWidget *parent)
     , m_history(history)
 {
     setObjectName(QStringLiteral("Form2"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(tahoma());
     setFixedSize(363, 181);
     setModal(true);
 
-    Label1 = label(this, "Label1", "Nume:", 8, 18, 31, 13);
-    Edit1 = edit(this, "Edit1", 56, 16, 297, 21);
-    Label2 = label(this, "Label2", "Telefon", 8, 42, 36, 13);
-    Edit2 = edit(this, "Edit2", 56, 40, 121, 21);
-    Label9 = label(this, "Label9", "E-mail", 184, 42, 28, 13);
-    Edit7 = edit(this, "Edit7", 224, 40, 129, 21);
-    Label3 = label(this, "Label3", "Mobil", 8, 66, 24, 13);
-    Edit3 = edit(this, "Edit3", 56, 64, 121, 21);
-    Label4 = label(this, "Label4", "Adresa", 8, 90, 34, 13);
-    Edit4 = edit(this, "Edit4", 56, 88, 297, 21);
-    Label5 = label(this, "Label5", "Nota:", 8, 112, 27, 13);
-    Edit5 = edit(this, "Edit5", 8, 128, 345, 21);
-    for (FocusEdit *box : {Edit1, Edit2, Edit7, Edit3, Edit4, Edit5})
-        makeFieldBox(box);
-    // Labels may need more room than the design's sizes in other fonts.
-    for (QLabel *l : {Label1, Label2, Label3, Label4, Label5, Label9})
+    std::array<QLabel *, FieldCount> labels{};
+    for (int f = 0; f < FieldCount; ++f) {
+        const FieldInfo &info = fieldInfo(f);
+        QLabel *l = labels[f] = label(this, info.labelName, info.label, FieldPlaces[f].label);
+        // Labels may need more room than the design's sizes in other fonts.
         l->resize(qMax(l->width(), l->sizeHint().width()), l->height());
+        m_fieldBoxes[f] = edit(this, info.boxName, FieldPlaces[f].box);
+        makeFieldBox(m_fieldBoxes[f]);
+    }
+    Label1 = labels[FieldName], Edit1 = m_fieldBoxes[FieldName];
+    Label2 = labels[FieldPhone], Edit2 = m_fieldBoxes[FieldPhone];
+    Label9 = labels[FieldEmail], Edit7 = m_fieldBoxes[FieldEmail];
+    Label3 = labels[FieldMobile], Edit3 = m_fieldBoxes[FieldMobile];
+    Label4 = labels[FieldAddress], Edit4 = m_fieldBoxes[FieldAddress];
+    Label5 = labels[FieldNote], Edit5 = m_fieldBoxes[FieldNote];
 
     SpeedButton2 = new QToolButton(this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
@@ -77,9 +90,9 @@ TForm2::TForm2(ListHistory *history, QWidget *parent)
     SpeedButton2->setAutoRaise(true);
     SpeedButton2->setFocusPolicy(Qt::NoFocus);
     SpeedButton2->setGeometry(6, 156, 30, 21);
-    Edit6 = edit(this, "Edit6", 40, 156, 33, 21);
+    Edit6 = edit(this, "Edit6", {40, 156, 33, 21});
     Edit6->setMaxLength(2);
-    Label8 = label(this, "Label8", "-", 80, 160, 4, 13);
+    Label8 = label(this, "Label8", "-", {80, 160, 4, 13});
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(88, 156, 81, 21);
@@ -87,7 +100,7 @@ TForm2::TForm2(ListHistory *history, QWidget *parent)
     ComboBox1->addItem(QString());
     for (const char *month : Months)
         ComboBox1->addItem(QString::fromLatin1(month));
-    Label7 = label(this, "Label7", "-", 176, 160, 4, 13);
+    Label7 = label(this, "Label7", "-", {176, 160, 4, 13});
     ComboBox2 = new QComboBox(this);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setEditable(true);
@@ -106,9 +119,9 @@ TForm2::TForm2(ListHistory *history, QWidget *parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(305, 156, 50, 22);
 
-    QWidget *order[] = {Edit1, Edit2, Edit7, Edit3, Edit4, Edit5, Edit6, ComboBox1, ComboBox2, SpeedButton1,
-                        Button1};
-    for (std::size_t i = 1; i < std::size(order); ++i)
+    std::vector<QWidget *> order(m_fieldBoxes.begin(), m_fieldBoxes.end());
+    order.insert(order.end(), {Edit6, ComboBox1, ComboBox2, SpeedButton1, Button1});
+    for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
     // The dialog closes after "Ok" whatever its handler did.
@@ -144,38 +157,25 @@ void TForm2::FormShow()
     SpeedButton1->setDefault(true);
 }
 
-std::array<FocusEdit *, FieldCount> TForm2::fieldBoxes() const
-{
-    std::array<FocusEdit *, FieldCount> boxes{};
-    boxes[FieldName] = Edit1;
-    boxes[FieldPhone] = Edit2;
-    boxes[FieldEmail] = Edit7;
-    boxes[FieldMobile] = Edit3;
-    boxes[FieldAddress] = Edit4;
-    boxes[FieldNote] = Edit5;
-    return boxes;
-}
-
 TPhoneEntry TForm2::entry() const
 {
     TPhoneEntry entry;
-    const auto boxes = fieldBoxes();
     for (int field = 0; field < FieldCount; ++field)
-        entry.fields[field] = encodeText(boxes[field]->text());
+        entry.fields[field] = encodeText(m_fieldBoxes[field]->text());
     return entry;
 }
 
 void TForm2::setEntry(const TPhoneEntry &entry)
 {
-    const auto boxes = fieldBoxes();
     for (int field = 0; field < FieldCount; ++field)
-        showStoredText(boxes[field], decodeText(entry.fields[field]));
+        showStoredText(m_fieldBoxes[field], decodeText(entry.fields[field]));
 }
 
 void TForm2::clear()
 {
-    for (QLineEdit *box : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
+    for (QLineEdit *box : m_fieldBoxes)
         box->clear();
+    Edit6->clear();
     ComboBox1->setCurrentIndex(0);
     ComboBox2->setEditText(QString());
 }

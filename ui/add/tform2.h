@@ -57,9 +57,6 @@ private:
     void SpeedButton1Click();  // Ok
     void Button1Click();       // Cancel
     void SpeedButton2Click();  // Data
-    // The six field boxes by field number.
-    std::array<FocusEdit *, FieldCount> fieldBoxes() const;
-
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label7, *Label8, *Label9;
     FocusEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7;
     QComboBox *ComboBox1;
@@ -68,6 +65,7 @@ private:
     QPushButton *SpeedButton1;
     QPushButton *Button1;
 
+    std::array<FocusEdit *, FieldCount> m_fieldBoxes{};  // by field number
     bool m_editMode = false;
     bool m_placed = false;
     ListHistory *m_history;

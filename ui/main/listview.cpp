@@ -1,5 +1,7 @@
 #include "ui/main/listview.h"
 
+#include "ui/style.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -49,12 +51,7 @@ ListView::ListView(QWidget *parent)
     connect(m_header, &QHeaderView::sectionCountChanged, this, &ListView::updateGeometries);
     connect(m_header, &QHeaderView::geometriesChanged, this, &ListView::updateGeometries);
 
-    // The selection stays visible when the list loses the focus.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                 pal.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(pal);
+    keepSelectionVisible(this);
 
     m_scrollTimer.setInterval(50);
     connect(&m_scrollTimer, &QTimer::timeout, this, [this] { autoScrollTick(); });

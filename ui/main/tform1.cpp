@@ -8,6 +8,8 @@
 #include "ui/icons.h"
 #include "ui/main/listview.h"
 #include "ui/main/panesplitter.h"
+#include "ui/main/windowplace.h"
+#include "ui/style.h"
 #include "ui/sync/keychainstore.h"
 #include "ui/sync/synccontroller.h"
 #include "ui/undo/listhistory.h"
@@ -39,19 +41,7 @@ constexpr int DesignLeft = 223;
 constexpr int DesignTop = 111;
 constexpr int DesignClientWidth = 662;
 constexpr int DesignClientHeight = 282;
-constexpr int MinimumOuterWidth = 500;
-constexpr int MinimumOuterHeight = 150;
 constexpr int StatusPanel0Width = 160;
-constexpr std::array<int, FieldCount> DesignColumnWidths = {150, 50, 100, 60, 195, 37};
-constexpr std::array<const char *, FieldCount> DesignHeadings = {"Nume", "Telefon", "E-mail",
-                                                                 "Mobil", "Adresa", "Nota"};
-
-QFont tahoma()
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    return font;
-}
 
 QAction *item(QMenu *menu, const char *name, const QString &caption, int icon = -1,
               const QKeySequence &shortcut = {})
@@ -145,7 +135,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
 
     move(DesignLeft, DesignTop);
     resize(DesignClientWidth, DesignClientHeight + menuBar()->sizeHint().height());
-    setMinimumSize(MinimumOuterWidth, MinimumOuterHeight);
+    setMinimumSize(minimumClientSize({}));  // the frame is not known yet
 
     // Runs from creation: the note column takes the rest of the list after
     // about a second.
@@ -202,8 +192,8 @@ void TForm1::buildControls()
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     panel1Layout->addWidget(ListView1);
     for (int field = 0; field < FieldCount; ++field) {
-        m_list->setHeading(field, QString::fromLatin1(DesignHeadings[field]));
-        ListView1->setColumnWidth(field, DesignColumnWidths[field]);
+        m_list->setHeading(field, QString::fromLatin1(fieldInfo(field).heading));
+        ListView1->setColumnWidth(field, fieldInfo(field).designWidth);
     }
     content->addWidget(Panel1, 1);
 
@@ -217,8 +207,8 @@ void TForm1::buildControls()
     ListView3->setObjectName(QStringLiteral("ListView3"));
     ListView3->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView3->setModel(m_filter);
-    m_filter->setHeading(0, QStringLiteral("Nume"));
-    m_filter->setHeading(1, QStringLiteral("Telefon"));
+    m_filter->setHeading(0, QString::fromLatin1(fieldInfo(FieldName).heading));
+    m_filter->setHeading(1, QString::fromLatin1(fieldInfo(FieldPhone).heading));
     ListView3->header()->setSectionsClickable(false);
     ListView3->header()->setSectionsMovable(false);
     ListView3->setColumnWidth(1, 80);
@@ -394,9 +384,7 @@ void TForm1::buildUpdatePanel()
     titlePalette.setColor(QPalette::Window, titlePalette.color(QPalette::Highlight));
     titlePalette.setColor(QPalette::WindowText, titlePalette.color(QPalette::HighlightedText));
     Label3->setPalette(titlePalette);
-    QFont bold = tahoma();
-    bold.setBold(true);
-    Label3->setFont(bold);
+    Label3->setFont(tahoma(11, true));
 
     Shape1 = new QFrame(Panel6);
     Shape1->setObjectName(QStringLiteral("Shape1"));

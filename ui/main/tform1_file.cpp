@@ -21,8 +21,6 @@
 namespace carnetix {
 
 namespace {
-constexpr int MinimumOuterWidth = 500;
-constexpr int MinimumOuterHeight = 150;
 constexpr int FrameWaitMs = 2000;
 } // namespace
 
@@ -103,7 +101,7 @@ void TForm1::frameMayBeKnown()
 void TForm1::fitToFrame()
 {
     const QMargins m = frameMarginsNow();
-    setMinimumSize(MinimumOuterWidth - m.left() - m.right(), MinimumOuterHeight - m.top() - m.bottom());
+    setMinimumSize(minimumClientSize(m));
     if (isMaximized() || isMinimized())
         return;
     if (m_centreAfterShow)

@@ -30,4 +30,11 @@ QRect availableAreaFor(const WantedPlace &wanted)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+QSize minimumClientSize(const QMargins &frame)
+{
+    constexpr int MinimumOuterWidth = 500;
+    constexpr int MinimumOuterHeight = 150;
+    return {MinimumOuterWidth - frame.left() - frame.right(), MinimumOuterHeight - frame.top() - frame.bottom()};
+}
+
 } // namespace carnetix

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
+#include <QSize>
 
 namespace carnetix {
 
@@ -22,5 +24,9 @@ QRect placeOnScreen(const WantedPlace &wanted, const QRect &area);
 // The available part of the screen under the wanted place's centre, or of
 // the primary screen when no screen is there.
 QRect availableAreaFor(const WantedPlace &wanted);
+
+// The main window's smallest inside for its frame: the outer size stays at
+// least 500 x 150.
+QSize minimumClientSize(const QMargins &frame);
 
 } // namespace carnetix

@@ -1,6 +1,7 @@
 #include "ui/settings/tform3.h"
 
 #include "ui/guard.h"
+#include "ui/style.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -81,14 +82,7 @@ TForm3::TForm3(QWidget *parent)
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Configurare program"));
     setModal(true);
-    // Where the design's font is missing, one of the same widths keeps the
-    // captions inside the places made for them.
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(msSansSerif());
     setFixedSize(ClientWidth, ClientHeight);
 
     Pages = place(new QTabWidget(this), "Pages", 0, 0, ClientWidth, 257);
