@@ -4,8 +4,13 @@
 #include "core/phonelist.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <csignal>
+#include <cstddef>
+#include <numeric>
+#include <string>
 #include <sys/resource.h>
+#include <vector>
 
 namespace carnetix::test {
 
@@ -16,6 +21,18 @@ inline QStringList names(const PhoneList &list)
     for (int r = 0; r < list.count(); ++r)
         out << QString::fromLatin1(list.field(r, FieldName));
     return out;
+}
+
+// The oracle for the sorts: the texts' indexes in the order of a stable sort
+// by compare (negative: less), equal texts in the order given.
+template <class Compare>
+std::vector<std::size_t> stableOrder(const std::vector<std::string> &texts, Compare compare)
+{
+    std::vector<std::size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return compare(texts[a], texts[b]) < 0; });
+    return order;
 }
 
 // While one of these lives, every write beyond the given size fails (as on a

@@ -1,3 +1,4 @@
+#include "../common.h"
 #include "core/errors.h"
 #include "core/filterlist.h"
 #include "core/phonelist.h"
@@ -24,6 +25,15 @@ QList<QByteArray> namesOf(const FilterList &filter)
     for (int r = 0; r < filter.rowCount(); ++r)
         out << QByteArray::fromStdString(filter.name(r));
     return out;
+}
+
+// Entries of these names, each with its index as the phone.
+void appendNumbered(PhoneList &list, const std::vector<std::string> &names)
+{
+    std::vector<TPhoneEntry> entries;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        entries.push_back(TPhoneEntry{{names[i], std::to_string(i), "", "", "", ""}});
+    list.appendEntries(std::move(entries));
 }
 
 } // namespace
@@ -257,19 +267,11 @@ void TestFilterList::longNamesInLocaleOrder()
         "Popescu Ion Vasi", "Popescu Ion Vasile ", "Popescu-Ion Vasile", "Popescu Ion Vas",
         "Popescu Ion V\xE1sile", "Popescu Ion Vasile", "Ana", "ana", "\xC1na", "An", "Ana-Maria"};
     PhoneList list;
-    std::vector<TPhoneEntry> entries;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        entries.push_back(TPhoneEntry{{names[i], std::to_string(i), "", "", "", ""}});
-    list.appendEntries(std::move(entries));
+    appendNumbered(list, names);
     FilterList filter;
     filter.rebuild(list, "");
 
-    std::vector<std::size_t> expected(names.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        expected[i] = i;
-    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-        return localeCompare(names[a], names[b]) < 0;
-    });
+    const std::vector<std::size_t> expected = test::stableOrder(names, localeCompare);
     QList<QByteArray> phones;
     for (int r = 0; r < filter.rowCount(); ++r)
         phones << QByteArray::fromStdString(filter.phone(r));
@@ -297,19 +299,11 @@ void TestFilterList::manyNamesInLocaleOrder()
             names.push_back(name);
     }
     PhoneList list;
-    std::vector<TPhoneEntry> entries;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        entries.push_back(TPhoneEntry{{names[i], std::to_string(i), "", "", "", ""}});
-    list.appendEntries(std::move(entries));
+    appendNumbered(list, names);
     FilterList filter;
     filter.rebuild(list, "");
 
-    std::vector<std::size_t> expected(names.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        expected[i] = i;
-    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-        return localeCompare(names[a], names[b]) < 0;
-    });
+    const std::vector<std::size_t> expected = test::stableOrder(names, localeCompare);
     QCOMPARE(filter.rowCount(), int(names.size()));
     for (int r = 0; r < filter.rowCount(); ++r) {
         const std::size_t at = expected[std::size_t(r)];

@@ -1,4 +1,5 @@
 #include "core/comparetext.h"
+#include "../common.h"
 #include "core/errors.h"
 #include "core/phonelist.h"
 
@@ -334,12 +335,7 @@ void TestPhoneList::sortMatchesCompareText()
     list.appendEntries(std::move(entries));
     list.sortByField(FieldEmail);
 
-    std::vector<std::size_t> expected(texts.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        expected[i] = i;
-    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-        return CompareText(texts[a], texts[b]) < 0;
-    });
+    const std::vector<std::size_t> expected = test::stableOrder(texts, CompareText);
     Bytes order;
     for (std::size_t i : expected)
         order << QByteArray::number(qulonglong(i));
@@ -369,12 +365,7 @@ void TestPhoneList::sortMatchesCompareTextOnManyTexts()
     list.appendEntries(std::move(entries));
     list.sortByField(FieldName);
 
-    std::vector<std::size_t> expected(texts.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        expected[i] = i;
-    std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
-        return CompareText(texts[a], texts[b]) < 0;
-    });
+    const std::vector<std::size_t> expected = test::stableOrder(texts, CompareText);
     for (int r = 0; r < list.count(); ++r)
         QCOMPARE(list.field(r, FieldPhone), std::to_string(expected[std::size_t(r)]));
 }

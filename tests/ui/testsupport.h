@@ -2,6 +2,7 @@
 
 #include "../common.h"
 #include "controls.h"
+#include "core/phonebookfile.h"
 #include "ui/dialogs.h"
 
 #include <QByteArray>
@@ -129,6 +130,12 @@ inline bool catchesSignal(qint64 pid, int signal)
         if (line.startsWith("SigCgt:"))
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
     return false;
+}
+
+// How many lines the program writes for a book of that many entries.
+constexpr int bookFileLines(int entries)
+{
+    return BookLine::FirstEntry + BookLine::LinesPerEntry * entries;
 }
 
 // A phone book in the program's own layout.

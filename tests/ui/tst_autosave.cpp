@@ -144,7 +144,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(backupPath()), 5000);
         QVERIFY(!control<QWidget>(w, "Panel5")->isVisible());
         QCOMPARE(control<QLineEdit>(w, "Edit2")->text(), QStringLiteral("a"));
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(2));
 
         // Ticks go on: each writes the file again.
         QFile::remove(dataPath());
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(!control<QWidget>(w, "Panel5")->isVisible());
         QCOMPARE(readAll(backupPath()), old.bytes());
         const QList<QByteArray> lines = fileLines(dataPath());
-        QCOMPARE(lines.size(), 31 + 7);
+        QCOMPARE(lines.size(), bookFileLines(1));
         QCOMPARE(lines.at(30), QByteArray("1"));
         QCOMPARE(lines.at(32), QByteArray("Ana"));
         QVERIFY(w.isVisible());
@@ -201,7 +201,7 @@ private slots:
         // Once writing works again, the next tick saves.
         QFile::remove(backupPath());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(backupPath()), 5000);
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(2));
     }
 
     // While the error box of a failed "Acum" or closing save is open, the

@@ -112,7 +112,7 @@ private slots:
 
         QVERIFY(w.close());
         QCOMPARE(readAll(keptPath()), bytes);
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * rows);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(rows));
     }
 
     // The file read in part goes aside once: the saves after the first one
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(w.list()->count(), 3);
         control<QAction>(w, "Acum1")->trigger();
         const QByteArray firstSave = readAll(dataPath());
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 3);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(3));
         control<QAction>(w, "Acum1")->trigger();
         QVERIFY(w.close());
 
@@ -157,10 +157,10 @@ private slots:
 
         control<QAction>(w, "Acum1")->trigger();
         QCOMPARE(readAll(keptPath()), before);
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 7);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(1));
         QCOMPARE(fileLines(dataPath()).at(32), QByteArray("New"));
         QVERIFY(w.close());
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 7);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(1));
         QCOMPARE(m_dialogs->errors.size(), 2);
     }
 
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(rescued.size(), 1);
         const QString rescue = rescueDir.filePath(rescued[0]);
         QVERIFY2(rescue.startsWith(data.path()), qPrintable(rescue));
-        QCOMPARE(fileLines(rescue).size(), 31 + 7);
+        QCOMPARE(fileLines(rescue).size(), bookFileLines(1));
         QCOMPARE(fileLines(rescue).at(32), QByteArray("New"));
 
         m_forms = std::make_unique<Forms>(folder);
@@ -243,7 +243,7 @@ private slots:
         w.list()->removeEntry(0);
         control<QAction>(w, "Acum1")->trigger();
         QVERIFY(m_dialogs->errors.isEmpty());
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(2));
         QCOMPARE(w.statusPanel(1), before + dataPath() + after);
         QVERIFY(QFileInfo(dataPath() + QStringLiteral(".bak/inside")).isDir());
     }
@@ -293,7 +293,7 @@ private slots:
 
         QVERIFY(w.close());
         QCOMPARE(readAll(keptPath() + QStringLiteral("/inside/note.txt")), QByteArray("mine"));
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 7);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(1));
     }
 
     void unreadableFile()
@@ -336,7 +336,7 @@ private slots:
 
         control<QAction>(w, "Acum1")->trigger();
         QCOMPARE(m_dialogs->errors.size(), 1);
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(2));
         QCOMPARE(fileLines(dataPath()).at(32), QByteArray("Bogdan"));
         QCOMPARE(readAll(dataPath() + QStringLiteral(".bak")), old);
     }

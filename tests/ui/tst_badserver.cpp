@@ -6,6 +6,7 @@
 #include "net/httpclient.h"
 #include "net/internetdetect.h"
 #include "testsupport.h"
+#include "windowtest.h"
 #include "ui/download/tdownform.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
@@ -28,17 +29,6 @@ using S = TestServer;
 using Script = QList<S::Step>;
 
 namespace {
-
-struct Connected : RemoteAccess {
-    std::optional<QList<RemoteAccessConnection>> activeConnections() override
-    {
-        return QList<RemoteAccessConnection>{{QStringLiteral("ppp0"), 1}};
-    }
-    std::optional<QString> ipv4Address(const RemoteAccessConnection &) override
-    {
-        return QStringLiteral("10.0.0.5");
-    }
-};
 
 const QByteArray UpdateBody = "Carnetix\r\n13\r\nhttp://127.0.0.1/c13.zip\r\nc13.zip\r\n";
 
@@ -116,17 +106,15 @@ void pressWhenHeld(TestServer &server, QPushButton *button, bool &hiddenAtOnce, 
 
 } // namespace
 
-class TestBadServer : public QObject {
+class TestBadServer : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<Forms> m_forms;
+public:
+    TestBadServer() : WindowTest({.openFirst = true, .updateServer = true}) {}
 
-    TForm1 &w() { return *m_forms->form1; }
+private:
     TDownForm &down() { return *m_forms->down; }
-    QString target() const { return m_dir->filePath(QStringLiteral("saved.zip")); }
+    QString target() const { return programPath(QStringLiteral("saved.zip")); }
     TextLines info() const
     {
         const QByteArray text = "Carnetix\r\n13\r\n" + m_server->url().toLatin1() + "\r\nc13.zip\r\n";
@@ -136,34 +124,15 @@ class TestBadServer : public QObject {
     void goodCheck()
     {
         m_server->script = {S::send(S::reply(UpdateBody)), S::close()};
-        control<QAction>(w(), "Update1")->trigger();
-        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
-        QTest::mouseClick(control<QPushButton>(w(), "Button2"), Qt::LeftButton);
-        QVERIFY(control<QFrame>(w(), "Panel6")->isHidden());
+        control<QAction>(form1(), "Update1")->trigger();
+        QCOMPARE(control<QPushButton>(form1(), "Button1")->text(), QStringLiteral("Download"));
+        QTest::mouseClick(control<QPushButton>(form1(), "Button2"), Qt::LeftButton);
+        QVERIFY(control<QFrame>(form1(), "Panel6")->isHidden());
     }
 
+    void initTest() override { m_dialogs->saveAnswer = target(); }
+
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-        m_server = std::make_unique<TestServer>();
-        m_forms = std::make_unique<Forms>(m_dir->path());
-        w().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w()));
-        w().setUpdateHost(m_server->hostPort());
-        control<TInternetDetect>(w(), "NetDetect")->setRemoteAccess(std::make_unique<Connected>());
-        control<TInternetDetect>(w(), "NetDetect")->CheckConnection(control<TInternetDetect>(w(), "NetDetect")->timer());
-        QVERIFY(control<TInternetDetect>(w(), "NetDetect")->Connected());
-        m_dialogs->saveAnswer = target();
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_server.reset();
-        m_dialogs.reset();
-        m_dir.reset();
-    }
 
     // The update panel: a reply that cannot be used reads as a failed check
     // (no box, the last update file kept); a bad length is no length.
@@ -192,24 +161,24 @@ private slots:
         QFETCH(Script, script);
         QFETCH(bool, received);
         goodCheck();
-        const std::string before(w().updateInfo().at(2));
+        const std::string before(form1().updateInfo().at(2));
         m_server->script = Ticks::afterPause(script);
         Ticks ticks;
-        control<QAction>(w(), "Update1")->trigger();
+        control<QAction>(form1(), "Update1")->trigger();
         QVERIFY(ticks.kept());
-        QVERIFY(!control<HttpClient>(w(), "HTTP")->busy());
-        QVERIFY(control<QFrame>(w(), "Panel6")->isVisible());
+        QVERIFY(!control<HttpClient>(form1(), "HTTP")->busy());
+        QVERIFY(control<QFrame>(form1(), "Panel6")->isVisible());
         QVERIFY(m_dialogs->errors.isEmpty());
         if (received) {
-            QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("Version recieved!"));
-            QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
+            QCOMPARE(control<QLabel>(form1(), "Label4")->text(), QStringLiteral("Version recieved!"));
+            QCOMPARE(control<QPushButton>(form1(), "Button1")->text(), QStringLiteral("Download"));
         } else {
-            QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("ERROR! Host not found. Retry"));
-            QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Close"));
-            QCOMPARE(std::string(w().updateInfo().at(2)), before);
+            QCOMPARE(control<QLabel>(form1(), "Label4")->text(), QStringLiteral("ERROR! Host not found. Retry"));
+            QCOMPARE(control<QPushButton>(form1(), "Button1")->text(), QStringLiteral("Close"));
+            QCOMPARE(std::string(form1().updateInfo().at(2)), before);
         }
-        QTest::mouseClick(received ? control<QPushButton>(w(), "Button2") : control<QPushButton>(w(), "Button1"), Qt::LeftButton);
-        QVERIFY(control<QFrame>(w(), "Panel6")->isHidden());
+        QTest::mouseClick(received ? control<QPushButton>(form1(), "Button2") : control<QPushButton>(form1(), "Button1"), Qt::LeftButton);
+        QVERIFY(control<QFrame>(form1(), "Panel6")->isHidden());
     }
 
     // Cancel while the server is still sending, whatever it sends.
@@ -226,12 +195,12 @@ private slots:
         QFETCH(Script, script);
         m_server->script = Ticks::afterPause(script);
         bool hiddenAtOnce = false;
-        pressWhenHeld(*m_server, control<QPushButton>(w(), "Button1"), hiddenAtOnce, control<QFrame>(w(), "Panel6"));
+        pressWhenHeld(*m_server, control<QPushButton>(form1(), "Button1"), hiddenAtOnce, control<QFrame>(form1(), "Panel6"));
         Ticks ticks;
-        control<QAction>(w(), "Update1")->trigger();
+        control<QAction>(form1(), "Update1")->trigger();
         QVERIFY(hiddenAtOnce);
         QVERIFY(ticks.kept());
-        QVERIFY(!control<HttpClient>(w(), "HTTP")->busy());
+        QVERIFY(!control<HttpClient>(form1(), "HTTP")->busy());
         QVERIFY(m_dialogs->errors.isEmpty());
         // The next check is not disturbed.
         goodCheck();

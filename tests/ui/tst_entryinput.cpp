@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(std::string(again.list()->field(row, field))), stored);
         expectXyzIntact(*again.list());
         // One line per field: 31 lines before the entries, then 7 for each.
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 4 * 7);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(4));
     }
 
     // Typing follows the same rules: ș becomes ş, a character the code page

@@ -299,7 +299,7 @@ void TestImport::realOpenDialogThenSavedOnClose()
     QVERIFY(!QFile::exists(dataPath()));  // the import itself saves nothing
     QVERIFY(w.close());
     const QList<QByteArray> lines = fileLines(dataPath());
-    QCOMPARE(lines.size(), 31 + 7 * 2);
+    QCOMPARE(lines.size(), bookFileLines(2));
     QCOMPARE(lines[30], QByteArray("2"));
     QCOMPARE(lines[32], QByteArray("\xAAtefan Ionescu"));
     QCOMPARE(lines[39], QByteArray("Ana Maria Dumitru"));

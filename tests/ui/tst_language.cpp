@@ -3,6 +3,7 @@
 #include "core/filterlist.h"
 #include "core/phonelist.h"
 #include "testsupport.h"
+#include "windowtest.h"
 #include "ui/about/tabout.h"
 #include "ui/add/tform2.h"
 #include "ui/edits.h"
@@ -154,17 +155,14 @@ QAction *checkedLanguageItem(const TForm1 &w)
 
 } // namespace
 
-class TestLanguage : public QObject {
+// The current directory is elsewhere at start-up: the program moves it.
+class TestLanguage : public WindowTest {
     Q_OBJECT
 
+public:
+    TestLanguage() : WindowTest({.currentFolder = WindowSetup::Elsewhere}) {}
+
 private:
-    QString langPath(const QString &name) const { return m_dir->filePath(QStringLiteral("Lang/") + name); }
-    void addLanguage(const QString &name, const QByteArray &bytes)
-    {
-        QDir(m_dir->path()).mkpath(QStringLiteral("Lang"));
-        writeAll(langPath(name), bytes);
-    }
-    QString dataPath() const { return m_dir->filePath(QStringLiteral("zorbel.ini")); }
     static Book entries(int count)
     {
         Book book;
@@ -180,33 +178,8 @@ private:
         lines[14] = line + '\r';
         return lines.join('\n');
     }
-    Forms &open()
-    {
-        m_forms = std::make_unique<Forms>(m_dir->path());
-        m_forms->form1->show();
-        (void)QTest::qWaitForWindowExposed(m_forms->form1.get());
-        QCoreApplication::processEvents();
-        return *m_forms;
-    }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<Forms> m_forms;
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-        QVERIFY(QDir::setCurrent(QDir::tempPath()));
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dialogs.reset();
-        m_dir.reset();
-    }
-
     void menuShowsTheFiles_data()
     {
         QTest::addColumn<QString>("folder");
@@ -233,9 +206,9 @@ private slots:
             QVERIFY(QDir(m_dir->path()).mkdir(folder));
         for (const QString &f : files)
             writeAll(m_dir->filePath(folder + QLatin1Char('/') + f), table(50));
-        writeAll(dataPath(), entries(2).bytes());
+        writeBook(entries(2));
 
-        TForm1 &w = *open().form1;
+        TForm1 &w = open();
         QVERIFY(m_dialogs->errors.isEmpty());
         QCOMPARE(w.list()->count(), 2);
         QCOMPARE(control<QMenu>(w, "Limba1")->menuAction()->isVisible(), !captions.isEmpty());
@@ -281,8 +254,9 @@ private slots:
         QFETCH(int, stop);
         addLanguage(QStringLiteral("a.tlg"), table(50, "a"));
         addLanguage(QStringLiteral("b.tlg"), table(lines, "b"));
-        writeAll(dataPath(), entries(7).bytes());
-        Forms &forms = open();
+        writeBook(entries(7));
+        open();
+        Forms &forms = *m_forms;
         TForm1 &w = *forms.form1;
         QCOMPARE(w.statusPanel(0), QStringLiteral("7 numere in baza de date"));
 
@@ -323,7 +297,7 @@ private slots:
     {
         addLanguage(QStringLiteral("1.tlg"), table(50, "one"));
         addLanguage(QStringLiteral("2.tlg"), table(50, "two"));
-        TForm1 &w = *open().form1;
+        TForm1 &w = open();
         QCOMPARE(checkedLanguageItem(w), nullptr);
         languageItem(w, 2)->trigger();
         QCOMPARE(w.langIndex(), 2);
@@ -360,7 +334,8 @@ private slots:
             QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("Lang/b.tlg")));
         else
             addLanguage(QStringLiteral("b.tlg"), table(50, "b"));
-        Forms &forms = open();
+        open();
+        Forms &forms = *m_forms;
         TForm1 &w = *forms.form1;
         QCOMPARE(w.languageFiles().size(), 2);
         if (!folder)
@@ -381,7 +356,8 @@ private slots:
     void noReadPermission()
     {
         addLanguage(QStringLiteral("a.tlg"), table(50, "a"));
-        Forms &forms = open();
+        open();
+        Forms &forms = *m_forms;
         TForm1 &w = *forms.form1;
         QVERIFY(QFile::setPermissions(langPath(QStringLiteral("a.tlg")), QFileDevice::WriteOwner));
         QFile probe(langPath(QStringLiteral("a.tlg")));
@@ -419,7 +395,8 @@ private slots:
             bytes += QByteArray(1024 * 1024 + 1 - bytes.size(), ' ');
             addLanguage(QStringLiteral("b.tlg"), bytes);
         }
-        Forms &forms = open();
+        open();
+        Forms &forms = *m_forms;
         TForm1 &w = *forms.form1;
         QCOMPARE(w.languageFiles().size(), 2);
         languageItem(w, 1)->trigger();
@@ -458,8 +435,9 @@ private slots:
         }
         addLanguage(QStringLiteral("a.tlg"), table(50, "a"));
         addLanguage(QStringLiteral("b.tlg"), garbage);
-        writeAll(dataPath(), entries(7).bytes());
-        Forms &forms = open();
+        writeBook(entries(7));
+        open();
+        Forms &forms = *m_forms;
         TForm1 &w = *forms.form1;
         languageItem(w, 1)->trigger();
         const QStringList good = snapshot(forms);
@@ -485,7 +463,7 @@ private slots:
     void headingsFollowThePlaceOnScreen()
     {
         addLanguage(QStringLiteral("a.tlg"), table(50));
-        TForm1 &w = *open().form1;
+        TForm1 &w = open();
         QHeaderView *header = control<ListView>(w, "ListView1")->header();
         header->moveSection(header->visualIndex(5), 0);  // note first
         header->moveSection(header->visualIndex(2), 5);  // e-mail last
@@ -510,8 +488,9 @@ private slots:
         bytes.replace("t 18\r\n", "&OK\r\n");
         bytes.replace("t 38\r\n", "numere \xEEn baz\xE3\r\n");
         addLanguage(QStringLiteral("a.tlg"), bytes);
-        writeAll(dataPath(), entries(1).bytes());
-        Forms &forms = open();
+        writeBook(entries(1));
+        open();
+        Forms &forms = *m_forms;
         TForm1 &w = *forms.form1;
         languageItem(w, 1)->trigger();
         QVERIFY(m_dialogs->errors.isEmpty());
@@ -606,7 +585,7 @@ private slots:
         const Book book = entries(3);
         writeAll(dataPath(), bookWithLanguageLine(book, line));
 
-        TForm1 &w = *open().form1;
+        TForm1 &w = open();
         if (error.isEmpty())
             QCOMPARE(m_dialogs->errors, QStringList());
         else if (unreadable)
@@ -625,7 +604,7 @@ private slots:
         QVERIFY(w.close());
         const QList<QByteArray> saved = fileLines(dataPath());
         QCOMPARE(saved.value(14), written);
-        QCOMPARE(saved.size(), 31 + 7 * 3);
+        QCOMPARE(saved.size(), bookFileLines(3));
     }
 
     // The files the program ships apply in full.
@@ -648,9 +627,10 @@ private slots:
         QVERIFY2(!bytes.isEmpty(), qPrintable(shipped));
         QCOMPARE(bytes, readAll(QStringLiteral(CARNETIX_LANG_DATA "/") + name));
         addLanguage(name, bytes);
-        writeAll(dataPath(), entries(2).bytes());
+        writeBook(entries(2));
 
-        Forms &forms = open();
+        open();
+        Forms &forms = *m_forms;
         TForm1 &w = *forms.form1;
         languageItem(w, 1)->trigger();
         QVERIFY(m_dialogs->errors.isEmpty());

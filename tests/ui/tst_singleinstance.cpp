@@ -127,7 +127,7 @@ private slots:
         QVERIFY(third.waitForFinished(30000));
         QCOMPARE(third.exitStatus(), QProcess::NormalExit);
         QCOMPARE(third.exitCode(), 0);
-        QCOMPARE(fileLines(book).size(), 31 + 7 * 3);
+        QCOMPARE(fileLines(book).size(), bookFileLines(3));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("zorbel.ini.lock"))));
     }
 };

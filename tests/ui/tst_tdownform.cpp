@@ -6,6 +6,7 @@
 #include "net/httpclient.h"
 #include "net/internetdetect.h"
 #include "testsupport.h"
+#include "windowtest.h"
 #include "ui/download/tdownform.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
@@ -45,25 +46,16 @@ QByteArray body800()
     return body;
 }
 
-struct Connected : RemoteAccess {
-    std::optional<QList<RemoteAccessConnection>> activeConnections() override
-    {
-        return QList<RemoteAccessConnection>{{QStringLiteral("ppp0"), 1}};
-    }
-    std::optional<QString> ipv4Address(const RemoteAccessConnection &) override
-    {
-        return QStringLiteral("10.0.0.5");
-    }
-};
-
 } // namespace
 
-class TestTDownForm : public QObject {
+// The window on its own for most tests, not one of the program's windows.
+class TestTDownForm : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<TestServer> m_server;
+public:
+    TestTDownForm() : WindowTest({.updateServer = true}) {}
+
+private:
     std::unique_ptr<TDownForm> m_form;
 
     QString target() const { return m_dir->filePath(QStringLiteral("saved.zip")); }
@@ -85,22 +77,14 @@ class TestTDownForm : public QObject {
         return {control<QLabel>(*m_form, "Label2")->text(), control<QLabel>(*m_form, "Label3")->text(), control<QProgressBar>(*m_form, "Gauge1")->text()};
     }
 
-private slots:
-    void init()
+    void initTest() override
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-        m_server = std::make_unique<TestServer>();
         m_form = std::make_unique<TDownForm>();
         m_dialogs->saveAnswer = target();
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_server.reset();
-        m_dialogs.reset();
-        m_dir.reset();
-    }
+    void cleanupTest() override { m_form.reset(); }
+
+private slots:
 
     void atStart()
     {
@@ -452,12 +436,8 @@ private slots:
     // a second "Download" meanwhile only raises the window.
     void fromUpdatePanel()
     {
-        Forms forms(m_dir->path());
-        TForm1 &w = *forms.form1;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        control<TInternetDetect>(w, "NetDetect")->setRemoteAccess(std::make_unique<Connected>());
-        control<TInternetDetect>(w, "NetDetect")->CheckConnection(control<TInternetDetect>(w, "NetDetect")->timer());
+        TForm1 &w = open();
+        Forms &forms = *m_forms;
         TestServer updates;
         updates.script = {S::send(S::reply("Carnetix\r\n13\r\n" + m_server->url().toLatin1() + "\r\nc13.zip\r\n")),
                           S::close()};

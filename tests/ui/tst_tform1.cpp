@@ -45,6 +45,7 @@ private:
                        {"  Bogdan ", "", "", "", "", "   "},
                        {"\xC1rpad \xBA\xAA\xFE", "\x80\x81\xFF", "", "0744", "", ""}});
     }
+    static constexpr int ThreeEntriesLines = bookFileLines(3);
 
 private slots:
     void firstStartCentresAndWritesAnEmptyBook()
@@ -94,7 +95,7 @@ private slots:
             QCOMPARE(control<ListView>(w, "ListView1")->columnWidth(c), book.values.at(4 + c));
 
         QVERIFY(w.close());
-        QCOMPARE(fileLines(dataPath()).size(), 52);
+        QCOMPARE(fileLines(dataPath()).size(), ThreeEntriesLines);
         QCOMPARE(readAll(dataPath()), book.bytes());
         QCOMPARE(readAll(backupPath()), book.bytes());
     }
@@ -174,7 +175,7 @@ private slots:
         // What the file holds beyond the list is kept aside before the save.
         QVERIFY(w.close());
         QCOMPARE(readAll(dataPath() + QStringLiteral(".unread")), bytes);
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * rows);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(rows));
     }
 
     void keptCopiesNeverOverwriteEachOther()
@@ -224,7 +225,7 @@ private slots:
         w.list()->removeEntry(2);
         control<QAction>(w, "Acum1")->trigger();
         QCOMPARE(readAll(backupPath()), first);
-        QCOMPARE(fileLines(dataPath()).size(), 31 + 7 * 2);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(2));
         QVERIFY(w.isVisible());
     }
 
@@ -436,7 +437,7 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(readAll(backupPath()), threeEntries().bytes());
-        QCOMPARE(fileLines(dataPath()).size(), 52);
+        QCOMPARE(fileLines(dataPath()).size(), ThreeEntriesLines);
     }
 
     // The desktop session asking the program to save its data closes the
@@ -453,7 +454,7 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(!w.isVisible());
         QCOMPARE(readAll(backupPath()), threeEntries().bytes());
-        QCOMPARE(fileLines(dataPath()).size(), 52);
+        QCOMPARE(fileLines(dataPath()).size(), ThreeEntriesLines);
         // This process keeps no handler that would outlive the window.
         ::signal(SIGTERM, SIG_DFL);
         ::signal(SIGHUP, SIG_DFL);

@@ -1,6 +1,7 @@
 // The help viewer and the bug-report tool of the Help menu: found at
 // start-up, started on a click, both relative to the current directory.
 #include "testsupport.h"
+#include "windowtest.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
 
@@ -15,24 +16,14 @@
 using namespace carnetix;
 using namespace carnetix::test;
 
-class TestTools : public QObject {
+// The current directory is the program folder unless a test moves it.
+class TestTools : public WindowTest {
     Q_OBJECT
 
+public:
+    TestTools() : WindowTest({.currentFolder = WindowSetup::ProgramFolder}) {}
+
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;    // the program folder
-    std::unique_ptr<QTemporaryDir> m_other;  // somewhere else
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<Forms> m_forms;
-    QString m_startDir;
-
-    TForm1 &open()
-    {
-        m_forms = std::make_unique<Forms>(m_dir->path());
-        m_forms->form1->show();
-        (void)QTest::qWaitForWindowExposed(m_forms->form1.get());
-        return *m_forms->form1;
-    }
-
     static void writeFile(const QString &path, const QByteArray &bytes, bool executable)
     {
         QDir().mkpath(QFileInfo(path).path());
@@ -81,23 +72,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { m_startDir = QDir::currentPath(); }
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_other = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-        QDir::setCurrent(m_dir->path());
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_dialogs.reset();
-        QDir::setCurrent(m_startDir);
-        m_other.reset();
-        m_dir.reset();
-    }
-
     void foundAtStartUp_data()
     {
         QTest::addColumn<QStringList>("files");
@@ -122,7 +96,7 @@ private slots:
         QFETCH(QStringList, files);
         QFETCH(QStringList, menu);
         for (const QString &f : files)
-            writeFile(m_dir->filePath(f), "tool", true);
+            writeFile(programPath(f), "tool", true);
         TForm1 &w = open();
         QCOMPARE(helpItems(w), menu);
         QVERIFY(m_dialogs->errors.isEmpty());
@@ -130,9 +104,9 @@ private slots:
 
     void anotherCurrentDirectoryAtStartUpHidesBoth()
     {
-        writeFile(m_dir->filePath("Help/VantroHelp.exe"), "tool", true);
-        writeFile(m_dir->filePath("Errvox/Errvox.exe"), "tool", true);
-        QDir::setCurrent(m_other->path());
+        writeFile(programPath("Help/VantroHelp.exe"), "tool", true);
+        writeFile(programPath("Errvox/Errvox.exe"), "tool", true);
+        QDir::setCurrent(elsewherePath());
         TForm1 &w = open();
         QVERIFY(!control<QAction>(w, "Ajutor1")->isVisible());
         QVERIFY(!control<QAction>(w, "Errvox1")->isVisible());
@@ -151,9 +125,9 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, item);
-        const QString marker = m_other->filePath("ran");
+        const QString marker = elsewherePath("ran");
         // It takes a while before it writes: the program must not wait for it.
-        writeTool(m_dir->filePath(file), marker, 2);
+        writeTool(programPath(file), marker, 2);
         TForm1 &w = open();
         auto *action = w.findChild<QAction *>(item);
         QVERIFY(action->isVisible());
@@ -171,21 +145,21 @@ private slots:
     void aClickFollowsTheCurrentDirectory()
     {
         // Started by mistake, the first would still be running at each check.
-        writeTool(m_dir->filePath("Help/VantroHelp.exe"), m_dir->filePath("first"), 5);
-        writeTool(m_other->filePath("help/vantrohelp.exe"), m_dir->filePath("second"));
+        writeTool(programPath("Help/VantroHelp.exe"), programPath("first"), 5);
+        writeTool(elsewherePath("help/vantrohelp.exe"), programPath("second"));
         TForm1 &w = open();
         QVERIFY(control<QAction>(w, "Ajutor1")->isVisible());
-        QDir::setCurrent(m_other->path());
+        QDir::setCurrent(elsewherePath());
         control<QAction>(w, "Ajutor1")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_dir->filePath("second")), 15000);
-        QVERIFY(!QFileInfo::exists(m_dir->filePath("first")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(programPath("second")), 15000);
+        QVERIFY(!QFileInfo::exists(programPath("first")));
 
         // A directory without the tool: nothing happens, nothing is said.
         QTemporaryDir empty;
         QDir::setCurrent(empty.path());
         control<QAction>(w, "Ajutor1")->trigger();
-        QCOMPARE(runningFrom(m_dir->filePath("Help")), QList<qint64>());
-        QVERIFY(!QFileInfo::exists(m_dir->filePath("first")));
+        QCOMPARE(runningFrom(programPath("Help")), QList<qint64>());
+        QVERIFY(!QFileInfo::exists(programPath("first")));
         QVERIFY(m_dialogs->errors.isEmpty());
         QVERIFY(m_dialogs->warnings.isEmpty());
     }
@@ -202,14 +176,14 @@ private slots:
     {
         QFETCH(QByteArray, contents);
         QFETCH(bool, executable);
-        writeFile(m_dir->filePath("Help/VantroHelp.exe"), contents, executable);
-        writeFile(m_dir->filePath("Errvox/Errvox.exe"), contents, executable);
+        writeFile(programPath("Help/VantroHelp.exe"), contents, executable);
+        writeFile(programPath("Errvox/Errvox.exe"), contents, executable);
         TForm1 &w = open();
         QDir::setCurrent(m_dir->path());
         control<QAction>(w, "Ajutor1")->trigger();
         control<QAction>(w, "Errvox1")->trigger();
-        QCOMPARE(runningFrom(m_dir->filePath("Help")) + runningFrom(m_dir->filePath("Errvox")), QList<qint64>());
-        QVERIFY(!QFileInfo::exists(m_dir->filePath("ran")));
+        QCOMPARE(runningFrom(programPath("Help")) + runningFrom(programPath("Errvox")), QList<qint64>());
+        QVERIFY(!QFileInfo::exists(programPath("ran")));
         QVERIFY(m_dialogs->errors.isEmpty());
         QVERIFY(m_dialogs->warnings.isEmpty());
         QVERIFY(w.isVisible());

@@ -27,19 +27,6 @@ using S = TestServer;
 
 namespace {
 
-// The detector's answer: one connection with this address, or none.
-struct FakeAccess : RemoteAccess {
-    explicit FakeAccess(QString ip) : address(std::move(ip)) {}
-    std::optional<QList<RemoteAccessConnection>> activeConnections() override
-    {
-        if (address.isEmpty())
-            return QList<RemoteAccessConnection>{};
-        return QList<RemoteAccessConnection>{{QStringLiteral("ppp0"), 1}};
-    }
-    std::optional<QString> ipv4Address(const RemoteAccessConnection &) override { return address; }
-    QString address;
-};
-
 QByteArray updateFile(const QByteArray &line1)
 {
     return "Carnetix\r\n" + line1 + "\r\nhttp://127.0.0.1/c13.zip\r\nc13.zip\r\n";
@@ -47,41 +34,32 @@ QByteArray updateFile(const QByteArray &line1)
 
 } // namespace
 
-class TestUpdate : public QObject {
+class TestUpdate : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RecordingDialogs> m_dialogs;
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<Forms> m_forms;
+public:
+    TestUpdate() : WindowTest({.openFirst = true, .updateServer = true}) {}
 
-    TForm1 &w() { return *m_forms->form1; }
-    void setConnected(bool connected)
-    {
-        control<TInternetDetect>(w(), "NetDetect")->setRemoteAccess(
-            std::make_unique<FakeAccess>(connected ? QStringLiteral("10.0.0.5") : QString()));
-        control<TInternetDetect>(w(), "NetDetect")->CheckConnection(control<TInternetDetect>(w(), "NetDetect")->timer());
-        QCOMPARE(control<TInternetDetect>(w(), "NetDetect")->Connected(), connected);
-    }
+private:
     void answer(const QByteArray &body) { m_server->script = {S::send(S::reply(body)), S::close()}; }
-    void check() { control<QAction>(w(), "Update1")->trigger(); }
+    void check() { control<QAction>(form1(), "Update1")->trigger(); }
     // Runs fn once the running request has been answered by the server's
     // connection (the panel reads "Connected...").
     void whenConnected(std::function<void()> fn)
     {
         QTimer::singleShot(0, this, [this, fn] {
-            QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(w(), "Label4")->text(), QStringLiteral("Connected..."), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(form1(), "Label4")->text(), QStringLiteral("Connected..."), 10000);
             fn();
         });
     }
     void setClientSize(int width, int height)
     {
         // Smaller than the controls allow, as a user's saved size can be.
-        w().layout()->setSizeConstraint(QLayout::SetNoConstraint);
-        w().setMinimumSize(0, 0);
-        w().resize(width, height + w().centralWidget()->y());
-        QTRY_COMPARE(w().height() - w().centralWidget()->y(), height);
-        QTRY_COMPARE(w().width(), width);
+        form1().layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        form1().setMinimumSize(0, 0);
+        form1().resize(width, height + form1().centralWidget()->y());
+        QTRY_COMPARE(form1().height() - form1().centralWidget()->y(), height);
+        QTRY_COMPARE(form1().width(), width);
     }
     void drag(QEvent::Type type, Qt::MouseButton button, QPoint at)
     {
@@ -91,30 +69,12 @@ class TestUpdate : public QObject {
             m_held = button;
         if (type == QEvent::MouseButtonRelease)
             m_held = Qt::NoButton;
-        QMouseEvent e(type, at, control<QLabel>(w(), "Label3")->mapToGlobal(at), button, held, Qt::NoModifier);
-        QApplication::sendEvent(control<QLabel>(w(), "Label3"), &e);
+        QMouseEvent e(type, at, control<QLabel>(form1(), "Label3")->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(control<QLabel>(form1(), "Label3"), &e);
     }
     Qt::MouseButton m_held = Qt::NoButton;
 
 private slots:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_dialogs = std::make_unique<RecordingDialogs>();
-        m_server = std::make_unique<TestServer>();
-        m_forms = std::make_unique<Forms>(m_dir->path());
-        w().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w()));
-        w().setUpdateHost(m_server->hostPort());
-        setConnected(true);
-    }
-    void cleanup()
-    {
-        m_forms.reset();
-        m_server.reset();
-        m_dialogs.reset();
-        m_dir.reset();
-    }
 
     void defaults()
     {
@@ -148,11 +108,11 @@ private slots:
         answer(updateFile("13"));
         check();
         QCOMPARE(m_server->requests.size(), runs ? 1 : 0);
-        QCOMPARE(control<QFrame>(w(), "Panel6")->isVisible(), runs);
-        QCOMPARE(m_dialogs->warnings, runs ? QStringList() : QStringList{w().messages().notConnected});
-        QVERIFY(!w().messages().notConnected.isEmpty());
+        QCOMPARE(control<QFrame>(form1(), "Panel6")->isVisible(), runs);
+        QCOMPARE(m_dialogs->warnings, runs ? QStringList() : QStringList{form1().messages().notConnected});
+        QVERIFY(!form1().messages().notConnected.isEmpty());
         if (runs)
-            QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
+            QCOMPARE(control<QPushButton>(form1(), "Button1")->text(), QStringLiteral("Download"));
     }
 
     // The warning is the real box with one OK.
@@ -171,9 +131,9 @@ private slots:
         });
         check();
         Dialogs::setCurrent(m_dialogs.get());
-        QCOMPARE(text, w().messages().notConnected);
+        QCOMPARE(text, form1().messages().notConnected);
         QCOMPARE(m_server->requests.size(), 0);
-        QVERIFY(!control<QFrame>(w(), "Panel6")->isVisible());
+        QVERIFY(!control<QFrame>(form1(), "Panel6")->isVisible());
     }
 
     void versions_data()
@@ -195,23 +155,23 @@ private slots:
         QFETCH(QString, button1);
         answer(updateFile(line1));
         check();
-        QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("Version recieved!"));
-        QCOMPARE(control<QLabel>(w(), "Label6")->text(), label6);
-        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), button1);
-        for (QWidget *c : {(QWidget *)control<QFrame>(w(), "Panel6"), (QWidget *)control<QLabel>(w(), "Label5"), (QWidget *)control<QLabel>(w(), "Label6"),
-                           (QWidget *)control<QPushButton>(w(), "Button2")})
+        QCOMPARE(control<QLabel>(form1(), "Label4")->text(), QStringLiteral("Version recieved!"));
+        QCOMPARE(control<QLabel>(form1(), "Label6")->text(), label6);
+        QCOMPARE(control<QPushButton>(form1(), "Button1")->text(), button1);
+        for (QWidget *c : {(QWidget *)control<QFrame>(form1(), "Panel6"), (QWidget *)control<QLabel>(form1(), "Label5"), (QWidget *)control<QLabel>(form1(), "Label6"),
+                           (QWidget *)control<QPushButton>(form1(), "Button2")})
             QVERIFY(c->isVisible());
-        QCOMPARE(control<QLabel>(w(), "Label5")->text(), QStringLiteral("Current version: 1.2"));
-        QCOMPARE(w().updateInfo().size(), std::size_t(4));
-        QCOMPARE(QByteArray(w().updateInfo().at(1).data(), w().updateInfo().at(1).size()), line1);
+        QCOMPARE(control<QLabel>(form1(), "Label5")->text(), QStringLiteral("Current version: 1.2"));
+        QCOMPARE(form1().updateInfo().size(), std::size_t(4));
+        QCOMPARE(QByteArray(form1().updateInfo().at(1).data(), form1().updateInfo().at(1).size()), line1);
         QVERIFY(m_dialogs->errors.isEmpty());
         const QByteArray request = m_server->requests.value(0);
         QVERIFY2(request.startsWith("GET /update.txt HTTP/1.0\r\n"), request.constData());
 
         // Either button hides the panel and the result's controls.
-        QTest::mouseClick(control<QPushButton>(w(), "Button2"), Qt::LeftButton);
-        for (QWidget *c : {(QWidget *)control<QFrame>(w(), "Panel6"), (QWidget *)control<QLabel>(w(), "Label5"), (QWidget *)control<QLabel>(w(), "Label6"),
-                           (QWidget *)control<QPushButton>(w(), "Button2")})
+        QTest::mouseClick(control<QPushButton>(form1(), "Button2"), Qt::LeftButton);
+        for (QWidget *c : {(QWidget *)control<QFrame>(form1(), "Panel6"), (QWidget *)control<QLabel>(form1(), "Label5"), (QWidget *)control<QLabel>(form1(), "Label6"),
+                           (QWidget *)control<QPushButton>(form1(), "Button2")})
             QVERIFY(c->isHidden());
     }
 
@@ -229,18 +189,18 @@ private slots:
         setClientSize(client.width(), client.height());
         answer(updateFile("13"));
         check();
-        QCOMPARE(control<QFrame>(w(), "Panel6")->pos(), at);
+        QCOMPARE(control<QFrame>(form1(), "Panel6")->pos(), at);
     }
 
     // Name lookup and connection show on the panel, in that order.
     void progressTexts()
     {
-        w().setUpdateHost(QStringLiteral("localhost:%1").arg(m_server->port()));
+        form1().setUpdateHost(QStringLiteral("localhost:%1").arg(m_server->port()));
         answer(updateFile("13"));
         QStringList seen;
-        connect(control<HttpClient>(w(), "HTTP"), &HttpClient::hostResolved, this, [&] { seen << control<QLabel>(w(), "Label4")->text(); });
-        connect(control<HttpClient>(w(), "HTTP"), &HttpClient::connected, this, [&] {
-            seen << control<QLabel>(w(), "Label4")->text() << control<QPushButton>(w(), "Button1")->text();
+        connect(control<HttpClient>(form1(), "HTTP"), &HttpClient::hostResolved, this, [&] { seen << control<QLabel>(form1(), "Label4")->text(); });
+        connect(control<HttpClient>(form1(), "HTTP"), &HttpClient::connected, this, [&] {
+            seen << control<QLabel>(form1(), "Label4")->text() << control<QPushButton>(form1(), "Button1")->text();
         });
         check();
         QCOMPARE(seen, QStringList({"Host resolved...", "Connected...", "Cancel"}));
@@ -250,17 +210,17 @@ private slots:
     {
         answer(updateFile("13"));
         check();
-        QTest::mouseClick(control<QPushButton>(w(), "Button2"), Qt::LeftButton);
-        w().setUpdateHost(QStringLiteral("no-such-host.invalid"));
+        QTest::mouseClick(control<QPushButton>(form1(), "Button2"), Qt::LeftButton);
+        form1().setUpdateHost(QStringLiteral("no-such-host.invalid"));
         check();
-        QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("ERROR! Host not found. Retry"));
-        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Close"));
-        QVERIFY(control<QFrame>(w(), "Panel6")->isVisible());
-        QCOMPARE(QByteArray(w().updateInfo().at(1).data(), 2), QByteArray("13"));
+        QCOMPARE(control<QLabel>(form1(), "Label4")->text(), QStringLiteral("ERROR! Host not found. Retry"));
+        QCOMPARE(control<QPushButton>(form1(), "Button1")->text(), QStringLiteral("Close"));
+        QVERIFY(control<QFrame>(form1(), "Panel6")->isVisible());
+        QCOMPARE(QByteArray(form1().updateInfo().at(1).data(), 2), QByteArray("13"));
         QVERIFY(m_dialogs->errors.isEmpty());
         QVERIFY(m_dialogs->warnings.isEmpty());
-        QTest::mouseClick(control<QPushButton>(w(), "Button1"), Qt::LeftButton);
-        QVERIFY(control<QFrame>(w(), "Panel6")->isHidden());
+        QTest::mouseClick(control<QPushButton>(form1(), "Button1"), Qt::LeftButton);
+        QVERIFY(control<QFrame>(form1(), "Panel6")->isHidden());
     }
 
     // A server that never answers: "Connected..." until Cancel, which hides
@@ -271,21 +231,21 @@ private slots:
         QString during;
         whenConnected([&] {
             QTest::qWait(300);
-            during = control<QLabel>(w(), "Label4")->text() + QLatin1Char('|') + control<QPushButton>(w(), "Button1")->text();
-            QTest::mouseClick(control<QPushButton>(w(), "Button1"), Qt::LeftButton);
-            hiddenAtOnce = control<QFrame>(w(), "Panel6")->isHidden();
+            during = control<QLabel>(form1(), "Label4")->text() + QLatin1Char('|') + control<QPushButton>(form1(), "Button1")->text();
+            QTest::mouseClick(control<QPushButton>(form1(), "Button1"), Qt::LeftButton);
+            hiddenAtOnce = control<QFrame>(form1(), "Panel6")->isHidden();
         });
         check();
         QCOMPARE(during, QStringLiteral("Connected...|Cancel"));
         QVERIFY(hiddenAtOnce);
-        QVERIFY(control<QFrame>(w(), "Panel6")->isHidden());
-        QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("ERROR! Host not found. Retry"));
+        QVERIFY(control<QFrame>(form1(), "Panel6")->isHidden());
+        QCOMPARE(control<QLabel>(form1(), "Label4")->text(), QStringLiteral("ERROR! Host not found. Retry"));
         QVERIFY(m_dialogs->errors.isEmpty());
-        QVERIFY(!control<HttpClient>(w(), "HTTP")->busy());
+        QVERIFY(!control<HttpClient>(form1(), "HTTP")->busy());
 
         answer(updateFile("13"));
         check();
-        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
+        QCOMPARE(control<QPushButton>(form1(), "Button1")->text(), QStringLiteral("Download"));
     }
 
     // Replies the check cannot read: the error box, the panel left in view.
@@ -323,19 +283,19 @@ private slots:
         answer(body);
         check();
         QCOMPARE(m_dialogs->errors, QStringList{error});
-        QCOMPARE(control<QLabel>(w(), "Label4")->text(), QStringLiteral("Version recieved!"));
-        QCOMPARE(control<QLabel>(w(), "Label6")->text(), label6);
-        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Cancel"));
-        QVERIFY(control<QLabel>(w(), "Label6")->isVisible());
-        QVERIFY(control<QPushButton>(w(), "Button2")->isVisible());
-        QCOMPARE(w().updateInfo().size(), std::size_t(lines));
+        QCOMPARE(control<QLabel>(form1(), "Label4")->text(), QStringLiteral("Version recieved!"));
+        QCOMPARE(control<QLabel>(form1(), "Label6")->text(), label6);
+        QCOMPARE(control<QPushButton>(form1(), "Button1")->text(), QStringLiteral("Cancel"));
+        QVERIFY(control<QLabel>(form1(), "Label6")->isVisible());
+        QVERIFY(control<QPushButton>(form1(), "Button2")->isVisible());
+        QCOMPARE(form1().updateInfo().size(), std::size_t(lines));
 
         // "Cancel" finds nothing running; the next check is not disturbed.
-        QTest::mouseClick(control<QPushButton>(w(), "Button1"), Qt::LeftButton);
-        QVERIFY(control<QFrame>(w(), "Panel6")->isHidden());
+        QTest::mouseClick(control<QPushButton>(form1(), "Button1"), Qt::LeftButton);
+        QVERIFY(control<QFrame>(form1(), "Panel6")->isHidden());
         answer(updateFile("13"));
         check();
-        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
+        QCOMPARE(control<QPushButton>(form1(), "Button1")->text(), QStringLiteral("Download"));
     }
 
     // The real error box shows a server's error page as the text it is.
@@ -348,8 +308,8 @@ private slots:
         check();
         QCOMPARE(shown.format, Qt::PlainText);
         QCOMPARE(shown.text, QStringLiteral("'<head><title>404</title></head>' is not a valid integer value."));
-        QCOMPARE(control<QLabel>(w(), "Label6")->textFormat(), Qt::PlainText);
-        QCOMPARE(control<QLabel>(w(), "Label6")->text(), QStringLiteral("Latest version is <.h"));
+        QCOMPARE(control<QLabel>(form1(), "Label6")->textFormat(), Qt::PlainText);
+        QCOMPARE(control<QLabel>(form1(), "Label6")->text(), QStringLiteral("Latest version is <.h"));
     }
 
     // In a font wider than the design's, the panel widens so that no text is
@@ -363,22 +323,22 @@ private slots:
     void panelTextsAreNeverCut()
     {
         QFETCH(int, pixels);
-        QFont font = control<QFrame>(w(), "Panel6")->font();
+        QFont font = control<QFrame>(form1(), "Panel6")->font();
         font.setPixelSize(pixels);
-        control<QFrame>(w(), "Panel6")->setFont(font);
+        control<QFrame>(form1(), "Panel6")->setFont(font);
         answer(updateFile("12"));
         check();
-        QCOMPARE(control<QLabel>(w(), "Label6")->text(), QStringLiteral("You have the latest version [1.2] There are no updates"));
-        const QRect inside = control<QFrame>(w(), "Panel6")->rect();
-        for (QLabel *l : {control<QLabel>(w(), "Label4"), control<QLabel>(w(), "Label5"), control<QLabel>(w(), "Label6")}) {
+        QCOMPARE(control<QLabel>(form1(), "Label6")->text(), QStringLiteral("You have the latest version [1.2] There are no updates"));
+        const QRect inside = control<QFrame>(form1(), "Panel6")->rect();
+        for (QLabel *l : {control<QLabel>(form1(), "Label4"), control<QLabel>(form1(), "Label5"), control<QLabel>(form1(), "Label6")}) {
             QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width(),
                      qPrintable(l->text()));
             QVERIFY(inside.contains(l->geometry()));
         }
-        for (QWidget *b : {(QWidget *)control<QPushButton>(w(), "Button1"), (QWidget *)control<QPushButton>(w(), "Button2")})
+        for (QWidget *b : {(QWidget *)control<QPushButton>(form1(), "Button1"), (QWidget *)control<QPushButton>(form1(), "Button2")})
             QVERIFY(inside.contains(b->geometry()));
-        const int centre = control<QFrame>(w(), "Panel6")->x() + control<QFrame>(w(), "Panel6")->width() / 2;
-        QVERIFY(qAbs(centre - w().width() / 2) <= 1);
+        const int centre = control<QFrame>(form1(), "Panel6")->x() + control<QFrame>(form1(), "Panel6")->width() / 2;
+        QVERIFY(qAbs(centre - form1().width() / 2) <= 1);
     }
 
     // A check started while a result shows: centred again, status reset, the
@@ -387,18 +347,18 @@ private slots:
     {
         answer(updateFile("13"));
         check();
-        control<QFrame>(w(), "Panel6")->move(3, 4);
+        control<QFrame>(form1(), "Panel6")->move(3, 4);
         m_server->script = {S::send("HTTP/1.0 200 OK\r\n\r\n"), S::hold(), S::send(updateFile("11")), S::close()};
         QStringList during;
-        connect(control<HttpClient>(w(), "HTTP"), &HttpClient::connected, this, [&] {
-            during << control<QLabel>(w(), "Label4")->text() << control<QPushButton>(w(), "Button1")->text()
-                   << QString::number(control<QLabel>(w(), "Label5")->isVisible() && control<QLabel>(w(), "Label6")->isVisible() && control<QPushButton>(w(), "Button2")->isVisible())
-                   << QString::number(control<QFrame>(w(), "Panel6")->x() > 3);
+        connect(control<HttpClient>(form1(), "HTTP"), &HttpClient::connected, this, [&] {
+            during << control<QLabel>(form1(), "Label4")->text() << control<QPushButton>(form1(), "Button1")->text()
+                   << QString::number(control<QLabel>(form1(), "Label5")->isVisible() && control<QLabel>(form1(), "Label6")->isVisible() && control<QPushButton>(form1(), "Button2")->isVisible())
+                   << QString::number(control<QFrame>(form1(), "Panel6")->x() > 3);
             m_server->release();
         });
         check();
         QCOMPARE(during, QStringList({"Connected...", "Cancel", "1", "1"}));
-        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Ok. Close"));
+        QCOMPARE(control<QPushButton>(form1(), "Button1")->text(), QStringLiteral("Ok. Close"));
     }
 
     // A second check while one runs is refused quietly; the first goes on.
@@ -411,21 +371,21 @@ private slots:
         });
         check();
         QCOMPARE(m_server->requests.size(), 1);
-        QCOMPARE(control<QPushButton>(w(), "Button1")->text(), QStringLiteral("Download"));
+        QCOMPARE(control<QPushButton>(form1(), "Button1")->text(), QStringLiteral("Download"));
         QVERIFY(m_dialogs->errors.isEmpty());
     }
 
     void dragging()
     {
         setClientSize(662, 282);
-        control<QFrame>(w(), "Panel6")->show();
-        control<QFrame>(w(), "Panel6")->move(10, 50);
+        control<QFrame>(form1(), "Panel6")->show();
+        control<QFrame>(form1(), "Panel6")->move(10, 50);
         const QPoint grab(50, 8);
 
         // Another button does not drag.
         drag(QEvent::MouseButtonPress, Qt::RightButton, grab);
         drag(QEvent::MouseMove, Qt::NoButton, grab + QPoint(30, 20));
-        QCOMPARE(control<QFrame>(w(), "Panel6")->pos(), QPoint(10, 50));
+        QCOMPARE(control<QFrame>(form1(), "Panel6")->pos(), QPoint(10, 50));
         drag(QEvent::MouseButtonRelease, Qt::RightButton, grab);
 
         // To the left by 4 a step: 10, 6, 2, then one step past 1, then no more.
@@ -433,18 +393,18 @@ private slots:
         QList<int> lefts;
         for (int i = 0; i < 5; ++i) {
             drag(QEvent::MouseMove, Qt::NoButton, grab - QPoint(4, 0));
-            lefts << control<QFrame>(w(), "Panel6")->x();
+            lefts << control<QFrame>(form1(), "Panel6")->x();
         }
         QCOMPARE(lefts, QList<int>({6, 2, -2, -2, -2}));
         // Down and right follow the mouse within the bounds.
         drag(QEvent::MouseMove, Qt::NoButton, grab + QPoint(100, 30));
-        QCOMPARE(control<QFrame>(w(), "Panel6")->pos(), QPoint(98, 80));
+        QCOMPARE(control<QFrame>(form1(), "Panel6")->pos(), QPoint(98, 80));
         for (int i = 0; i < 3; ++i)
             drag(QEvent::MouseMove, Qt::NoButton, grab + QPoint(0, 50));
-        QCOMPARE(control<QFrame>(w(), "Panel6")->y(), 180);  // 80, 130, 180: past 282 - 121 once, then no more
+        QCOMPARE(control<QFrame>(form1(), "Panel6")->y(), 180);  // 80, 130, 180: past 282 - 121 once, then no more
         drag(QEvent::MouseButtonRelease, Qt::LeftButton, grab);
         drag(QEvent::MouseMove, Qt::NoButton, grab + QPoint(20, 0));
-        QCOMPARE(control<QFrame>(w(), "Panel6")->pos(), QPoint(98, 180));
+        QCOMPARE(control<QFrame>(form1(), "Panel6")->pos(), QPoint(98, 180));
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../net/testserver.h"
+#include "net/internetdetect.h"
 #include "testsupport.h"
 #include "ui/add/tform2.h"
 #include "ui/forms.h"
@@ -7,6 +9,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,18 +20,59 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace carnetix::test {
 
+// The dial-up connection the internet detector sees: one with this
+// address, or none.
+struct FakeAccess : RemoteAccess {
+    explicit FakeAccess(QString ip) : address(std::move(ip)) {}
+    std::optional<QList<RemoteAccessConnection>> activeConnections() override
+    {
+        if (address.isEmpty())
+            return QList<RemoteAccessConnection>{};
+        return QList<RemoteAccessConnection>{{QStringLiteral("ppp0"), 1}};
+    }
+    std::optional<QString> ipv4Address(const RemoteAccessConnection &) override { return address; }
+    QString address;
+};
+
+// What a test class needs of its windows beyond a program folder of their
+// own and the message boxes answered by RecordingDialogs.
+struct WindowSetup {
+    // The windows are open before each test, on no phone book.
+    bool openFirst = false;
+    // A scripted server (m_server), the main window's update host from the
+    // moment it opens, with the connection up.
+    bool updateServer = false;
+    // The current directory while a test runs; the one before comes back after.
+    enum Folder { Unchanged, ProgramFolder, Elsewhere } currentFolder = Unchanged;
+};
+
 // Each test runs the program's five windows in a program folder of its own,
-// with the message boxes answered by RecordingDialogs.
+// set up as the test class's WindowSetup says.
 class WindowTest : public QObject {
     Q_OBJECT
+
+public:
+    explicit WindowTest(WindowSetup setup = {}) : m_setup(setup) {}
 
 protected:
     QString programPath(const QString &name) const { return m_dir->filePath(name); }
     QString dataPath() const { return programPath(QStringLiteral("zorbel.ini")); }
+    // A folder outside the program's, empty at the start of each test.
+    QString elsewherePath(const QString &name = {}) const
+    {
+        return name.isEmpty() ? m_elsewhere->path() : m_elsewhere->filePath(name);
+    }
     void writeBook(const Book &book) const { writeAll(dataPath(), book.bytes()); }
+    QString langPath(const QString &name) const { return programPath(QStringLiteral("Lang/") + name); }
+    void addLanguage(const QString &name, const QByteArray &bytes) const
+    {
+        QDir(m_dir->path()).mkpath(QStringLiteral("Lang"));
+        writeAll(langPath(name), bytes);
+    }
 
     // Creates the windows and shows the main window, as the program does.
     TForm1 &open()
@@ -36,7 +81,11 @@ protected:
         m_forms->form1->show();
         (void)QTest::qWaitForWindowActive(m_forms->form1.get());
         QCoreApplication::processEvents();
-        return *m_forms->form1;
+        if (m_server) {
+            form1().setUpdateHost(m_server->hostPort());
+            setConnected(true);
+        }
+        return form1();
     }
     // The same on the given phone book.
     TForm1 &open(const Book &book)
@@ -44,25 +93,59 @@ protected:
         writeBook(book);
         return open();
     }
+    TForm1 &form1() { return *m_forms->form1; }
     // The entry dialog; it exists, hidden, from the start.
     TForm2 &dialog() { return *m_forms->form2; }
 
+    // Whether the internet detector finds a connection, as seen at once.
+    void setConnected(bool connected)
+    {
+        auto *detect = control<TInternetDetect>(form1(), "NetDetect");
+        detect->setRemoteAccess(std::make_unique<FakeAccess>(connected ? QStringLiteral("10.0.0.5") : QString()));
+        detect->CheckConnection(detect->timer());
+        QCOMPARE(detect->Connected(), connected);
+    }
+
+    // A test class's own additions to each test's start and end.
+    virtual void initTest() {}
+    virtual void cleanupTest() {}
+
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_elsewhere;
     std::unique_ptr<RecordingDialogs> m_dialogs;
+    std::unique_ptr<TestServer> m_server;
     std::unique_ptr<Forms> m_forms;
 
 private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
+        m_elsewhere = std::make_unique<QTemporaryDir>();
         m_dialogs = std::make_unique<RecordingDialogs>();
+        m_startFolder = QDir::currentPath();
+        if (m_setup.currentFolder != WindowSetup::Unchanged)
+            QVERIFY(QDir::setCurrent(m_setup.currentFolder == WindowSetup::ProgramFolder ? m_dir->path()
+                                                                                         : elsewherePath()));
+        if (m_setup.updateServer)
+            m_server = std::make_unique<TestServer>();
+        if (m_setup.openFirst)
+            open();
+        initTest();
     }
     void cleanup()
     {
+        cleanupTest();
         m_forms.reset();
+        m_server.reset();
         m_dialogs.reset();
+        QDir::setCurrent(m_startFolder);
+        m_elsewhere.reset();
         m_dir.reset();
     }
+
+private:
+    const WindowSetup m_setup;
+    QString m_startFolder;
 };
 
 // Runs the steps once the next modal dialog is up and has the keyboard. A
