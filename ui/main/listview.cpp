@@ -57,6 +57,13 @@ ListView::ListView(QWidget *parent)
     connect(&m_scrollTimer, &QTimer::timeout, this, [this] { autoScrollTick(); });
 }
 
+ListView::~ListView()
+{
+    // The header is a child, deleted after this part of the view is gone:
+    // what it says while it goes must not reach this part.
+    disconnect(m_header, nullptr, this, nullptr);
+}
+
 void ListView::setModel(QAbstractItemModel *model)
 {
     if (this->model())

@@ -32,6 +32,7 @@ class ListView : public QAbstractItemView {
 
 public:
     explicit ListView(QWidget *parent = nullptr);
+    ~ListView() override;
 
     void setModel(QAbstractItemModel *model) override;
     QHeaderView *header() const { return m_header; }
