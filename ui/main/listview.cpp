@@ -43,10 +43,7 @@ ListView::ListView(QWidget *parent)
     m_header->setSectionsClickable(true);
     m_header->setHighlightSections(false);
     m_header->setSortIndicatorShown(false);
-    connect(m_header, &QHeaderView::sectionResized, this, [this] {
-        updateGeometries();
-        viewport()->update();
-    });
+    connect(m_header, &QHeaderView::sectionResized, this, &ListView::relayout);
     connect(m_header, &QHeaderView::sectionMoved, viewport(), qOverload<>(&QWidget::update));
     connect(m_header, &QHeaderView::sectionCountChanged, this, &ListView::updateGeometries);
     connect(m_header, &QHeaderView::geometriesChanged, this, &ListView::updateGeometries);
@@ -72,10 +69,7 @@ void ListView::setModel(QAbstractItemModel *model)
     m_header->setModel(model);
     forgetRowHeight();
     if (model)
-        connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
-            updateGeometries();
-            viewport()->update();
-        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &ListView::relayout);
 }
 
 int ListView::columnWidth(int column) const
@@ -304,6 +298,11 @@ void ListView::scrollContentsBy(int dx, int dy)
 void ListView::rowsInserted(const QModelIndex &parent, int first, int last)
 {
     QAbstractItemView::rowsInserted(parent, first, last);
+    relayout();
+}
+
+void ListView::relayout()
+{
     updateGeometries();
     viewport()->update();
 }

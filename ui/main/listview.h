@@ -83,6 +83,8 @@ private:
     int fullRowsShown() const;
     void drawRow(QPainter &painter, const QStyleOptionViewItem &base, int row) const;
     void forgetRowHeight() { m_rowHeight = 0; }
+    // Scroll ranges and the header after the rows or columns changed.
+    void relayout();
 
     void setTargetShown(bool shown);
     void trackDrag(const QPoint &pos);
