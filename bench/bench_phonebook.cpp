@@ -61,6 +61,7 @@ struct Figures {
     Timing lineCount;
     Timing read;
     SaveFigures save;
+    SaveFigures saveSorted;
     long peakKiB = -1;
     Timing add;
     Timing remove;
@@ -91,7 +92,6 @@ Figures run(int count)
         std::vector<TPhoneEntry> entries = makeEntries(count);
         f.fill = timeOnce([&] { list.appendEntries(std::move(entries)); });
         file.save(state, list);  // from now on every save makes a backup, as usual
-        f.save = saveAgainstCopy(file.dataPath(), runs, [&] { file.save(state, list); });
     }
     f.fileMiB = double(QFileInfo(file.dataPath()).size()) / (1024.0 * 1024.0);
 
@@ -216,6 +216,18 @@ Figures run(int count)
     }
     f.filterA = median(one);
     f.filterAn = median(two);
+
+    // Saves of the list as a user has it: read from the file, in the file's
+    // order, then sorted by a click on the name column.
+    loaded.reset();
+    {
+        PhoneList fresh;
+        ListTarget target(fresh);
+        file.load(target);
+        f.save = saveAgainstCopy(file.dataPath(), runs, [&] { file.save(state, fresh); });
+        fresh.sortByField(FieldName);
+        f.saveSorted = saveAgainstCopy(file.dataPath(), runs, [&] { file.save(state, fresh); });
+    }
     return f;
 }
 
@@ -256,8 +268,10 @@ int main(int argc, char **argv)
     for (double p : peaks)
         above.push_back(p - mib(baselineKiB));
     table.ratio("(peak - without a book) / file size", above, sizes, 1.8);
-    table.heading("save with backup");
+    table.heading("save with backup, the list as read (file order)");
     table.saveRows(column(all, [](const Figures &f) { return f.save; }), true);
+    table.heading("save with backup, the list sorted by name");
+    table.saveRows(column(all, [](const Figures &f) { return f.saveSorted; }), false);
     table.heading("edits, near the top (row 10) with 5 runs each");
     table.limitMs("add a row (addEntry above the selected), ms", cpu(&Figures::add), 16);
     table.limitMs("remove the selected row, ms", cpu(&Figures::remove), 16);

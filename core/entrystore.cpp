@@ -1,6 +1,7 @@
 #include "core/entrystore.h"
 
 #include "core/codepage.h"
+#include "core/prefetch.h"
 
 #include <functional>
 #include <stdexcept>
@@ -163,18 +164,43 @@ void EntryStore::clear()
     m_dead = 0;
 }
 
+void EntryStore::reorder(const PodVector<int> &order)
+{
+    const std::size_t n = order.size();
+    Q_ASSERT(n == m_rows.size());
+    // Rows are small plain records: gathering them into a new block is
+    // quicker than following the permutation's cycles.
+    PodVector<EntryRow> sorted;
+    sorted.resizeUninitialized(n);
+    visitPrefetching(
+        n, [&](std::size_t i) { return &m_rows[std::size_t(order[i])]; },
+        [&](std::size_t i) { sorted[i] = m_rows[std::size_t(order[i])]; });
+    m_rows = std::move(sorted);
+    packInRowOrder();
+}
+
 void EntryStore::compactIfWasteful()
 {
     constexpr std::size_t SmallWaste = 1 << 16;
     if (m_dead <= SmallWaste || m_dead <= m_bytes.size() - m_dead)
         return;
+    packInRowOrder();
+}
+
+void EntryStore::packInRowOrder()
+{
     ByteBuffer live;
     live.reserve(m_bytes.size() - m_dead);
-    for (EntryRow &row : m_rows) {
-        const std::size_t at = live.size();
-        live.append(m_bytes.data() + row.at, row.length());
-        row.at = at;
-    }
+    const char *const from = m_bytes.data();
+    // After a sort the rows' bytes lie all over the old buffer.
+    visitPrefetching<2>(
+        m_rows.size(), [&](std::size_t r) { return from + m_rows[r].at; },
+        [&](std::size_t r) {
+            EntryRow &row = m_rows[r];
+            const std::size_t at = live.size();
+            live.append(from + row.at, row.length());
+            row.at = at;
+        });
     m_bytes = std::move(live);
     m_dead = 0;
 }

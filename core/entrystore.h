@@ -65,6 +65,10 @@ public:
     // A store of its own with rows at .. at + n - 1, their bytes packed.
     EntryStore copyRows(std::size_t at, std::size_t n) const;
     void setField(std::size_t row, int field, std::string_view text);
+    // Puts row order[i] at place i and lays the bytes out again in the new
+    // order, so that a pass over the rows (the save) reads the store from
+    // front to back. order holds every row once.
+    void reorder(const PodVector<int> &order);
     void clear();
 
     static std::uint32_t headOf(std::string_view name);
@@ -73,6 +77,8 @@ public:
 
 private:
     void compactIfWasteful();
+    // Copies the live bytes into a buffer of their own, in row order.
+    void packInRowOrder();
 
     ByteBuffer m_bytes;
     PodVector<EntryRow> m_rows;

@@ -359,17 +359,7 @@ void PhoneList::applyOrder(const PodVector<int> &order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::size_t n = order.size();
-    {
-        // Rows are small plain records: gathering them into a new block is
-        // quicker than following the permutation's cycles.
-        const PodVector<EntryRow> &rows = m_store.rows();
-        PodVector<EntryRow> sorted;
-        sorted.resizeUninitialized(n);
-        visitPrefetching(
-            n, [&](std::size_t i) { return &rows[std::size_t(order[i])]; },
-            [&](std::size_t i) { sorted[i] = rows[std::size_t(order[i])]; });
-        m_store.rows() = std::move(sorted);
-    }
+    m_store.reorder(order);
     changed();
     if (m_recording)
         record(ListChange::Reordered{order});

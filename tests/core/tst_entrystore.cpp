@@ -1,11 +1,14 @@
 // The list's byte store and the reader that fills it in place.
+#include "core/comparetext.h"
 #include "core/entrystore.h"
 #include "core/phonebookfile.h"
 #include "core/phonelist.h"
 #include "core/textlines.h"
+#include "core/undo/listchange.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
 
 using namespace carnetix;
 
@@ -63,6 +66,7 @@ private slots:
     void readerOnRandomBreaks();
     void editsKeepEveryField();
     void writerNumbersAndBlanks();
+    void sortedListWritesItsOrder();
 };
 
 void TestEntryStore::readerSplitsLikeTheLineSplitter_data()
@@ -142,8 +146,8 @@ void TestEntryStore::readerOnRandomBreaks()
 }
 
 // Random edits against a plain copy: fields written from texts that lie in
-// the store itself, rows inserted and removed, and enough dead bytes that the
-// store is compacted again and again.
+// the store itself, rows inserted and removed, the rows put in a new order,
+// and enough dead bytes that the store is compacted again and again.
 void TestEntryStore::editsKeepEveryField()
 {
     QRandomGenerator random(7);
@@ -166,7 +170,7 @@ void TestEntryStore::editsKeepEveryField()
     for (int step = 0; step < 5000; ++step) {
         const std::size_t row = random.bounded(quint32(model.size()));
         const int field = int(random.bounded(FieldCount));
-        switch (random.bounded(8)) {
+        switch (random.bounded(9)) {
         case 0:
             store.insertEmpty(row);
             model.insert(model.begin() + std::ptrdiff_t(row), TPhoneEntry{});
@@ -183,6 +187,26 @@ void TestEntryStore::editsKeepEveryField()
             const int other = int(random.bounded(FieldCount));
             store.setField(row, field, store.field(from, other));
             model[row].fields[std::size_t(field)] = model[from].fields[std::size_t(other)];
+            break;
+        }
+        case 3: {
+            // A sort: the bytes are laid out again in the new order.
+            PodVector<int> order;
+            order.resizeUninitialized(model.size());
+            for (std::size_t k = 0; k < model.size(); ++k)
+                order[k] = int(k);
+            std::shuffle(order.begin(), order.end(), random);
+            store.reorder(order);
+            std::vector<TPhoneEntry> reordered;
+            for (const int k : order)
+                reordered.push_back(model[std::size_t(k)]);
+            model = std::move(reordered);
+            std::size_t at = 0;
+            for (const EntryRow &r : store.rows()) {
+                QCOMPARE(r.at, at);
+                at += r.length();
+            }
+            QCOMPARE(store.bytesHeld(), at);
             break;
         }
         default: {
@@ -229,6 +253,56 @@ void TestEntryStore::writerNumbersAndBlanks()
              QByteArray("0123456789abcdef   tail"));
     QCOMPARE(bytesOf(lines.at(BookLine::FirstEntry + BookLine::LinesPerEntry * 99 + 1 + FieldAddress)),
              QByteArray(" "));
+}
+
+// A sort lays the store out again; the text written, an edit after it and
+// the sort undone must all see the rows as the list shows them.
+void TestEntryStore::sortedListWritesItsOrder()
+{
+    QRandomGenerator random(11);
+    std::vector<TPhoneEntry> entries(3000);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        entries[k].fields[FieldName] = "N" + std::to_string(random.bounded(1000));
+        entries[k].fields[FieldPhone] = std::to_string(k);
+        entries[k].fields[FieldNote] = std::string(random.bounded(70), 'n');
+    }
+    const auto textOf = [](const std::vector<TPhoneEntry> &rows) {
+        PhoneList list;
+        list.appendEntries(std::vector(rows));
+        return phoneBookText(PhoneBookState{}, list);
+    };
+    PhoneList list;
+    list.appendEntries(std::vector(entries));
+    // Dead bytes first, so the sort meets a store out of row order.
+    for (int k = 0; k < 500; ++k)
+        list.setField(int(random.bounded(3000)), FieldEmail, "e" + std::to_string(k));
+    std::vector<TPhoneEntry> shown;
+    for (int r = 0; r < list.count(); ++r)
+        shown.push_back(list.entry(r));
+
+    ListChange sort;
+    {
+        ChangeRecorder recorder(list);
+        list.sortByField(FieldName);
+        sort = recorder.take();
+    }
+    std::vector<TPhoneEntry> sorted = shown;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TPhoneEntry &a, const TPhoneEntry &b) {
+        return CompareText(a.name(), b.name()) < 0;
+    });
+    QCOMPARE(bytesOf(phoneBookText(PhoneBookState{}, list)), bytesOf(textOf(sorted)));
+
+    list.setField(7, FieldAddress, "Strada Lunga 1");
+    sorted[7].fields[FieldAddress] = "Strada Lunga 1";
+    QCOMPARE(bytesOf(phoneBookText(PhoneBookState{}, list)), bytesOf(textOf(sorted)));
+
+    sort.undo(list);
+    const auto edited = std::find_if(shown.begin(), shown.end(), [&](const TPhoneEntry &e) {
+        return e.fields[FieldPhone] == sorted[7].fields[FieldPhone];
+    });
+    QVERIFY(edited != shown.end());
+    edited->fields[FieldAddress] = "Strada Lunga 1";
+    QCOMPARE(bytesOf(phoneBookText(PhoneBookState{}, list)), bytesOf(textOf(shown)));
 }
 
 QTEST_APPLESS_MAIN(TestEntryStore)
