@@ -26,29 +26,29 @@ struct SortWeights {
     // The length of a text's key.
     std::size_t keySize(std::size_t textSize) const { return count * (textSize + 1) - 1; }
 
-    unsigned char keyByte(std::string_view text, std::size_t at) const
-    {
-        const std::size_t n = text.size();
-        const std::size_t level = at / (n + 1);
-        const std::size_t i = at % (n + 1);
-        if (level >= count || i == n)
-            return 0;
-        return (*levels[level])[static_cast<unsigned char>(text[i])];
-    }
-
     // window[0..2] = the key's bytes from offset on, big-endian, 0 past its end.
     template <typename Key>
     void setWindow(Key &key, std::string_view text, std::size_t from) const
     {
         std::uint64_t bits[3] = {0, 0, 0};
-        if (from + WindowBytes <= text.size()) {
+        const std::size_t n = text.size();
+        if (from + WindowBytes <= n) {
             // The usual case: all 24 bytes from the first level.
             const Table &first = *levels[0];
             for (std::size_t i = 0; i < WindowBytes; ++i)
                 bits[i / 8] = (bits[i / 8] << 8) | first[static_cast<unsigned char>(text[from + i])];
         } else {
-            for (std::size_t i = 0; i < WindowBytes; ++i)
-                bits[i / 8] = (bits[i / 8] << 8) | keyByte(text, from + i);
+            // Level and place counted along, not divided out for each byte.
+            std::size_t level = from / (n + 1);
+            std::size_t i = from % (n + 1);
+            for (std::size_t k = 0; k < WindowBytes; ++k) {
+                const unsigned char b = level < count && i < n ? (*levels[level])[static_cast<unsigned char>(text[i])] : 0;
+                bits[k / 8] = (bits[k / 8] << 8) | b;
+                if (++i > n) {
+                    i = 0;
+                    ++level;
+                }
+            }
         }
         for (std::size_t w = 0; w < 3; ++w)
             key.window[w] = bits[w];

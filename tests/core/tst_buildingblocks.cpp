@@ -238,8 +238,12 @@ void TestBuildingBlocks::breakFinders()
 void TestBuildingBlocks::sortKeys_data()
 {
     QTest::addColumn<bool>("locale");
-    QTest::newRow("CompareText") << false;
-    QTest::newRow("filter pane's order") << true;
+    QTest::addColumn<int>("count");
+    QTest::newRow("CompareText") << false << 3000;
+    QTest::newRow("filter pane's order") << true << 3000;
+    // Large enough to be split between two threads.
+    QTest::newRow("CompareText, two cores") << false << 100000;
+    QTest::newRow("filter pane's order, two cores") << true << 100000;
 }
 
 // Texts from a few letters that differ only in case or accent (a A \xE3 ă,
@@ -249,6 +253,7 @@ void TestBuildingBlocks::sortKeys_data()
 void TestBuildingBlocks::sortKeys()
 {
     QFETCH(bool, locale);
+    QFETCH(int, count);
     const SortWeights &weights = locale ? collationWeights() : compareTextWeights();
     const auto compare = [&](const std::string &a, const std::string &b) {
         return locale ? localeCompare(a, b) : CompareText(a, b);
@@ -257,7 +262,7 @@ void TestBuildingBlocks::sortKeys()
     const char letters[] = {'a', 'A', '\xE3', '\xC3', 'b', ' '};
     const std::string stem(23, 'a');
     std::vector<std::string> texts;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::string t = random() % 2 ? stem.substr(0, random() % stem.size()) : std::string();
         const std::size_t tail = random() % 60;
         for (std::size_t k = 0; k < tail; ++k)
