@@ -63,6 +63,7 @@ struct Figures {
     SaveFigures save;
     long peakKiB = -1;
     Timing add;
+    Timing edit;
     Timing remove;
     Timing drop;
     Timing undoRemove;
@@ -140,6 +141,15 @@ Figures run(int count)
     }
     f.add = median(adds);
     f.remove = median(removes);
+    // The entry dialog's "Ok" on the selected row with a new phone.
+    std::vector<Timing> edits;
+    list.selectRow(near);
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        TPhoneEntry changed = list.entry(near);
+        changed.fields[FieldPhone] = "021 555000" + std::to_string(i);
+        edits.push_back(timeOnce([&] { rewriteSelected(list, changed); }));
+    }
+    f.edit = median(edits);
     // A drop far down and the drop back, in turns.
     std::vector<Timing> drops;
     list.selectRow(near);
@@ -259,11 +269,12 @@ int main(int argc, char **argv)
     table.heading("save with backup");
     table.saveRows(column(all, [](const Figures &f) { return f.save; }), true);
     table.heading("edits, near the top (row 10) with 5 runs each");
-    table.limitMs("add a row (addEntry above the selected), ms", cpu(&Figures::add), 16);
-    table.limitMs("remove the selected row, ms", cpu(&Figures::remove), 16);
-    table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), 16);
-    table.limitMs("undo a delete (recorded change), ms", cpu(&Figures::undoRemove), 16);
-    table.limitMs("undo a drop (recorded change), ms", cpu(&Figures::undoDrop), 16);
+    table.limitMs("add a row (addEntry above the selected), ms", cpu(&Figures::add), editGoalMs, EditGoal);
+    table.limitMs("edit the selected row (a new phone), ms", cpu(&Figures::edit), editGoalMs, EditGoal);
+    table.limitMs("remove the selected row, ms", cpu(&Figures::remove), editGoalMs, EditGoal);
+    table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), editGoalMs, EditGoal);
+    table.limitMs("undo a delete (recorded change), ms", cpu(&Figures::undoRemove), editGoalMs, EditGoal);
+    table.limitMs("undo a drop (recorded change), ms", cpu(&Figures::undoDrop), editGoalMs, EditGoal);
     table.heading("sort, each from the other column's order");
     table.limitMs("sort by phone, ms", cpu(&Figures::sortPhone), 250);
     table.limitMs("sort by name, ms", cpu(&Figures::sortName), 250);

@@ -25,7 +25,7 @@ std::uint32_t fieldSize(std::size_t size)
 
 } // namespace
 
-EntryStore::EntryStore(ByteBuffer bytes, PodVector<EntryRow> rows)
+EntryStore::EntryStore(ByteBuffer bytes, EntryRows rows)
     : m_bytes(std::move(bytes)), m_rows(std::move(rows))
 {
 }
@@ -72,7 +72,7 @@ void EntryStore::append(const EntryStore &other)
     const std::size_t shift = m_bytes.size();
     m_bytes.append(other.m_bytes.data(), other.m_bytes.size());
     const std::size_t first = m_rows.size();
-    m_rows.append(other.m_rows.data(), other.m_rows.size());
+    m_rows.append(other.m_rows);
     for (std::size_t r = first; r < m_rows.size(); ++r)
         m_rows[r].at += shift;
     m_dead += other.m_dead;
@@ -90,7 +90,7 @@ void EntryStore::insert(std::size_t at, const EntryStore &rows)
         return;
     const std::size_t shift = m_bytes.size();
     m_bytes.append(rows.m_bytes.data(), rows.m_bytes.size());
-    m_rows.insert(at, rows.m_rows.data(), n);
+    m_rows.insert(at, rows.m_rows);
     for (std::size_t r = at; r < at + n; ++r)
         m_rows[r].at += shift;
     m_dead += rows.m_dead;
@@ -111,7 +111,6 @@ EntryStore EntryStore::copyRows(std::size_t at, std::size_t n) const
     for (std::size_t r = at; r < at + n; ++r)
         bytes += m_rows[r].length();
     copy.m_bytes.reserve(bytes);
-    copy.m_rows.reserve(n);
     for (std::size_t r = at; r < at + n; ++r) {
         EntryRow row = m_rows[r];
         copy.m_bytes.append(m_bytes.data() + row.at, row.length());
@@ -170,7 +169,8 @@ void EntryStore::compactIfWasteful()
         return;
     ByteBuffer live;
     live.reserve(m_bytes.size() - m_dead);
-    for (EntryRow &row : m_rows) {
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        EntryRow &row = m_rows[r];
         const std::size_t at = live.size();
         live.append(m_bytes.data() + row.at, row.length());
         row.at = at;
