@@ -63,6 +63,7 @@ struct Figures {
     SaveFigures save;
     long peakKiB = -1;
     Timing add;
+    Timing addSorted;
     Timing edit;
     Timing remove;
     Timing drop;
@@ -196,6 +197,18 @@ Figures run(int count)
     f.sortPhone = median(byPhone);
     f.sortName = median(byName);
 
+    // An add with automatic sorting on, the list sorted by name: the new row
+    // takes its place without a check of the whole list.
+    list.setAutoSort(true);
+    std::vector<Timing> sortedAdds;
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        list.selectRow(near);
+        sortedAdds.push_back(timeOnce([&] { addEntry(list, added); }));
+        list.removeEntry(list.findExact(added.name()));
+    }
+    list.setAutoSort(false);
+    f.addSorted = median(sortedAdds);
+
     // Names out of order, as in a book sorted by another column. "a" is
     // typed into an empty box, the pane still holding the last rows, then "an".
     list.sortByField(FieldPhone);
@@ -270,6 +283,7 @@ int main(int argc, char **argv)
     table.saveRows(column(all, [](const Figures &f) { return f.save; }), true);
     table.heading("edits, near the top (row 10) with 5 runs each");
     table.limitMs("add a row (addEntry above the selected), ms", cpu(&Figures::add), editGoalMs, EditGoal);
+    table.limitMs("add with automatic sorting on (list sorted by name), ms", cpu(&Figures::addSorted), editGoalMs, EditGoal);
     table.limitMs("edit the selected row (a new phone), ms", cpu(&Figures::edit), editGoalMs, EditGoal);
     table.limitMs("remove the selected row, ms", cpu(&Figures::remove), editGoalMs, EditGoal);
     table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), editGoalMs, EditGoal);
