@@ -3,10 +3,37 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <future>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
 namespace carnetix {
+
+// std::sort on two cores for a large range: split at the median, the lower
+// half sorted on a second thread meanwhile. less must be a strict total
+// order (no two elements equal), so the split changes nothing in the result.
+template <typename It, typename Less>
+void sortOnTwoCores(It first, It last, Less less)
+{
+    constexpr std::ptrdiff_t Worthwhile = 1 << 16;
+    if (last - first < Worthwhile || std::thread::hardware_concurrency() < 2) {
+        std::sort(first, last, less);
+        return;
+    }
+    const It middle = first + (last - first) / 2;
+    std::nth_element(first, middle, last, less);
+    std::future<void> lower;
+    try {
+        lower = std::async(std::launch::async, [first, middle, less] { std::sort(first, middle, less); });
+    } catch (const std::system_error &) {
+        std::sort(first, middle, less);  // no thread to be had
+    }
+    std::sort(middle + 1, last, less);
+    if (lower.valid())
+        lower.get();
+}
 
 // Sorts keys that stand for long byte strings, 24 bytes at a time. A key
 // holds a window of 24 bytes of its string (window[0..2], big-endian) and
@@ -52,7 +79,7 @@ void windowSort(Keys &keys, Size size, Before before, Refill refill)
             return before(a, b);
         };
         const auto begin = keys.begin();
-        std::sort(begin + std::ptrdiff_t(run.first), begin + std::ptrdiff_t(run.last), less);
+        sortOnTwoCores(begin + std::ptrdiff_t(run.first), begin + std::ptrdiff_t(run.last), less);
         for (std::size_t i = run.first; i < run.last;) {
             std::size_t j = i + 1;
             while (j < run.last && same(keys[i], keys[j]))
