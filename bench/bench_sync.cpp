@@ -84,6 +84,7 @@ QUrl startServer(const QString &kind, QProcess &process, const QTemporaryDir &di
         return process.waitForStarted() && answers(port) ? QUrl(base + QLatin1String(MemoryDav::BookPath)) : QUrl();
     }
     if (kind == QLatin1String("xandikos")) {
+        process.setStandardErrorFile(QProcess::nullDevice());  // a line for each request
         process.start(QStandardPaths::findExecutable(QStringLiteral("xandikos")),
                       {"--defaults", "-d", dir.filePath("data"), "-l", "127.0.0.1", "-p", QString::number(port)});
         return process.waitForStarted() && answers(port) ? QUrl(base + "/user/contacts/addressbook/") : QUrl();
@@ -224,6 +225,22 @@ int main(int argc, char **argv)
         return 1;
     }
     printRows("nothing changed (sync-collection)", nothing, 500);
+
+    // The program reads the state file before each sync and writes it with
+    // the book after one that learned something.
+    QTemporaryDir beside;  // on the disk, as the book's folder is
+    const QString statePath = beside.filePath(QStringLiteral("zorbel.sync"));
+    const Timing saved = timeOnce([&] { saveSyncState(statePath, nothing.outcome.state); });
+    SyncState loaded;
+    const Timing read = timeOnce([&] { loaded = loadSyncState(statePath); });
+    if (loaded != nothing.outcome.state) {
+        std::fprintf(stderr, "the state file did not read back\n");
+        return 1;
+    }
+    std::printf("state file, %lld KiB (client CPU / wall)\n", QFileInfo(statePath).size() / 1024);
+    std::printf("  %-44s %6.0f / %4.0f ms\n", "saved with the book", saved.cpuMs, saved.wallMs);
+    std::printf("  %-44s %6.0f / %4.0f ms   < 500 ms with the sync: %s\n", "read before each sync", read.cpuMs,
+                read.wallMs, read.wallMs + nothing.client.wallMs < 500 ? "yes" : "NO");
     server.kill();
     server.waitForFinished();
     return 0;

@@ -159,6 +159,8 @@ void SyncEngine::buildItems()
     const Pairing pairing = pairEntries(m_entries, synced);
 
     QSet<QString> known;
+    known.reserve(qsizetype(m_old.records.size()));
+    m_items.reserve(m_old.records.size() + m_entries.size() + std::size_t(m_listed.size()));
     std::vector<int> toFetch;
     for (int r = 0; r < int(m_old.records.size()); ++r) {
         const SyncRecord &record = m_old.records[r];
@@ -488,7 +490,7 @@ void SyncEngine::finishOk()
     // deleted by another client since (a server may report only the net
     // difference): after writing, the next sync lists every ETag once.
     out.state.syncToken = m_ops.empty() ? m_newToken : QString();
-    for (const Item &item : m_items) {
+    for (Item &item : m_items) {
         if (item.entry < 0 && item.result) {
             out.entries.push_back(*item.result);
             out.origin.push_back(-1);
@@ -500,7 +502,7 @@ void SyncEngine::finishOk()
         if (!item.conflicts.empty())
             out.conflicts << QString::fromLatin1(item.result->name());
         if (item.keepRecord)
-            out.state.records.push_back(SyncRecord{item.href, item.etag, item.uid, item.synced});
+            out.state.records.push_back(SyncRecord{item.href, item.etag, item.uid, std::move(item.synced)});
     }
     m_running = false;
     emit finished();
