@@ -451,6 +451,8 @@ void SyncEngine::opDone(std::size_t index, const DavReply &reply)
             --m_inFlight;
             if (error)
                 return failOp(*error);
+            if (m_opError)
+                return runOps();  // another request failed meanwhile: nothing new goes out
             planItem(m_items[m_ops[index]]);
             sendOp(index);
             runOps();
