@@ -1,5 +1,7 @@
 #include "core/comparetext.h"
 
+#include "core/sortkey.h"
+
 #include <algorithm>
 
 namespace carnetix {
@@ -20,6 +22,18 @@ int CompareText(std::string_view a, std::string_view b)
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+const SortWeights &compareTextWeights()
+{
+    static const SortWeights::Table folded = [] {
+        SortWeights::Table t{};
+        for (int b = 0; b < 256; ++b)
+            t[std::size_t(b)] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - ('a' - 'A') : b);
+        return t;
+    }();
+    static const SortWeights weights{{&folded}, 1};
+    return weights;
 }
 
 } // namespace carnetix

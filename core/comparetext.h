@@ -8,4 +8,8 @@ namespace carnetix {
 // another sorts first. Below, at or above 0.
 int CompareText(std::string_view a, std::string_view b);
 
+struct SortWeights;
+// The same order as sort keys: one level, 'a'..'z' weighing as 'A'..'Z'.
+const SortWeights &compareTextWeights();
+
 } // namespace carnetix

@@ -4,7 +4,7 @@
 #include "core/errors.h"
 #include "core/phonelist.h"
 #include "core/prefetch.h"
-#include "core/windowsort.h"
+#include "core/sortkey.h"
 
 #include <algorithm>
 #include <array>
@@ -86,26 +86,6 @@ CollationTables buildTables()
     return {ranks(primary), ranks(secondary), ranks(tertiary)};
 }
 
-const CollationTables &tables()
-{
-    static const CollationTables t = buildTables();
-    return t;
-}
-
-int compareLevel(const std::array<unsigned char, 256> &weight, std::string_view a,
-                 std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = weight[static_cast<unsigned char>(a[i])];
-        const unsigned char y = weight[static_cast<unsigned char>(b[i])];
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    if (a.size() == b.size())
-        return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
 
 unsigned char lowerAscii(char c)
 {
@@ -145,16 +125,23 @@ bool nameContains(std::string_view name, std::string_view text)
     return containsLowered(name, lowered);
 }
 
+// Base letters, accents, case, then the bytes.
+const SortWeights &collationWeights()
+{
+    static const CollationTables t = buildTables();
+    static const SortWeights::Table bytes = [] {
+        SortWeights::Table b{};
+        for (int i = 0; i < 256; ++i)
+            b[std::size_t(i)] = static_cast<unsigned char>(i);
+        return b;
+    }();
+    static const SortWeights weights{{&t.primary, &t.secondary, &t.tertiary, &bytes}, 4};
+    return weights;
+}
+
 int localeCompare(std::string_view a, std::string_view b)
 {
-    const CollationTables &t = tables();
-    if (int r = compareLevel(t.primary, a, b))
-        return r;
-    if (int r = compareLevel(t.secondary, a, b))
-        return r;
-    if (int r = compareLevel(t.tertiary, a, b))
-        return r;
-    return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+    return compareByWeights(collationWeights(), a, b);
 }
 
 FilterList::FilterList(QObject *parent)
@@ -228,53 +215,6 @@ std::string_view FilterList::phoneOf(const Row &row) const
     return std::string_view(m_text.data() + row.offset + row.nameSize, row.phoneSize);
 }
 
-namespace {
-
-// The order of localeCompare as one byte string per name, compared byte by
-// byte: the base-letter weights, 0, the accent weights, 0, the case weights,
-// 0, the bytes themselves. Weights are 1 or more, so a 0 ends a level the way
-// the shorter text comes first there. Only 24 bytes of it are held at a time,
-// in the window of a key.
-template <typename Key>
-std::size_t keySize(const Key &key)
-{
-    return 4 * std::size_t(key.nameSize) + 3;
-}
-
-unsigned char collationByte(const CollationTables &t, std::string_view name, std::size_t at)
-{
-    const std::size_t n = name.size();
-    const std::size_t level = at / (n + 1);
-    const std::size_t i = at % (n + 1);
-    if (level > 3 || i == n)
-        return 0;
-    const auto c = static_cast<unsigned char>(name[i]);
-    switch (level) {
-    case 0: return t.primary[c];
-    case 1: return t.secondary[c];
-    case 2: return t.tertiary[c];
-    default: return c;
-    }
-}
-
-template <typename Key>
-void setWindow(const CollationTables &t, Key &key, std::string_view name, std::size_t from)
-{
-    std::uint64_t bits[3] = {0, 0, 0};
-    if (from == 0 && name.size() >= WindowBytes) {
-        // The usual case, and the only one for most names: base letters only.
-        for (std::size_t i = 0; i < WindowBytes; ++i)
-            bits[i / 8] = (bits[i / 8] << 8) | t.primary[static_cast<unsigned char>(name[i])];
-    } else {
-        for (std::size_t i = 0; i < WindowBytes; ++i)
-            bits[i / 8] = (bits[i / 8] << 8) | collationByte(t, name, from + i);
-    }
-    for (std::size_t w = 0; w < 3; ++w)
-        key.window[w] = bits[w];
-}
-
-} // namespace
-
 // The names of the list and where each row lies in the store, copied so
 // that a worker can sort them while the list changes on.
 struct FilterList::NameCopy {
@@ -317,32 +257,14 @@ FilterList::NameCopy FilterList::copyNames(const PhoneList &list)
 
 PodVector<FilterList::Ordered> FilterList::sortNames(const NameCopy &copy)
 {
-    // 24 bytes of a name's collation key and the row, sorted with the full
-    // key only where those are equal.
-    struct Key {
-        std::uint64_t window[3];
-        std::uint32_t nameSize;
-        int row;
-    };
-    const CollationTables &t = tables();
     const std::size_t count = copy.rows.size();
-    PodVector<Key> keys;
-    keys.resizeUninitialized(count);
-    for (std::size_t r = 0; r < count; ++r) {
-        const std::string_view name = copy.name(r);
-        keys[r].nameSize = std::uint32_t(name.size());
-        keys[r].row = int(r);
-        setWindow(t, keys[r], name, 0);
-    }
     // Names equal in every byte keep the list order, as a stable sort would.
-    windowSort(
-        keys, [](const Key &key) { return keySize(key); },
-        [](const Key &a, const Key &b) { return a.row < b.row; },
-        [&t, &copy](Key &key, std::size_t from) { setWindow(t, key, copy.name(std::size_t(key.row)), from); });
+    const PodVector<int> sorted =
+        sortedRows(count, [&copy](std::size_t r) { return copy.name(r); }, collationWeights());
     PodVector<Ordered> order;
     order.resizeUninitialized(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const NameCopy::Row &row = copy.rows[std::size_t(keys[i].row)];
+        const NameCopy::Row &row = copy.rows[std::size_t(sorted[i])];
         order[i] = Ordered{row.at, row.nameSize, row.phoneSize};
     }
     return order;

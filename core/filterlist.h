@@ -15,6 +15,8 @@
 
 namespace carnetix {
 
+struct SortWeights;
+
 class PhoneList;
 
 // The filter pane's rows: name and phone of every entry whose name contains
@@ -99,5 +101,7 @@ bool nameContains(std::string_view name, std::string_view text);
 // The order of the filter pane: locale-aware, accents after the plain letter,
 // lower case before upper case when the texts are otherwise equal.
 int localeCompare(std::string_view a, std::string_view b);
+// The same order as sort keys.
+const SortWeights &collationWeights();
 
 } // namespace carnetix

@@ -21,14 +21,18 @@ inline std::size_t breakPlain(const char *text, std::size_t from, std::size_t si
 }
 
 #if defined(__SSE2__)
-// The same, 16 bytes at a time: it may read up to 15 bytes past size.
+// One bit per byte of the block that ends a line: a CR or an LF.
+inline unsigned breakBits(__m128i block)
+{
+    return unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))));
+}
+
+// The same as breakPlain, 16 bytes at a time: it may read up to 15 bytes past size.
 inline std::size_t breakSse2(const char *text, std::size_t from, std::size_t size)
 {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
     for (; from < size; from += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from));
-        const unsigned hits = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        const unsigned hits = breakBits(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + from)));
         if (hits)
             return std::min(from + std::size_t(__builtin_ctz(hits)), size);
     }

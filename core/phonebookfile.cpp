@@ -1,5 +1,6 @@
 #include "core/phonebookfile.h"
 
+#include "core/atomicfile.h"
 #include "core/fieldtext.h"
 #include "core/filebytes.h"
 #include "core/linescanner.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -172,15 +172,12 @@ namespace {
 inline bool copyInBlocks(char *to, const char *from, std::size_t size)
 {
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
     const __m128i nul = _mm_setzero_si128();
     unsigned found = 0;
     for (std::size_t i = 0; i < size; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), v);
-        unsigned hits = unsigned(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, nul))));
+        unsigned hits = linescan::breakBits(v) | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)));
         if (size - i < 16)
             hits &= (1u << (size - i)) - 1;
         found |= hits;
@@ -318,17 +315,6 @@ void keepOwner(const QString &path, int temporaryFd)
     [[maybe_unused]] const int ignored = ::fchown(temporaryFd, old.st_uid, old.st_gid);
 }
 
-// After a rename, so that the new name itself survives a power cut.
-void syncFolderOf(const QString &path)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 } // namespace
 
 std::string phoneBookText(const PhoneBookState &state, const PhoneList &list)
@@ -381,24 +367,10 @@ bool PhoneBookFile::save(const PhoneBookState &state, const PhoneList &list) con
     if (exists() && !linkBackup(path, backupPath()))
         backedUp = copyReplacing(path, backupPath());
 
-    QSaveFile file(path);
-    // Unbuffered, so that a failed write is seen before the rename: commit
-    // does not report a failure of its own final flush. Commit flushes the
-    // new file to the disk before the rename.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileCreateError(path);
+    AtomicFile file(path);
     keepOwner(path, file.handle());
-    writePhoneBook(state, list, [&](std::string_view piece) {
-        if (file.write(piece.data(), qint64(piece.size())) != qint64(piece.size())) {
-            file.cancelWriting();
-            throw FileCreateError(path);
-        }
-    });
-    if (!file.commit())
-        throw FileCreateError(path);
-    // A book that is a link was replaced where the link points.
-    const QString written = QFileInfo(path).canonicalFilePath();
-    syncFolderOf(written.isEmpty() ? path : written);
+    writePhoneBook(state, list, [&](std::string_view piece) { file.write(piece); });
+    file.commit();
     return backedUp;
 }
 

@@ -1,12 +1,10 @@
 #include "core/phonelist.h"
 
-#include "core/prefetch.h"
-
 #include "core/codepage.h"
 #include "core/comparetext.h"
 #include "core/errors.h"
 #include "core/prefetch.h"
-#include "core/windowsort.h"
+#include "core/sortkey.h"
 
 #include <algorithm>
 #include <atomic>
@@ -434,52 +432,6 @@ int PhoneList::findExact(std::string_view text) const
     return findName(m_store, text, true);
 }
 
-namespace {
-
-// 24 bytes of a text from some offset, as CompareText sees them, in three
-// numbers: most comparisons end there without touching the text itself.
-
-struct SortKey {
-    std::uint64_t window[3];
-    std::uint32_t size;
-    int row;
-};
-
-std::uint64_t prefixBits(const SortKey &key, const char *text, std::size_t from)
-{
-    if (from + 8 <= key.size) {
-        // Eight whole bytes: 'a'..'z' turned to upper case all at once.
-        constexpr std::uint64_t ones = 0x0101010101010101;
-        constexpr std::uint64_t highBits = 0x8080808080808080;
-        std::uint64_t x;
-        std::memcpy(&x, text + from, 8);
-        const std::uint64_t low7 = x & ~highBits;
-        const std::uint64_t atLeastA = low7 + (0x80 - 'a') * ones;
-        const std::uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * ones;
-        const std::uint64_t lower = atLeastA & ~aboveZ & ~x & highBits;
-        x -= lower >> 2;
-        if constexpr (std::endian::native == std::endian::little)
-            x = __builtin_bswap64(x);
-        return x;
-    }
-    std::uint64_t bits = 0;
-    for (std::size_t i = from; i < from + 8; ++i) {
-        unsigned char c = i < key.size ? static_cast<unsigned char>(text[i]) : 0;
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<unsigned char>(c - ('a' - 'A'));
-        bits = (bits << 8) | c;
-    }
-    return bits;
-}
-
-void setWindow(SortKey &key, const char *text, std::size_t offset)
-{
-    for (std::size_t w = 0; w < 3; ++w)
-        key.window[w] = prefixBits(key, text, offset + 8 * w);
-}
-
-} // namespace
-
 void PhoneList::sortByField(int field)
 {
     if (field < 0 || field >= FieldCount)
@@ -494,29 +446,7 @@ void PhoneList::sortByField(int field)
     if (sorted)
         return;
 
-    // Plain blocks, not vectors: fresh zeroed pages would cost more here than
-    // the sort itself.
-    PodVector<SortKey> keys;
-    keys.resizeUninitialized(n);
-    visitPrefetching(
-        n, [&](std::size_t r) { return text(r).data(); },
-        [&](std::size_t r) {
-            const std::string_view t = text(r);
-            keys[r].size = std::uint32_t(t.size());
-            keys[r].row = int(r);
-            setWindow(keys[r], t.data(), 0);
-        });
-    // A stable sort by CompareText: equal texts keep their order by row.
-    windowSort(
-        keys, [](const SortKey &k) { return std::size_t(k.size); },
-        [](const SortKey &a, const SortKey &b) { return a.row < b.row; },
-        [&](SortKey &k, std::size_t from) { setWindow(k, text(std::size_t(k.row)).data(), from); });
-    PodVector<int> order;
-    order.resizeUninitialized(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = keys[i].row;
-    keys.release();
-    applyOrder(order);
+    applyOrder(sortedRows(n, text, compareTextWeights()));
 }
 
 int PhoneList::selectedRow() const

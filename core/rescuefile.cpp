@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/phonebookfile.h"
+#include "core/atomicfile.h"
 #include "core/textlines.h"
 
 #include <QCryptographicHash>

@@ -5,7 +5,6 @@
 #include "core/linescanner.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cstring>
 
 namespace carnetix {
@@ -60,21 +59,6 @@ void appendLine(std::string &out, std::string_view line)
 {
     out.append(line);
     out.append("\r\n", 2);
-}
-
-void saveTextFileAtomic(const QString &path, const std::string &text)
-{
-    QSaveFile file(path);
-    // Unbuffered, so that a failed write is seen before the rename: commit
-    // does not report a failure of its own final flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileCreateError(path);
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        file.cancelWriting();
-        throw FileCreateError(path);
-    }
-    if (!file.commit())
-        throw FileCreateError(path);
 }
 
 } // namespace carnetix

@@ -35,9 +35,4 @@ TextLines loadTextFile(const QString &path);
 // Appends one line as written to files: the text, then CR LF.
 void appendLine(std::string &out, std::string_view line);
 
-// Replaces the file through a temporary file in the same folder and a rename,
-// so the old file stays whole until the new one is complete. Throws
-// FileCreateError on any failure.
-void saveTextFileAtomic(const QString &path, const std::string &text);
-
 } // namespace carnetix

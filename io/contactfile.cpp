@@ -4,6 +4,7 @@
 
 #include "core/filebytes.h"
 #include "core/phonelist.h"
+#include "core/atomicfile.h"
 #include "core/textlines.h"
 #include "io/csv.h"
 #include "io/vcard.h"

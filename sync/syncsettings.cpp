@@ -1,5 +1,6 @@
 #include "sync/syncsettings.h"
 
+#include "core/atomicfile.h"
 #include "core/textlines.h"
 #include "sync/discovery.h"
 

@@ -1,5 +1,6 @@
 #include "sync/syncstate.h"
 
+#include "core/atomicfile.h"
 #include "core/textlines.h"
 
 #include <QDir>

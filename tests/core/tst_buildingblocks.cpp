@@ -1,7 +1,12 @@
-// The fast building blocks under the store: the vector of plain records and
-// the line scanner, each against a plain oracle (std::vector, a byte loop).
+// The fast building blocks under the store: the vector of plain records, the
+// line scanner and the sort keys, each against a plain oracle (std::vector,
+// a byte loop, a stable sort by the comparison).
+#include "../common.h"
+#include "core/comparetext.h"
+#include "core/filterlist.h"
 #include "core/linescanner.h"
 #include "core/podvector.h"
+#include "core/sortkey.h"
 
 #include <QTest>
 #include <algorithm>
@@ -95,6 +100,8 @@ private slots:
     void lines_data();
     void lines();
     void breakFinders();
+    void sortKeys_data();
+    void sortKeys();
 };
 
 // Random operations on both; after each one they hold the same records.
@@ -226,6 +233,54 @@ void TestBuildingBlocks::breakFinders()
             }
         }
     }
+}
+
+void TestBuildingBlocks::sortKeys_data()
+{
+    QTest::addColumn<bool>("locale");
+    QTest::newRow("CompareText") << false;
+    QTest::newRow("filter pane's order") << true;
+}
+
+// Texts from a few letters that differ only in case or accent (a A \xE3 ă,
+// \xC3 Ă), with long common beginnings, so that keys tie past one window
+// and levels past the first decide; the sort must give the comparison's
+// own stable order.
+void TestBuildingBlocks::sortKeys()
+{
+    QFETCH(bool, locale);
+    const SortWeights &weights = locale ? collationWeights() : compareTextWeights();
+    const auto compare = [&](const std::string &a, const std::string &b) {
+        return locale ? localeCompare(a, b) : CompareText(a, b);
+    };
+    std::mt19937 random(11);
+    const char letters[] = {'a', 'A', '\xE3', '\xC3', 'b', ' '};
+    const std::string stem(23, 'a');
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string t = random() % 2 ? stem.substr(0, random() % stem.size()) : std::string();
+        const std::size_t tail = random() % 60;
+        for (std::size_t k = 0; k < tail; ++k)
+            t += letters[random() % (k < 40 ? 2 : 6)];
+        texts.push_back(t);
+    }
+    texts.push_back({});
+    texts.push_back(texts[5]);  // equal texts keep their order
+    for (int i = 0; i < 1000; ++i)
+        QCOMPARE(compareByWeights(weights, texts[i], texts[i + 1]) < 0, compare(texts[i], texts[i + 1]) < 0);
+    // As in the store, a text's bytes are followed by other bytes, never read.
+    std::string joined;
+    std::vector<std::size_t> at;
+    for (const std::string &t : texts) {
+        at.push_back(joined.size());
+        joined += t + "zz";
+    }
+    const PodVector<int> sorted = sortedRows(
+        texts.size(), [&](std::size_t r) { return std::string_view(joined).substr(at[r], texts[r].size()); },
+        weights);
+    const std::vector<std::size_t> expected = test::stableOrder(texts, compare);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        QCOMPARE(std::size_t(sorted[i]), expected[i]);
 }
 
 QTEST_APPLESS_MAIN(TestBuildingBlocks)

@@ -1,4 +1,5 @@
 #include "core/errors.h"
+#include "core/atomicfile.h"
 #include "core/textlines.h"
 
 #include <QDir>

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/podvector.h"
+#include "core/prefetch.h"
+#include "core/windowsort.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace carnetix {
+
+// An order of texts as one byte string per text, compared byte by byte: the
+// text's bytes through the first table of weights, a 0, the bytes through
+// the second table, a 0, and so on. With weights of 1 or more, a 0 ends a
+// level the way the shorter text comes first there. A single level needs no
+// end: the sort tells a shorter text by its length.
+struct SortWeights {
+    using Table = std::array<unsigned char, 256>;
+
+    std::array<const Table *, 4> levels{};
+    std::size_t count = 0;
+
+    // The length of a text's key.
+    std::size_t keySize(std::size_t textSize) const { return count * (textSize + 1) - 1; }
+
+    unsigned char keyByte(std::string_view text, std::size_t at) const
+    {
+        const std::size_t n = text.size();
+        const std::size_t level = at / (n + 1);
+        const std::size_t i = at % (n + 1);
+        if (level >= count || i == n)
+            return 0;
+        return (*levels[level])[static_cast<unsigned char>(text[i])];
+    }
+
+    // window[0..2] = the key's bytes from offset on, big-endian, 0 past its end.
+    template <typename Key>
+    void setWindow(Key &key, std::string_view text, std::size_t from) const
+    {
+        std::uint64_t bits[3] = {0, 0, 0};
+        if (from + WindowBytes <= text.size()) {
+            // The usual case: all 24 bytes from the first level.
+            const Table &first = *levels[0];
+            for (std::size_t i = 0; i < WindowBytes; ++i)
+                bits[i / 8] = (bits[i / 8] << 8) | first[static_cast<unsigned char>(text[from + i])];
+        } else {
+            for (std::size_t i = 0; i < WindowBytes; ++i)
+                bits[i / 8] = (bits[i / 8] << 8) | keyByte(text, from + i);
+        }
+        for (std::size_t w = 0; w < 3; ++w)
+            key.window[w] = bits[w];
+    }
+};
+
+// Below, at or above 0 as the texts' keys compare.
+inline int compareByWeights(const SortWeights &weights, std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t level = 0; level < weights.count; ++level) {
+        const SortWeights::Table &weight = *weights.levels[level];
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char x = weight[static_cast<unsigned char>(a[i])];
+            const unsigned char y = weight[static_cast<unsigned char>(b[i])];
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+    }
+    return 0;
+}
+
+// The rows 0 .. count - 1 in the order of their texts' keys; rows whose
+// keys are equal keep their order, as in a stable sort. text(row) gives a
+// row's text; it is asked for again where 24 bytes of key do not decide.
+template <typename Text>
+PodVector<int> sortedRows(std::size_t count, Text text, const SortWeights &weights)
+{
+    struct Key {
+        std::uint64_t window[3];
+        std::uint32_t size;
+        int row;
+    };
+    // Plain blocks, not vectors: fresh zeroed pages would cost more here
+    // than the sort itself.
+    PodVector<Key> keys;
+    keys.resizeUninitialized(count);
+    // Texts may lie all over memory: ask for them early.
+    visitPrefetching(
+        count, [&](std::size_t r) { return text(r).data(); },
+        [&](std::size_t r) {
+            const std::string_view t = text(r);
+            keys[r].size = std::uint32_t(t.size());
+            keys[r].row = int(r);
+            weights.setWindow(keys[r], t, 0);
+        });
+    windowSort(
+        keys, [&weights](const Key &k) { return weights.keySize(k.size); },
+        [](const Key &a, const Key &b) { return a.row < b.row; },
+        [&](Key &k, std::size_t from) { weights.setWindow(k, text(std::size_t(k.row)), from); });
+    PodVector<int> order;
+    order.resizeUninitialized(count);
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = keys[i].row;
+    return order;
+}
+
+} // namespace carnetix
