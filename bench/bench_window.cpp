@@ -508,9 +508,14 @@ int main(int argc, char **argv)
     table.limitMs("\"n\" typed after it (\"an\"), ms", cpu(&Figures::filterAn), 80);
     table.limitMs("\"a\" after an edit, once idle (order sorted on a worker), ms", cpu(&Figures::filterAfterEdit), 80);
     table.info("\"a\": minor page faults", column(all, [](const Figures &f) { return f.filterA.faults; }), 0);
-    table.heading("header click, each from the other column's order");
-    table.limitMs("by phone, ms", cpu(&Figures::headerPhone), 250);
-    table.limitMs("by name, ms", cpu(&Figures::headerName), 250);
+    // 150 ms at a million entries, 1.5 s at ten million: a sort's own growth.
+    const double headerGoal = std::max(150.0, 150.0 * counts.back() / 1e6);
+    const auto wallOf = [&](Timing Figures::*t) { return column(all, [t](const Figures &f) { return (f.*t).wallMs; }); };
+    table.heading("header click, each from the other column's order (the sort uses two cores)");
+    table.limitMs("by phone, ms", cpu(&Figures::headerPhone), headerGoal);
+    table.limitMs("by name, ms", cpu(&Figures::headerName), headerGoal);
+    table.limitMs("by phone, wall ms", wallOf(&Figures::headerPhone), headerGoal);
+    table.limitMs("by name, wall ms", wallOf(&Figures::headerName), headerGoal);
     editRows(table);
     table.heading("save now (Acum1) against copy + fsync of the file");
     table.saveRows(column(all, [](const Figures &f) { return f.save; }), false);
