@@ -64,6 +64,8 @@ struct Figures {
     SaveFigures saveSorted;
     long peakKiB = -1;
     Timing add;
+    Timing addSorted;
+    Timing edit;
     Timing remove;
     Timing drop;
     Timing undoRemove;
@@ -140,6 +142,15 @@ Figures run(int count)
     }
     f.add = median(adds);
     f.remove = median(removes);
+    // The entry dialog's "Ok" on the selected row with a new phone.
+    std::vector<Timing> edits;
+    list.selectRow(near);
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        TPhoneEntry changed = list.entry(near);
+        changed.fields[FieldPhone] = "021 555000" + std::to_string(i);
+        edits.push_back(timeOnce([&] { rewriteSelected(list, changed); }));
+    }
+    f.edit = median(edits);
     // A drop far down and the drop back, in turns.
     std::vector<Timing> drops;
     list.selectRow(near);
@@ -185,6 +196,18 @@ Figures run(int count)
     }
     f.sortPhone = median(byPhone);
     f.sortName = median(byName);
+
+    // An add with automatic sorting on, the list sorted by name: the new row
+    // takes its place without a check of the whole list.
+    list.setAutoSort(true);
+    std::vector<Timing> sortedAdds;
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        list.selectRow(near);
+        sortedAdds.push_back(timeOnce([&] { addEntry(list, added); }));
+        list.removeEntry(list.findExact(added.name()));
+    }
+    list.setAutoSort(false);
+    f.addSorted = median(sortedAdds);
 
     // Names out of order, as in a book sorted by another column. "a" is
     // typed into an empty box, the pane still holding the last rows, then "an".
@@ -273,11 +296,13 @@ int main(int argc, char **argv)
     table.heading("save with backup, the list sorted by name");
     table.saveRows(column(all, [](const Figures &f) { return f.saveSorted; }), false);
     table.heading("edits, near the top (row 10) with 5 runs each");
-    table.limitMs("add a row (addEntry above the selected), ms", cpu(&Figures::add), 16);
-    table.limitMs("remove the selected row, ms", cpu(&Figures::remove), 16);
-    table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), 16);
-    table.limitMs("undo a delete (recorded change), ms", cpu(&Figures::undoRemove), 16);
-    table.limitMs("undo a drop (recorded change), ms", cpu(&Figures::undoDrop), 16);
+    table.limitMs("add a row (addEntry above the selected), ms", cpu(&Figures::add), editGoalMs, EditGoal);
+    table.limitMs("add with automatic sorting on (list sorted by name), ms", cpu(&Figures::addSorted), editGoalMs, EditGoal);
+    table.limitMs("edit the selected row (a new phone), ms", cpu(&Figures::edit), editGoalMs, EditGoal);
+    table.limitMs("remove the selected row, ms", cpu(&Figures::remove), editGoalMs, EditGoal);
+    table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), editGoalMs, EditGoal);
+    table.limitMs("undo a delete (recorded change), ms", cpu(&Figures::undoRemove), editGoalMs, EditGoal);
+    table.limitMs("undo a drop (recorded change), ms", cpu(&Figures::undoDrop), editGoalMs, EditGoal);
     table.heading("sort, each from the other column's order");
     // 150 ms at a million entries, 1.5 s at ten million: a sort's own growth.
     const double sortGoal = std::max(150.0, 150.0 * counts.back() / 1e6);

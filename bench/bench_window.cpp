@@ -2,7 +2,8 @@
 // each beside its goal: opening it, keystrokes in the search and filter
 // boxes, header clicks, adding, removing and dropping a row, saving. Runs the
 // real windows on the offscreen platform.
-// Usage: carnetix_bench_window [entries ...]   (default 10000 100000 1000000)
+// Usage: carnetix_bench_window [--edits] [entries ...]   (default 10000 100000 1000000)
+// --edits times only the open and the edits with their undo.
 // The hidden option --peak-of FOLDER (or "-" for no book) opens the main
 // window on the folder and prints the peak memory: run as a child, so the
 // figure is that of the program holding only that book.
@@ -63,6 +64,7 @@ public:
 };
 
 SilentDialogs *silent = nullptr;
+bool editsOnly = false;
 
 // Cards that are not in a book of count entries, as the program exports them.
 constexpr int ImportedCards = 100000;
@@ -196,6 +198,7 @@ struct Figures {
     Timing headerPhone;
     Timing headerName;
     Timing add;
+    Timing edit;
     Timing remove;
     Timing drop;
     Timing undoRemove;
@@ -248,65 +251,67 @@ Figures run(int count)
     if (list.count() != count)
         std::fprintf(stderr, "opened %d entries of %d\n", list.count(), count);
 
-    f.peakKiB = childPeakKilobytes({QStringLiteral("--peak-of"), dir.path()});
-    {
-        QTemporaryDir oneDir;
-        PhoneList one;
-        one.appendEntries(makeEntries(1));
-        PhoneBookFile(oneDir.path()).save(PhoneBookState{100, 100, 800, 500, {150, 50, 100, 60, 195, 37}, 241, {120, 80}, 0}, one);
-        f.freshOne = freshOpenMs(oneDir.path(), true);
-        f.freshOpen = freshOpenMs(dir.path(), true);
-        f.freshOneNoRestart = freshOpenMs(oneDir.path(), false);
-        f.freshOpenNoRestart = freshOpenMs(dir.path(), false);
-    }
+    if (!editsOnly) {
+        f.peakKiB = childPeakKilobytes({QStringLiteral("--peak-of"), dir.path()});
+        {
+            QTemporaryDir oneDir;
+            PhoneList one;
+            one.appendEntries(makeEntries(1));
+            PhoneBookFile(oneDir.path()).save(PhoneBookState{100, 100, 800, 500, {150, 50, 100, 60, 195, 37}, 241, {120, 80}, 0}, one);
+            f.freshOne = freshOpenMs(oneDir.path(), true);
+            f.freshOpen = freshOpenMs(dir.path(), true);
+            f.freshOneNoRestart = freshOpenMs(oneDir.path(), false);
+            f.freshOpenNoRestart = freshOpenMs(dir.path(), false);
+        }
 
-    // The last letter of a whole name; the find starts from the top.
-    f.searchTop = lastKeystroke(search, decodeText(std::string(list.field(3, FieldName))));
-    f.searchBottom = lastKeystroke(search, decodeText(std::string(list.field(count - 3, FieldName))));
-    if (list.selectedRow() != count - 3)
-        std::fprintf(stderr, "the search selected row %d\n", list.selectedRow());
-    search->clear();
+        // The last letter of a whole name; the find starts from the top.
+        f.searchTop = lastKeystroke(search, decodeText(std::string(list.field(3, FieldName))));
+        f.searchBottom = lastKeystroke(search, decodeText(std::string(list.field(count - 3, FieldName))));
+        if (list.selectedRow() != count - 3)
+            std::fprintf(stderr, "the search selected row %d\n", list.selectedRow());
+        search->clear();
 
-    // "a" into the empty box, which shows the pane, then "n".
-    std::vector<Timing> one;
-    std::vector<Timing> two;
-    for (int i = 0; i < KeystrokeRuns; ++i) {
+        // "a" into the empty box, which shows the pane, then "n".
+        std::vector<Timing> one;
+        std::vector<Timing> two;
+        for (int i = 0; i < KeystrokeRuns; ++i) {
+            filter->clear();
+            settle();
+            one.push_back(timeOnce([&] {
+                typeKey(filter, QLatin1Char('a'));
+                settle();
+            }));
+            two.push_back(timeOnce([&] {
+                typeKey(filter, QLatin1Char('n'));
+                settle();
+            }));
+        }
+        if (filter->text() != QLatin1String("an"))
+            std::fprintf(stderr, "the filter box holds \"%s\"\n", qPrintable(filter->text()));
+        f.filterA = median(one);
+        f.filterAn = median(two);
         filter->clear();
         settle();
-        one.push_back(timeOnce([&] {
-            typeKey(filter, QLatin1Char('a'));
-            settle();
-        }));
-        two.push_back(timeOnce([&] {
-            typeKey(filter, QLatin1Char('n'));
-            settle();
-        }));
-    }
-    if (filter->text() != QLatin1String("an"))
-        std::fprintf(stderr, "the filter box holds \"%s\"\n", qPrintable(filter->text()));
-    f.filterA = median(one);
-    f.filterAn = median(two);
-    filter->clear();
-    settle();
 
-    // Each click sorts from the order of the other column.
-    columnClick(FieldName);
-    std::vector<Timing> byPhone;
-    std::vector<Timing> byName;
-    for (int i = 0; i < runs; ++i) {
-        waitIdle(w);
-        byPhone.push_back(timeOnce([&] {
-            columnClick(FieldPhone);
-            settle();
-        }));
-        waitIdle(w);
-        byName.push_back(timeOnce([&] {
-            columnClick(FieldName);
-            settle();
-        }));
+        // Each click sorts from the order of the other column.
+        columnClick(FieldName);
+        std::vector<Timing> byPhone;
+        std::vector<Timing> byName;
+        for (int i = 0; i < runs; ++i) {
+            waitIdle(w);
+            byPhone.push_back(timeOnce([&] {
+                columnClick(FieldPhone);
+                settle();
+            }));
+            waitIdle(w);
+            byName.push_back(timeOnce([&] {
+                columnClick(FieldName);
+                settle();
+            }));
+        }
+        f.headerPhone = median(byPhone);
+        f.headerName = median(byName);
     }
-    f.headerPhone = median(byPhone);
-    f.headerName = median(byName);
 
     // Near the top, where a row moves the most of the others. "Ok" in the
     // entry dialog adds above the selected row and selects the new one; the
@@ -335,6 +340,24 @@ Figures run(int count)
     }
     f.add = median(adds);
     f.remove = median(removes);
+    // "Ok" in the entry dialog opened on the selected row, a new phone typed.
+    std::vector<Timing> edits;
+    list.selectRow(near);
+    settle();
+    for (int i = 0; i < KeystrokeRuns; ++i) {
+        std::optional<Stopwatch> watch;
+        QTimer::singleShot(0, &dialog, [&] {
+            control<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("021 555000") + QString::number(i));
+            watch.emplace();
+            control<QAbstractButton>(dialog, "SpeedButton1")->click();
+        });
+        control<QAbstractButton>(w, "SpeedButton3")->click();
+        settle();
+        edits.push_back(watch ? watch->elapsed() : Timing{std::nan(""), std::nan("")});
+    }
+    f.edit = median(edits);
+    if (list.field(near, FieldPhone) != "021 5550004")
+        std::fprintf(stderr, "the edit did not write the phone\n");
     // A drop far down and the drop back, in turns.
     std::vector<Timing> drops;
     list.selectRow(near);
@@ -347,7 +370,7 @@ Figures run(int count)
         }
     }
     f.drop = median(drops);
-    {
+    if (!editsOnly) {
         // The first filter keystroke after those edits, the program having
         // been idle a moment as a user's hand moves to the filter box.
         waitIdle(w);
@@ -398,8 +421,10 @@ Figures run(int count)
     if (list.count() != count)
         std::fprintf(stderr, "the undo left %d entries\n", list.count());
 
-    waitIdle(w);
-    f.save = saveAgainstCopy(file.dataPath(), runs, [&] { control<QAction>(w, "Acum1")->trigger(); });
+    if (!editsOnly) {
+        waitIdle(w);
+        f.save = saveAgainstCopy(file.dataPath(), runs, [&] { control<QAction>(w, "Acum1")->trigger(); });
+    }
     return f;
 }
 
@@ -423,12 +448,32 @@ int main(int argc, char **argv)
     }
 
     const std::vector<int> counts = countsFrom(argc, argv);
+    editsOnly = std::any_of(argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, "--edits") == 0; });
     const long baselineKiB = childPeakKilobytes({QStringLiteral("--peak-of"), QStringLiteral("-")});
     const std::vector<Figures> all = runEach(counts, run);
     Dialogs::setCurrent(nullptr);
 
     const auto cpu = [&](Timing Figures::*t) { return column(all, [t](const Figures &f) { return (f.*t).cpuMs; }); };
     const auto mib = [](long kib) { return kib < 0 ? std::nan("") : double(kib) / 1024.0; };
+    const auto editRows = [&](Table &table) {
+        table.heading("edits near the top (row 10)");
+        table.limitMs("add: \"Ok\" in the entry dialog, ms", cpu(&Figures::add), editGoalMs, EditGoal);
+        table.limitMs("edit: \"Ok\" with a new phone, ms", cpu(&Figures::edit), editGoalMs, EditGoal);
+        table.limitMs("remove the selected row (delete command), ms", cpu(&Figures::remove), editGoalMs, EditGoal);
+        table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), editGoalMs, EditGoal);
+        table.heading("undo (Anuleaza) near the top (row 10)");
+        table.limitMs("undo a delete, ms", cpu(&Figures::undoRemove), editGoalMs, EditGoal);
+        table.limitMs("undo a drop (10 -> bottom - 10), ms", cpu(&Figures::undoDrop), editGoalMs, EditGoal);
+        table.limitMs("undo an import of 100 000 vCards, ms", cpu(&Figures::undoImport), 500);
+    };
+    if (editsOnly) {
+        Table table(counts);
+        table.heading("open: windows made, shown, list painted");
+        table.limitMs("open to first paint, ms", cpu(&Figures::open), 400);
+        editRows(table);
+        table.print("carnetix_bench_window: the main window, offscreen", commandLine(argc, argv));
+        return 0;
+    }
     Table table(counts);
     table.heading("open: windows made, shown, list painted");
     table.limitMs("open to first paint, ms", cpu(&Figures::open), 400);
@@ -471,14 +516,7 @@ int main(int argc, char **argv)
     table.limitMs("by name, ms", cpu(&Figures::headerName), headerGoal);
     table.limitMs("by phone, wall ms", wallOf(&Figures::headerPhone), headerGoal);
     table.limitMs("by name, wall ms", wallOf(&Figures::headerName), headerGoal);
-    table.heading("edits near the top (row 10)");
-    table.limitMs("add: \"Ok\" in the entry dialog, ms", cpu(&Figures::add), 16);
-    table.limitMs("remove the selected row (delete command), ms", cpu(&Figures::remove), 16);
-    table.limitMs("drop a row (10 -> bottom - 10 and back), ms", cpu(&Figures::drop), 16);
-    table.heading("undo (Anuleaza) near the top (row 10)");
-    table.limitMs("undo a delete, ms", cpu(&Figures::undoRemove), 16);
-    table.limitMs("undo a drop (10 -> bottom - 10), ms", cpu(&Figures::undoDrop), 16);
-    table.limitMs("undo an import of 100 000 vCards, ms", cpu(&Figures::undoImport), 500);
+    editRows(table);
     table.heading("save now (Acum1) against copy + fsync of the file");
     table.saveRows(column(all, [](const Figures &f) { return f.save; }), false);
     table.heading("cost per entry, microseconds");

@@ -259,6 +259,11 @@ long childPeakKilobytes(const QStringList &arguments)
     return -1;
 }
 
+double editGoalMs(int count)
+{
+    return count > 1000000 ? 16.0 : 4.0;
+}
+
 std::vector<int> countsFrom(int argc, char **argv)
 {
     std::vector<int> counts;
@@ -312,6 +317,22 @@ void Table::limitMs(const std::string &figure, const std::vector<double> &ms, do
     row.goal = formatLimit(limit, " ms");
     if (!ms.empty() && !std::isnan(ms.back()))
         row.meets = ms.back() <= limit ? "yes" : "NO";
+    m_rows.push_back(row);
+}
+
+void Table::limitMs(const std::string &figure, const std::vector<double> &ms,
+                    const std::function<double(int)> &limit, const std::string &goal)
+{
+    Row row;
+    row.figure = figure;
+    bool meets = true;
+    for (std::size_t i = 0; i < ms.size(); ++i) {
+        row.cells.push_back(formatMs(ms[i]));
+        if (!std::isnan(ms[i]))
+            meets = meets && ms[i] <= limit(m_counts[i]);
+    }
+    row.goal = goal;
+    row.meets = meets ? "yes" : "NO";
     m_rows.push_back(row);
 }
 

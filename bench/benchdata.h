@@ -72,6 +72,11 @@ void printPeak();
 // -1 when the child failed.
 long childPeakKilobytes(const QStringList &arguments);
 
+// An edit of the list (add, edit, remove, drop, their undo): at most 4 ms up
+// to a million entries, 16 ms at ten million.
+double editGoalMs(int count);
+inline constexpr char EditGoal[] = "<= 4 ms, 16 @10M";
+
 // Counts from the command line, ascending; the defaults without any. Ends
 // the program with a message for a count below 100.
 std::vector<int> countsFrom(int argc, char **argv);
@@ -110,6 +115,9 @@ public:
     void info(const std::string &figure, const std::vector<double> &values, int decimals = 1);
     // A time in milliseconds against a limit.
     void limitMs(const std::string &figure, const std::vector<double> &ms, double limit);
+    // The same with a limit of its own for each count; meets when all do.
+    void limitMs(const std::string &figure, const std::vector<double> &ms,
+                 const std::function<double(int)> &limit, const std::string &goal);
     // A figure divided by its reference, against a limit.
     void ratio(const std::string &figure, const std::vector<double> &figures,
                const std::vector<double> &references, double limit);

@@ -26,7 +26,7 @@ std::uint32_t fieldSize(std::size_t size)
 
 } // namespace
 
-EntryStore::EntryStore(ByteBuffer bytes, PodVector<EntryRow> rows)
+EntryStore::EntryStore(ByteBuffer bytes, EntryRows rows)
     : m_bytes(std::move(bytes)), m_rows(std::move(rows))
 {
 }
@@ -73,7 +73,7 @@ void EntryStore::append(const EntryStore &other)
     const std::size_t shift = m_bytes.size();
     m_bytes.append(other.m_bytes.data(), other.m_bytes.size());
     const std::size_t first = m_rows.size();
-    m_rows.append(other.m_rows.data(), other.m_rows.size());
+    m_rows.append(other.m_rows);
     for (std::size_t r = first; r < m_rows.size(); ++r)
         m_rows[r].at += shift;
     m_dead += other.m_dead;
@@ -91,7 +91,7 @@ void EntryStore::insert(std::size_t at, const EntryStore &rows)
         return;
     const std::size_t shift = m_bytes.size();
     m_bytes.append(rows.m_bytes.data(), rows.m_bytes.size());
-    m_rows.insert(at, rows.m_rows.data(), n);
+    m_rows.insert(at, rows.m_rows);
     for (std::size_t r = at; r < at + n; ++r)
         m_rows[r].at += shift;
     m_dead += rows.m_dead;
@@ -112,7 +112,6 @@ EntryStore EntryStore::copyRows(std::size_t at, std::size_t n) const
     for (std::size_t r = at; r < at + n; ++r)
         bytes += m_rows[r].length();
     copy.m_bytes.reserve(bytes);
-    copy.m_rows.reserve(n);
     for (std::size_t r = at; r < at + n; ++r) {
         EntryRow row = m_rows[r];
         copy.m_bytes.append(m_bytes.data() + row.at, row.length());
@@ -170,8 +169,9 @@ void EntryStore::reorder(const PodVector<int> &order)
     Q_ASSERT(n == m_rows.size());
     // Rows are small plain records: gathering them into a new block is
     // quicker than following the permutation's cycles.
-    PodVector<EntryRow> sorted;
-    sorted.resizeUninitialized(n);
+    EntryRows sorted;
+    sorted.reserve(n);
+    sorted.resize(n);
     visitPrefetching(
         n, [&](std::size_t i) { return &m_rows[std::size_t(order[i])]; },
         [&](std::size_t i) { sorted[i] = m_rows[std::size_t(order[i])]; });

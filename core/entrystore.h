@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/blockvector.h"
 #include "core/phoneentry.h"
 #include "core/podvector.h"
 
@@ -31,6 +32,10 @@ struct EntryRow {
 static_assert(sizeof(EntryRow) == (sizeof(std::uint64_t) + sizeof(std::uint32_t) * (FieldCount + 2) + 7) / 8 * 8);
 static_assert(FieldName == 0, "a row's bytes begin with its name");
 
+// The rows in blocks: adding, removing or moving one costs the same in a
+// list of ten or of ten million.
+using EntryRows = BlockVector<EntryRow>;
+
 // The entries of a list: their bytes in one buffer and a fixed-size record
 // per row. Changing a field writes the row's new bytes at the end and leaves
 // the old ones dead; the buffer is compacted when the dead bytes outweigh the
@@ -39,7 +44,7 @@ class EntryStore {
 public:
     EntryStore() = default;
     // For the reader, which lays out the bytes and rows itself.
-    explicit EntryStore(ByteBuffer bytes, PodVector<EntryRow> rows);
+    explicit EntryStore(ByteBuffer bytes, EntryRows rows);
 
     std::size_t count() const { return m_rows.size(); }
     bool empty() const { return m_rows.empty(); }
@@ -51,8 +56,8 @@ public:
     // Every row's fields lie at bytes() + row.at, name first.
     const char *bytes() const { return m_bytes.data(); }
 
-    PodVector<EntryRow> &rows() { return m_rows; }
-    const PodVector<EntryRow> &rows() const { return m_rows; }
+    EntryRows &rows() { return m_rows; }
+    const EntryRows &rows() const { return m_rows; }
 
     void append(const TPhoneEntry &entry);
     // Copies every row of the other store to the end.
@@ -81,7 +86,7 @@ private:
     void packInRowOrder();
 
     ByteBuffer m_bytes;
-    PodVector<EntryRow> m_rows;
+    EntryRows m_rows;
     std::size_t m_dead = 0;
 };
 

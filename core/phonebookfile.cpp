@@ -111,12 +111,11 @@ void readPhoneBook(ByteBuffer bytes, PhoneBookTarget &target)
     const int count = toInteger(line(BookLine::EntryCount));
     // Each entry's six field lines move down over the breaks and markers
     // before them, so the file's bytes become the store with no copy.
-    PodVector<EntryRow> rows;
+    EntryRows rows;
     std::size_t written = 0;
     const auto handOver = [&] {
         bytes.resizeUninitialized(written);
         bytes.shrinkToFit();
-        rows.shrinkToFit();
         target.appendEntries(EntryStore(std::move(bytes), std::move(rows)));
     };
     if (count > 0) {
@@ -132,7 +131,7 @@ void readPhoneBook(ByteBuffer bytes, PhoneBookTarget &target)
                 if (!lines.next(start, length) || !lines.next(start, length))
                     throw ListIndexError(first);
                 rows.push_back(EntryRow{written, {}, 0, 0});
-                EntryRow &row = rows[rows.size() - 1];
+                EntryRow &row = rows.back();
                 for (int f = FieldName;; ++f) {
                     if (length)
                         std::memmove(data + written, data + start, length);
@@ -248,7 +247,7 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
     // last field's copy to run over by a block.
     const std::size_t linesRoom = Marker.size() + 16 + markerEnd.size() + 2 * FieldCount + 16;
     const char *const bytes = store.bytes();
-    const PodVector<EntryRow> &rows = store.rows();
+    const EntryRows &rows = store.rows();
     DecimalCounter number;
     // A sorted list's rows lie all over the store: ask for them early, a
     // row's fields often spanning two cache lines.

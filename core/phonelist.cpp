@@ -32,6 +32,13 @@ void PhoneList::changed()
     m_revision = ++revisions;
 }
 
+void PhoneList::loosen(int row)
+{
+    if (m_looseRow >= 0 && m_looseRow != row)
+        forgetOrder();  // two rows may be out of place: no longer one step
+    m_looseRow = row;
+}
+
 template <class Step>
 void PhoneList::record(Step &&step)
 {
@@ -152,6 +159,9 @@ void PhoneList::insertEmptyRow(int row)
     beginInsertRows({}, row, row);
     m_store.insertEmpty(std::size_t(row));
     changed();
+    if (m_looseRow >= row)
+        ++m_looseRow;
+    loosen(row);
     endInsertRows();
     record(ListChange::RowsIn{row, 1, {}});
 }
@@ -174,6 +184,7 @@ void PhoneList::appendEntries(std::vector<TPhoneEntry> &&entries)
     const int added = int(entries.size());
     entries.clear();
     changed();
+    forgetOrder();
     endInsertRows();
     record(ListChange::RowsIn{first, added, {}});
 }
@@ -191,6 +202,7 @@ void PhoneList::appendStore(EntryStore &&entries)
         m_store.append(entries);
     entries.clear();
     changed();
+    forgetOrder();
     endInsertRows();
     record(ListChange::RowsIn{first, added, {}});
 }
@@ -202,6 +214,7 @@ void PhoneList::insertRows(int at, const EntryStore &rows)
     beginInsertRows({}, at, at + int(rows.count()) - 1);
     m_store.insert(std::size_t(at), rows);
     changed();
+    forgetOrder();
     endInsertRows();
 }
 
@@ -212,6 +225,10 @@ void PhoneList::removeRows(int at, int count)
     beginRemoveRows({}, at, at + count - 1);
     m_store.remove(std::size_t(at), std::size_t(count));
     changed();
+    if (m_looseRow >= at + count)
+        m_looseRow -= count;
+    else if (m_looseRow >= at)
+        m_looseRow = -1;
     endRemoveRows();
 }
 
@@ -230,6 +247,7 @@ void PhoneList::clear()
     beginResetModel();
     m_store.clear();
     changed();
+    forgetOrder();
     endResetModel();
 }
 
@@ -242,6 +260,8 @@ void PhoneList::writeField(int row, int field, std::string_view text)
     }
     m_store.setField(std::size_t(row), field, text);
     changed();
+    if (field == m_orderedBy)
+        loosen(row);
     const QModelIndex cell = index(row, field);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
 }
@@ -294,9 +314,11 @@ int PhoneList::resortKeeping(int row)
     const int n = count();
     const auto text = [&](int r) { return m_store.field(std::size_t(r), field); };
     // Usually only this row is out of order: then it alone moves, to the
-    // place a stable sort of the whole list would give it.
+    // place a stable sort of the whole list would give it. Known after any
+    // sort or re-sort, as long as no other row changed since.
+    const bool known = m_orderedBy == field && (m_looseRow < 0 || m_looseRow == row);
     bool othersSorted = true;
-    for (int r = 1, previous = 0; r < n && othersSorted; ++r) {
+    for (int r = 1, previous = 0; !known && r < n && othersSorted; ++r) {
         if (r == row)
             continue;
         if (previous == row) {
@@ -327,6 +349,8 @@ int PhoneList::resortKeeping(int row)
     const int place = std::clamp(row, lo, hi);
     if (place != row)
         moveRow(row, place);
+    m_orderedBy = field;
+    m_looseRow = -1;
     return place;
 }
 
@@ -335,6 +359,7 @@ void PhoneList::moveRow(int from, int to)
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_store.rows().move(std::size_t(from), std::size_t(to));
     changed();
+    forgetOrder();
     record(ListChange::RowMoved{from, to});
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -359,6 +384,7 @@ void PhoneList::applyOrder(const PodVector<int> &order)
     const std::size_t n = order.size();
     m_store.reorder(order);
     changed();
+    forgetOrder();
     if (m_recording)
         record(ListChange::Reordered{order});
 
@@ -392,22 +418,27 @@ int findName(const EntryStore &store, std::string_view text, bool whole)
     const std::size_t known = std::min<std::size_t>(n, 4);
     const std::uint32_t mask = known == 0 ? 0 : ~std::uint32_t(0) << (8 * (4 - known));
     const std::uint32_t head = EntryStore::headOf(folded) & mask;
-    const PodVector<EntryRow> &rows = store.rows();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const EntryRow &row = rows[r];
-        if ((row.head & mask) != head)
-            continue;
-        const std::size_t size = row.size[FieldName];
-        if (whole ? size != n : size < n)
-            continue;
-        const char *name = store.nameData(r);
-        std::size_t i = known;
-        while (i < n && char(fold[static_cast<unsigned char>(name[i])]) == folded[i])
-            ++i;
-        if (i == n)
-            return int(r);
-    }
-    return -1;
+    int found = -1;
+    store.rows().visitRuns(0, store.count(), [&](std::size_t first, const EntryRow *rows, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const EntryRow &row = rows[k];
+            if ((row.head & mask) != head)
+                continue;
+            const std::size_t size = row.size[FieldName];
+            if (whole ? size != n : size < n)
+                continue;
+            const char *name = store.bytes() + row.at;
+            std::size_t i = known;
+            while (i < n && char(fold[static_cast<unsigned char>(name[i])]) == folded[i])
+                ++i;
+            if (i == n) {
+                found = int(first + k);
+                return false;
+            }
+        }
+        return true;
+    });
+    return found;
 }
 
 } // namespace
@@ -430,13 +461,21 @@ void PhoneList::sortByField(int field)
     const auto text = [&](std::size_t r) { return m_store.field(r, field); };
     // Most sorts meet a list that is already in order; leave it and its
     // views alone.
-    bool sorted = true;
-    for (std::size_t r = 1; r < n && sorted; ++r)
-        sorted = CompareText(text(r - 1), text(r)) <= 0;
-    if (sorted)
+    bool sorted = m_orderedBy == field && m_looseRow < 0;
+    if (!sorted) {
+        sorted = true;
+        for (std::size_t r = 1; r < n && sorted; ++r)
+            sorted = CompareText(text(r - 1), text(r)) <= 0;
+    }
+    if (sorted) {
+        m_orderedBy = field;
+        m_looseRow = -1;
         return;
+    }
 
     applyOrder(sortedRows(n, text, compareTextWeights()));
+    m_orderedBy = field;
+    m_looseRow = -1;
 }
 
 int PhoneList::selectedRow() const

@@ -110,6 +110,9 @@ private:
     // Puts every row at place order[i] to place i; persistent indexes follow.
     void applyOrder(const PodVector<int> &order);
     void changed();
+    // A row whose text in the sort column may now be out of order.
+    void loosen(int row);
+    void forgetOrder() { m_orderedBy = -1; }
 
     EntryStore m_store;
     quint64 m_revision;
@@ -119,6 +122,11 @@ private:
     int m_sortColumn = FieldName;
     QItemSelectionModel *m_selection;
     ListChange *m_recording = nullptr;
+    // What is known of the order, so that setting a name need not compare
+    // the whole list: every row but m_looseRow (-1: none) is in order by the
+    // field m_orderedBy (-1: nothing is known).
+    int m_orderedBy = -1;
+    int m_looseRow = -1;
 };
 
 } // namespace carnetix

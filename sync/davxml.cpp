@@ -157,7 +157,10 @@ MultiStatus parseMultiStatus(const QByteArray &body, bool *ok)
 
 QString hrefKey(const QString &href)
 {
-    return QUrl(href).path(QUrl::FullyDecoded);
+    // Most hrefs are plain absolute paths already; a listing has thousands.
+    const bool plainPath = href.startsWith(QLatin1Char('/')) && !href.startsWith(QLatin1String("//"))
+        && !href.contains(QLatin1Char('%')) && !href.contains(QLatin1Char('?')) && !href.contains(QLatin1Char('#'));
+    return plainPath ? href : QUrl(href).path(QUrl::FullyDecoded);
 }
 
 QByteArray discoveryBody()

@@ -15,6 +15,9 @@ namespace carnetix {
 namespace {
 
 constexpr int MultigetBatch = 100;
+// Qt opens at most six connections to one server; more would wait inside
+// it with their time-out running.
+constexpr int MaxInFlight = 6;
 
 bool isFatal(const DavError &e)
 {
@@ -76,6 +79,9 @@ void SyncEngine::start(const QUrl &addressBook, std::vector<TPhoneEntry> entries
     m_old = std::move(state);
     m_items.clear();
     m_ops.clear();
+    m_nextOp = 0;
+    m_inFlight = 0;
+    m_opError.reset();
     m_listed.clear();
     m_newToken.clear();
     m_fullListing = false;
@@ -153,6 +159,8 @@ void SyncEngine::buildItems()
     const Pairing pairing = pairEntries(m_entries, synced);
 
     QSet<QString> known;
+    known.reserve(qsizetype(m_old.records.size()));
+    m_items.reserve(m_old.records.size() + m_entries.size() + std::size_t(m_listed.size()));
     std::vector<int> toFetch;
     for (int r = 0; r < int(m_old.records.size()); ++r) {
         const SyncRecord &record = m_old.records[r];
@@ -192,16 +200,18 @@ void SyncEngine::buildItems()
             toFetch.push_back(int(m_items.size()));
             m_items.push_back(std::move(item));
         }
-    fetchCards(std::move(toFetch), [this] {
+    fetchCards(std::move(toFetch), [this](const DavError *error) {
+        if (error)
+            return finishWithError(*error);
         pairNewOnBothSides();
         planAll();
     });
 }
 
-void SyncEngine::fetchCards(std::vector<int> items, std::function<void()> then)
+void SyncEngine::fetchCards(std::vector<int> items, Fetched then)
 {
     if (items.empty())
-        return then();
+        return then(nullptr);
     const std::size_t n = std::min<std::size_t>(MultigetBatch, items.size());
     std::vector<int> batch(items.begin(), items.begin() + std::ptrdiff_t(n));
     std::vector<int> rest(items.begin() + std::ptrdiff_t(n), items.end());
@@ -213,15 +223,16 @@ void SyncEngine::fetchCards(std::vector<int> items, std::function<void()> then)
                          const DavReply &reply) mutable { fetchedBatch(reply, batch, std::move(rest), std::move(then)); });
 }
 
-void SyncEngine::fetchedBatch(const DavReply &reply, const std::vector<int> &batch, std::vector<int> rest,
-                              std::function<void()> then)
+void SyncEngine::fetchedBatch(const DavReply &reply, const std::vector<int> &batch, std::vector<int> rest, Fetched then)
 {
     if (reply.error)
-        return finishWithError(reply.error);
+        return then(&reply.error);
     bool ok = false;
     const dav::MultiStatus status = dav::parseMultiStatus(reply.body, &ok);
-    if (!ok)
-        return finishWithError({DavError::Protocol, reply.status, QStringLiteral("Raspunsul serverului nu poate fi citit.")});
+    if (!ok) {
+        const DavError unreadable{DavError::Protocol, reply.status, QStringLiteral("Raspunsul serverului nu poate fi citit.")};
+        return then(&unreadable);
+    }
     QHash<QString, const dav::Resource *> byKey;
     for (const dav::Resource &r : status.resources)
         if (r.status / 100 == 2 && !r.addressData.isEmpty())
@@ -364,7 +375,7 @@ void SyncEngine::planAll()
         emit deletionsToConfirm(fromBook, fromServer);
         return;
     }
-    runOps(0);
+    runOps();
 }
 
 void SyncEngine::answerDeletions(bool go)
@@ -373,7 +384,7 @@ void SyncEngine::answerDeletions(bool go)
         return;
     m_waitingForAnswer = false;
     if (go)
-        return runOps(0);
+        return runOps();
     m_outcome.entries = std::move(m_entries);
     m_outcome.origin = identityOrigin(m_outcome.entries.size());
     m_outcome.state = std::move(m_old);
@@ -382,48 +393,79 @@ void SyncEngine::answerDeletions(bool go)
     emit finished();
 }
 
-void SyncEngine::runOps(std::size_t next)
+// A few requests at once: the server's time per card is most of a first
+// sync. After a fault no new request goes out, and the sync ends once those
+// already sent have answered, so the state learns every card that did reach
+// the server.
+void SyncEngine::runOps()
 {
-    if (next >= m_ops.size())
-        return finishOk();
-    Item &item = m_items[m_ops[next]];
-    auto done = [this, next](const DavReply &reply) { opDone(next, reply); };
+    while (!m_opError && m_inFlight < MaxInFlight && m_nextOp < m_ops.size())
+        sendOp(m_nextOp++);
+    if (m_inFlight > 0 || (!m_opError && m_nextOp < m_ops.size()))
+        return;
+    if (m_opError)
+        return finishWithError(*m_opError);
+    finishOk();
+}
+
+void SyncEngine::sendOp(std::size_t index)
+{
+    Item &item = m_items[m_ops[index]];
+    if (item.op == Item::Op::None)
+        return;  // decided anew: nothing left to send
+    ++m_inFlight;
+    auto done = [this, index](const DavReply &reply) { opDone(index, reply); };
     const QUrl url = urlOf(item.href);
     switch (item.op) {
     case Item::Op::Put: m_client->put(url, QByteArray::fromStdString(item.outCard), item.etag, done); break;
     case Item::Op::PutNew: m_client->put(url, QByteArray::fromStdString(item.outCard), QString(), done); break;
     case Item::Op::Delete: m_client->remove(url, item.etag, done); break;
-    case Item::Op::None: runOps(next + 1); break;
+    case Item::Op::None: break;
     }
 }
 
 void SyncEngine::opDone(std::size_t index, const DavReply &reply)
 {
+    --m_inFlight;
     Item &item = m_items[m_ops[index]];
     const DavError::Kind kind = reply.error.kind;
     if (kind == DavError::None || (item.op == Item::Op::Delete && kind == DavError::NotFound)) {
         item.sent = true;
         item.etag = reply.etag;
-        return runOps(index + 1);
+        return runOps();
     }
     // Changed on the server since it was fetched: fetch it again and decide
     // anew, once.
     const bool changedMeanwhile = kind == DavError::Changed || (item.op == Item::Op::Put && kind == DavError::NotFound);
-    if (changedMeanwhile && !item.retried) {
+    if (changedMeanwhile && !item.retried && !m_opError) {
         item.retried = true;
         if (item.op == Item::Op::PutNew && item.record < 0) {
             item.href.clear();  // a card of that name exists: another name
             planItem(item);
-            return runOps(index);
+            sendOp(index);
+            return runOps();
         }
         item.server = Server::Changed;
-        const int i = int(m_ops[index]);
-        return fetchCards({i}, [this, index] {
+        ++m_inFlight;  // the fetch stands for the request until it is sent again
+        return fetchCards({int(m_ops[index])}, [this, index](const DavError *error) {
+            --m_inFlight;
+            if (error)
+                return failOp(*error);
+            if (m_opError)
+                return runOps();  // another request failed meanwhile: nothing new goes out
             planItem(m_items[m_ops[index]]);
-            runOps(index);
+            sendOp(index);
+            runOps();
         });
     }
-    finishWithError(reply.error);
+    failOp(reply.error);
+}
+
+void SyncEngine::failOp(const DavError &error)
+{
+    if (!m_opError)
+        m_opError = error;
+    runOps();
 }
 
 void SyncEngine::finishOk()
@@ -450,7 +492,7 @@ void SyncEngine::finishOk()
     // deleted by another client since (a server may report only the net
     // difference): after writing, the next sync lists every ETag once.
     out.state.syncToken = m_ops.empty() ? m_newToken : QString();
-    for (const Item &item : m_items) {
+    for (Item &item : m_items) {
         if (item.entry < 0 && item.result) {
             out.entries.push_back(*item.result);
             out.origin.push_back(-1);
@@ -462,7 +504,7 @@ void SyncEngine::finishOk()
         if (!item.conflicts.empty())
             out.conflicts << QString::fromLatin1(item.result->name());
         if (item.keepRecord)
-            out.state.records.push_back(SyncRecord{item.href, item.etag, item.uid, item.synced});
+            out.state.records.push_back(SyncRecord{item.href, item.etag, item.uid, std::move(item.synced)});
     }
     m_running = false;
     emit finished();

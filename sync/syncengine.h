@@ -66,14 +66,17 @@ private:
     void listChanges(bool withSyncCollection);
     void listed(const DavReply &reply, bool bySyncCollection);
     void buildItems();
-    void fetchCards(std::vector<int> items, std::function<void()> then);
-    void fetchedBatch(const DavReply &reply, const std::vector<int> &batch, std::vector<int> rest,
-                      std::function<void()> then);
+    // then(nullptr) once every card is in; then(error) after a fault.
+    using Fetched = std::function<void(const DavError *)>;
+    void fetchCards(std::vector<int> items, Fetched then);
+    void fetchedBatch(const DavReply &reply, const std::vector<int> &batch, std::vector<int> rest, Fetched then);
     void pairNewOnBothSides();
     void planItem(Item &item);
     void planAll();
-    void runOps(std::size_t next);
+    void runOps();
+    void sendOp(std::size_t index);
     void opDone(std::size_t index, const DavReply &reply);
+    void failOp(const DavError &error);
     void finishWithError(const DavError &error);
     void finishOk();
     SyncState stateKeepingBook() const;
@@ -86,6 +89,9 @@ private:
     SyncState m_old;
     std::vector<Item> m_items;
     std::vector<std::size_t> m_ops;  // items with something to send
+    std::size_t m_nextOp = 0;        // the first of m_ops not sent yet
+    int m_inFlight = 0;
+    std::optional<DavError> m_opError;  // the first fault while sending
     QString m_newToken;
     // What the listing said of each card, by hrefKey.
     struct Listed {

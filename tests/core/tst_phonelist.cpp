@@ -2,6 +2,7 @@
 #include "../common.h"
 #include "core/errors.h"
 #include "core/phonelist.h"
+#include "core/undo/listchange.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -62,6 +63,7 @@ private slots:
     void setNameWithoutAutoSort();
     void setNameSortsBySortColumn();
     void setNameMatchesFullSort();
+    void setNameMatchesFullSortAfterOtherChanges();
     void sortMatchesCompareText();
     void sortMatchesCompareTextOnManyTexts();
     void sortIsStable_data();
@@ -272,6 +274,69 @@ void TestPhoneList::setNameSortsBySortColumn()
     QCOMPARE(list.setName(0, "a2"), 2);
     QCOMPARE(names(list), (Bytes{"b", "c", "a2"}));
     QCOMPARE(column(list, FieldPhone), (Bytes{"1", "2", "3"}));
+}
+
+void TestPhoneList::setNameMatchesFullSortAfterOtherChanges()
+{
+    // The list remembers that it is in order between re-sorts; whatever came
+    // between them (rows in and out, fields set with automatic sorting off,
+    // undo, a sort by another column), a name set must still give the order
+    // of a stable sort of the whole list.
+    std::mt19937 random(5);
+    const std::vector<std::string> texts{"", "a", "B", "b", "c", "D"};
+    const auto pick = [&] { return texts[random() % texts.size()]; };
+    PhoneList list;
+    for (int i = 0; i < 6; ++i)
+        list.appendEntries({entry(pick(), pick())});
+    std::vector<ListChange> done;
+    for (int step = 0; step < 3000; ++step) {
+        const int n = list.count();
+        const int row = n > 0 ? int(random() % unsigned(n)) : 0;
+        const unsigned kind = random() % 9;
+        if (kind == 0) {
+            list.setSortColumn(random() % 2 ? FieldName : FieldPhone);
+            ChangeRecorder recorder(list);  // every change is kept, so any undo meets its list
+            list.sortByField(list.sortColumn());
+            done.push_back(recorder.take());
+        } else if (kind == 1) {
+            list.setAutoSort(!list.autoSort());
+        } else if (kind == 2 && n < 12) {
+            ChangeRecorder recorder(list);
+            list.insertEmptyRow(int(random() % unsigned(n + 1)));
+            done.push_back(recorder.take());
+        } else if (kind == 3 && n > 2) {
+            ChangeRecorder recorder(list);
+            list.removeEntry(row);
+            done.push_back(recorder.take());
+        } else if (kind == 4 && n > 0) {
+            ChangeRecorder recorder(list);
+            list.setField(row, FieldPhone, pick());
+            done.push_back(recorder.take());
+        } else if (kind == 5 && !done.empty()) {
+            done.back().undo(list);
+            done.pop_back();
+        } else if (n > 0) {
+            std::vector<TPhoneEntry> before;
+            for (int r = 0; r < n; ++r)
+                before.push_back(list.entry(r));
+            const std::string name = pick();
+            ChangeRecorder recorder(list);
+            const int place = list.setName(row, name);
+            done.push_back(recorder.take());
+            if (!list.autoSort())
+                continue;
+            PhoneList reference;
+            before[std::size_t(row)].fields[FieldName] = name;
+            reference.appendEntries(std::move(before));
+            reference.sortByField(list.sortColumn());
+            const QByteArray where = "step " + QByteArray::number(step);
+            QVERIFY2(names(list) == names(reference), where);
+            QVERIFY2(column(list, FieldPhone) == column(reference, FieldPhone), where);
+            QVERIFY2(list.field(place, FieldName) == name, where);
+        }
+        if (done.size() > 20)
+            done.erase(done.begin());
+    }
 }
 
 void TestPhoneList::setNameMatchesFullSort()

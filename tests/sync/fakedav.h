@@ -1,7 +1,8 @@
 #pragma once
 // A stand-in HTTP server on 127.0.0.1 for the faults a real one will not
 // show on demand: it answers each request with what the test decides, or
-// accepts connections and never says a word.
+// accepts connections and never says a word. It can hold its first answers
+// to one verb until that many such requests wait at once.
 
 #include <QHash>
 #include <QPointer>
@@ -41,6 +42,14 @@ public:
     QUrl url(const QString &path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path)); }
     QList<QByteArray> requests() const { return m_requests; }  // "VERB /path"
 
+    // The first `count` requests of the verb are answered only once all of
+    // them have arrived, in the order they came.
+    void holdFirst(const QByteArray &verb, int count)
+    {
+        m_holdVerb = verb;
+        m_holdCount = count;
+    }
+
 private:
     void read(QTcpSocket *socket)
     {
@@ -65,18 +74,41 @@ private:
             m_requests << first[0] + ' ' + first[1];
             if (!m_handler)
                 continue;
-            const FakeAnswer a = m_handler(first[0], first[1], body);
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: "
-                + QByteArray::number(a.body.size()) + "\r\n";
-            for (const auto &[name, value] : a.headers)
-                out += name + ": " + value + "\r\n";
-            socket->write(out + "\r\n" + a.body);
+            if (m_holdCount > 0 && first[0] == m_holdVerb) {
+                m_held.append({socket, first[0], first[1], body});
+                if (m_held.size() < m_holdCount)
+                    continue;
+                m_holdCount = 0;
+                for (const Held &h : std::exchange(m_held, {}))
+                    if (h.socket)
+                        answer(h.socket, h.verb, h.path, h.body);
+                continue;
+            }
+            answer(socket, first[0], first[1], body);
         }
     }
+
+    void answer(QTcpSocket *socket, const QByteArray &verb, const QByteArray &path, const QByteArray &body)
+    {
+        const FakeAnswer a = m_handler(verb, path, body);
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: "
+            + QByteArray::number(a.body.size()) + "\r\n";
+        for (const auto &[name, value] : a.headers)
+            out += name + ": " + value + "\r\n";
+        socket->write(out + "\r\n" + a.body);
+    }
+
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        QByteArray verb, path, body;
+    };
 
     Handler m_handler;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QByteArray> m_requests;
+    QByteArray m_holdVerb;
+    int m_holdCount = 0;
+    QList<Held> m_held;
     QTcpServer m_server;  // last: its sockets go first, while the rest is still there
 };
 

@@ -5,6 +5,7 @@
 #include "sync/syncengine.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -62,6 +63,7 @@ private slots:
     void serverKilledMidSync();
     void silentServerTimesOut();
     void serverFullChangesNothing();
+    void oneRefusedAmongSeveralSent();
     void manyDeletionsAskFirst_data();
     void manyDeletionsAskFirst();
 
@@ -433,6 +435,85 @@ void TestSync::serverFullChangesNothing()
     QVERIFY(engine.outcome().entries == entries);
     QCOMPARE(engine.outcome().state, state);
     QVERIFY(full.requests().last().startsWith("PUT /ana/carte/"));
+}
+
+// Cards go out a few at once. One refused among them: the book stays as it
+// was, the state holds exactly the cards that reached the server, those
+// answered after the refusal too, and the next sync sends the rest once.
+void TestSync::oneRefusedAmongSeveralSent()
+{
+    QMap<QByteArray, QByteArray> stored;  // path -> ETag
+    QByteArray refused;
+    int puts = 0;
+    FakeDav fake([&](const QByteArray &verb, const QByteArray &path, const QByteArray &) {
+        if (verb == "PUT") {
+            if (++puts == 2) {
+                refused = path;
+                return FakeAnswer{403, {}, {}};
+            }
+            if (stored.contains(path))
+                return FakeAnswer{412, {}, {}};
+            const QByteArray etag = "\"e" + QByteArray::number(puts) + '"';
+            stored.insert(path, etag);
+            return FakeAnswer{201, {}, {{"ETag", etag}}};
+        }
+        // Listing or sync-collection alike: every card and its ETag.
+        QByteArray body = "<d:multistatus xmlns:d=\"DAV:\">";
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            body += "<d:response><d:href>" + it.key() + "</d:href><d:propstat><d:prop><d:getetag>" + it.value()
+                + "</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+        return FakeAnswer{207, body + "</d:multistatus>", {{"Content-Type", "application/xml"}}};
+    });
+    // Sent one at a time, the first would wait for the others and time out.
+    fake.holdFirst("PUT", 4);
+    DavClient client;
+    client.setTimeout(5000);
+    const QUrl url = fake.url("/ana/carte/");
+    Book book{{}, {url.toString(), {}, {}}};
+    for (int i = 0; i < 8; ++i)
+        book.entries.push_back(entryOf({"Persoana " + QByteArray::number(i), "07" + QByteArray::number(i)}));
+    const Book before = book;
+    auto syncWithFake = [&](SyncOutcome *out) {
+        SyncEngine engine(&client);
+        QSignalSpy finished(&engine, &SyncEngine::finished);
+        engine.start(url, book.entries, book.state);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        *out = engine.outcome();
+    };
+    auto stateHrefs = [&] {
+        QSet<QByteArray> hrefs;
+        for (const SyncRecord &r : book.state.records)
+            hrefs.insert(r.href.toUtf8());
+        return hrefs;
+    };
+    auto storedHrefs = [&] {
+        const QList<QByteArray> keys = stored.keys();
+        return QSet<QByteArray>(keys.begin(), keys.end());
+    };
+
+    SyncOutcome out;
+    syncWithFake(&out);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(out.error.kind, DavError::Forbidden);
+    QVERIFY(out.entries == before.entries);
+    book.state = out.state;
+    QVERIFY(stored.size() >= 3);
+    QVERIFY(!stateHrefs().contains(refused));
+    QCOMPARE(stateHrefs(), storedHrefs());
+    for (const SyncRecord &r : book.state.records)
+        QCOMPARE(r.etag.toUtf8(), stored.value(r.href.toUtf8()));
+
+    syncWithFake(&out);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    book.entries = out.entries;
+    book.state = out.state;
+    QVERIFY(book.entries == before.entries);
+    QCOMPARE(stored.size(), 8);
+    QCOMPARE(book.state.records.size(), std::size_t(8));
+    QCOMPARE(stateHrefs(), storedHrefs());
 }
 
 void TestSync::manyDeletionsAskFirst_data()

@@ -34,6 +34,8 @@ private slots:
     void merge();
     void pairing();
     void multiStatus();
+    void hrefKey_data();
+    void hrefKey();
     void plainHttpOnlyHere_data();
     void plainHttpOnlyHere();
     void redirectStaysOnTheServer_data();
@@ -193,6 +195,27 @@ void TestSyncParts::multiStatus()
     QVERIFY(!ok);
     dav::parseMultiStatus("<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>", &ok);
     QVERIFY(!ok);
+}
+
+// Every spelling of one card's address is one key.
+void TestSyncParts::hrefKey_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("plain path") << "/alice/a.vcf" << "/alice/a.vcf";
+    QTest::newRow("escaped") << "/alice/a%40b%20c.vcf" << "/alice/a@b c.vcf";
+    QTest::newRow("unescaped") << "/alice/a@b c.vcf" << "/alice/a@b c.vcf";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("/alice/\xc8\x99tefan.vcf") << QString::fromUtf8("/alice/\xc8\x99tefan.vcf");
+    QTest::newRow("full URL") << "http://127.0.0.1:5232/alice/a.vcf" << "/alice/a.vcf";
+    QTest::newRow("without scheme") << "//127.0.0.1:5232/alice/a.vcf" << "/alice/a.vcf";
+    QTest::newRow("with a query") << "/alice/a.vcf?v=2" << "/alice/a.vcf";
+}
+
+void TestSyncParts::hrefKey()
+{
+    QFETCH(QString, href);
+    QFETCH(QString, key);
+    QCOMPARE(dav::hrefKey(href), key);
 }
 
 void TestSyncParts::plainHttpOnlyHere_data()

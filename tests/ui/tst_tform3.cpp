@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +84,23 @@ private slots:
             QCOMPARE(control<QTabWidget>(f, "Pages")->widget(i), pages[i]);
         }
         QCOMPARE(control<QTabWidget>(f, "Pages")->currentIndex(), 0);
+    }
+
+    // A page of another part of the program (sync) with a long caption:
+    // the dialog widens so that no tab is cut or scrolled away.
+    void pageAddedShowsEveryTab()
+    {
+        TForm3 f;
+        f.setPageCaption(new QWidget, QStringLiteral("Sincronizare cu un server"));
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto *pages = control<QTabWidget>(f, "Pages");
+        QCOMPARE(pages->count(), 4);
+        for (int i = 0; i < pages->count(); ++i)
+            QVERIFY2(pages->tabBar()->tabRect(i).right() < pages->width(), qPrintable(pages->tabText(i)));
+        QCOMPARE(pages->width(), f.width());
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        QCOMPARE(f.width() - control<QPushButton>(f, "Button1")->geometry().right(), 362 - 354);
     }
 
     void controls_data()

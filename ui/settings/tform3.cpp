@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace carnetix {
@@ -190,6 +191,21 @@ void TForm3::setPageCaption(QWidget *page, const QString &caption)
         Pages->addTab(page, caption);
     else
         Pages->setTabText(at, caption);
+    fitTabs();
+}
+
+// The design's width holds its own three tabs; with a page more, the dialog
+// widens until every tab shows its whole caption, the close button staying
+// at the right edge.
+void TForm3::fitTabs()
+{
+    const int wanted = qMax(ClientWidth, Pages->tabBar()->sizeHint().width() + 2);
+    if (wanted == width())
+        return;
+    const int buttonMargin = width() - Button1->x();
+    setFixedSize(wanted, ClientHeight);
+    Pages->resize(wanted, Pages->height());
+    Button1->move(wanted - buttonMargin, Button1->y());
 }
 
 void TForm3::setVisible(bool visible)

@@ -48,6 +48,7 @@ private:
     void buildGeneral();
     void buildInternet();
     void buildInterface();
+    void fitTabs();
 
     QTabWidget *Pages = nullptr;
     QPushButton *Button1 = nullptr;
