@@ -6,6 +6,8 @@
 // Speaks only what sync sends: PROPFIND of ETags, sync-collection,
 // addressbook-multiget, PUT with If-Match / If-None-Match, DELETE.
 
+#include "tests/sync/httpframe.h"
+
 #include <QHash>
 #include <QSet>
 #include <QTcpServer>
@@ -50,31 +52,16 @@ private:
     {
         QByteArray &buffer = m_buffers[socket];
         buffer += socket->readAll();
-        for (;;) {
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const QList<QByteArray> lines = buffer.left(end).split('\n');
-            QHash<QByteArray, QByteArray> headers;
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                const qsizetype colon = lines[i].indexOf(':');
-                if (colon > 0)
-                    headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
-            }
-            const qsizetype length = headers.value("content-length").toLongLong();
-            if (buffer.size() < end + 4 + length)
-                return;
-            const QList<QByteArray> first = lines.front().trimmed().split(' ');
-            const QByteArray body = buffer.mid(end + 4, length);
-            buffer.remove(0, end + 4 + length);
-            const Answer a = first.size() < 2 ? Answer{400, {}, {}} : answer(first[0], first[1], headers, body);
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: "
-                + QByteArray::number(a.body.size()) + "\r\n";
+        test::HttpRequest request;
+        while (test::takeRequest(buffer, request)) {
+            const Answer a = request.verb.isEmpty() ? Answer{400, {}, {}}
+                                                    : answer(request.verb, request.path, request.headers, request.body);
+            QList<QPair<QByteArray, QByteArray>> headers;
             if (!a.etag.isEmpty())
-                out += "ETag: " + a.etag + "\r\n";
+                headers.append({QByteArray("ETag"), a.etag});
             if (a.status == 207)
-                out += "Content-Type: application/xml; charset=utf-8\r\n";
-            socket->write(out + "\r\n" + a.body);
+                headers.append({QByteArray("Content-Type"), QByteArray("application/xml; charset=utf-8")});
+            socket->write(test::httpAnswer(a.status, a.body, headers));
         }
     }
 

@@ -4,6 +4,8 @@
 // accepts connections and never says a word. It can hold its first answers
 // to one verb until that many such requests wait at once.
 
+#include "httpframe.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QTcpServer>
@@ -55,27 +57,18 @@ private:
     {
         QByteArray &buffer = m_buffers[socket];
         buffer += socket->readAll();
-        for (;;) {
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0)
+        HttpRequest request;
+        while (takeRequest(buffer, request)) {
+            if (request.verb.isEmpty())
                 return;
-            const QList<QByteArray> lines = buffer.left(end).split('\n');
-            qsizetype length = 0;
-            for (const QByteArray &line : lines)
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toLongLong();
-            if (buffer.size() < end + 4 + length)
-                return;
-            const QList<QByteArray> first = lines.front().trimmed().split(' ');
-            const QByteArray body = buffer.mid(end + 4, length);
-            buffer.remove(0, end + 4 + length);
-            if (first.size() < 2)
-                return;
-            m_requests << first[0] + ' ' + first[1];
+            const QByteArray &verb = request.verb;
+            const QByteArray &path = request.path;
+            const QByteArray &body = request.body;
+            m_requests << verb + ' ' + path;
             if (!m_handler)
                 continue;
-            if (m_holdCount > 0 && first[0] == m_holdVerb) {
-                m_held.append({socket, first[0], first[1], body});
+            if (m_holdCount > 0 && verb == m_holdVerb) {
+                m_held.append({socket, verb, path, body});
                 if (m_held.size() < m_holdCount)
                     continue;
                 m_holdCount = 0;
@@ -84,18 +77,14 @@ private:
                         answer(h.socket, h.verb, h.path, h.body);
                 continue;
             }
-            answer(socket, first[0], first[1], body);
+            answer(socket, verb, path, body);
         }
     }
 
     void answer(QTcpSocket *socket, const QByteArray &verb, const QByteArray &path, const QByteArray &body)
     {
         const FakeAnswer a = m_handler(verb, path, body);
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: "
-            + QByteArray::number(a.body.size()) + "\r\n";
-        for (const auto &[name, value] : a.headers)
-            out += name + ": " + value + "\r\n";
-        socket->write(out + "\r\n" + a.body);
+        socket->write(httpAnswer(a.status, a.body, a.headers));
     }
 
     struct Held {
