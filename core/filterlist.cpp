@@ -215,57 +215,47 @@ std::string_view FilterList::phoneOf(const Row &row) const
     return std::string_view(m_text.data() + row.offset + row.nameSize, row.phoneSize);
 }
 
-// The names of the list and where each row lies in the store, copied so
-// that a worker can sort them while the list changes on.
-struct FilterList::NameCopy {
-    struct Row {
-        std::uint64_t at;      // in the list's store
-        std::uint64_t nameAt;  // in names
-        std::uint32_t nameSize;
-        std::uint32_t phoneSize;
-    };
-    ByteBuffer names;
-    PodVector<Row> rows;
-    quint64 revision = 0;
-
-    std::string_view name(std::size_t row) const
-    {
-        return std::string_view(names.data() + rows[row].nameAt, rows[row].nameSize);
-    }
-};
-
-FilterList::NameCopy FilterList::copyNames(const PhoneList &list)
+void FilterList::Texts::append(const char *nameAndPhone, std::uint32_t nameSize, std::uint32_t phoneSize)
 {
+    rows.push_back(Row{text.size(), nameSize, phoneSize});
+    text.append(nameAndPhone, std::size_t(nameSize) + phoneSize);
+}
+
+// Copied on the list's thread, so that a worker can sort them while the
+// list changes on.
+FilterList::Texts FilterList::copyNames(const PhoneList &list)
+{
+    // Name and phone lie together in the store.
+    static_assert(FieldName == 0 && FieldPhone == FieldName + 1, "a row's bytes begin with its name, then its phone");
     const EntryStore &store = list.store();
     const std::size_t count = store.count();
-    NameCopy copy;
-    copy.revision = list.revision();
-    copy.rows.resizeUninitialized(count);
+    Texts copy;
+    copy.rows.reserve(count);
     std::size_t total = 0;
     for (const EntryRow &row : store.rows())
-        total += row.size[FieldName];
-    copy.names.reserve(total);
+        total += std::size_t(row.size[FieldName]) + row.size[FieldPhone];
+    copy.text.reserve(total);
     visitPrefetching(
         count, [&store](std::size_t r) { return store.nameData(r); },
         [&](std::size_t r) {
             const EntryRow &row = store.rows()[r];
-            copy.rows[r] = {row.at, copy.names.size(), row.size[FieldName], row.size[FieldPhone]};
-            copy.names.append(store.bytes() + row.at, row.size[FieldName]);
+            copy.append(store.bytes() + row.at, row.size[FieldName], row.size[FieldPhone]);
         });
     return copy;
 }
 
-PodVector<FilterList::Ordered> FilterList::sortNames(const NameCopy &copy)
+FilterList::Texts FilterList::sortNames(const Texts &copy)
 {
     const std::size_t count = copy.rows.size();
     // Names equal in every byte keep the list order, as a stable sort would.
     const PodVector<int> sorted =
         sortedRows(count, [&copy](std::size_t r) { return copy.name(r); }, collationWeights());
-    PodVector<Ordered> order;
-    order.resizeUninitialized(count);
+    Texts order;
+    order.rows.reserve(count);
+    order.text.reserve(copy.text.size());
     for (std::size_t i = 0; i < count; ++i) {
-        const NameCopy::Row &row = copy.rows[std::size_t(sorted[i])];
-        order[i] = Ordered{row.at, row.nameSize, row.phoneSize};
+        const Row &row = copy.rows[std::size_t(sorted[i])];
+        order.append(copy.text.data() + row.offset, row.nameSize, row.phoneSize);
     }
     return order;
 }
@@ -340,21 +330,15 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
     for (char &c : lowered)
         c = static_cast<char>(lowerAscii(c));
 
-    const char *const bytes = list.store().bytes();
-    const std::size_t count = m_order.size();
-    visitPrefetching(
-        count, [&](std::size_t i) { return bytes + m_order[i].at; },
-        [&](std::size_t i) {
-            const Ordered &o = m_order[i];
-            if (!containsLowered(std::string_view(bytes + o.at, o.nameSize), lowered))
-                return;
-            // Copies, so the pane keeps showing what it found when the entry
-            // changes. Name and phone lie together in the store.
-            static_assert(FieldName == 0 && FieldPhone == FieldName + 1,
-                          "a row's bytes begin with its name, then its phone");
+    const std::size_t count = m_order.rows.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // Copies, so the pane keeps showing what it found when the entry changes.
+        const Row &o = m_order.rows[i];
+        if (containsLowered(m_order.name(i), lowered)) {
             m_rows.push_back(Row{m_text.size(), o.nameSize, o.phoneSize});
-            m_text.append(bytes + o.at, std::size_t(o.nameSize) + o.phoneSize);
-        });
+            m_text.append(m_order.text.data() + o.offset, std::size_t(o.nameSize) + o.phoneSize);
+        }
+    }
     endResetModel();
 }
 

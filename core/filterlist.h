@@ -70,24 +70,28 @@ private:
 
     PodVector<Row> m_rows;
     ByteBuffer m_text;
-    // The names of the list in the pane's order, sorted once and kept while
-    // the list does not change, so a keystroke is one pass with no sort.
-    // Where each name lies in the list's store (its phone follows it), so
-    // the pass reads the store and nothing else.
-    struct Ordered {
-        std::uint64_t at;
-        std::uint32_t nameSize;
-        std::uint32_t phoneSize;
+    // Rows of names and phones packed one after another.
+    struct Texts {
+        PodVector<Row> rows;
+        ByteBuffer text;
+        std::string_view name(std::size_t row) const
+        {
+            return std::string_view(text.data() + rows[row].offset, rows[row].nameSize);
+        }
+        void append(const char *nameAndPhone, std::uint32_t nameSize, std::uint32_t phoneSize);
     };
-    struct NameCopy;
-    static NameCopy copyNames(const PhoneList &list);
-    static PodVector<Ordered> sortNames(const NameCopy &copy);
+    // The names and phones of the list in the list's order, and then in the
+    // pane's order, sorted once and kept while the list does not change: a
+    // keystroke is one pass front to back over them, with no sort and no
+    // look into the list's store, whose bytes lie all over memory.
+    static Texts copyNames(const PhoneList &list);
+    static Texts sortNames(const Texts &copy);
     void prepare();
 
-    PodVector<Ordered> m_order;
+    Texts m_order;
     quint64 m_orderRevision = 0;
     // The order being sorted on the worker, and the revision it is for.
-    std::future<PodVector<Ordered>> m_next;
+    std::future<Texts> m_next;
     quint64 m_nextRevision = 0;
     const PhoneList *m_followed = nullptr;
     QTimer m_idle;
