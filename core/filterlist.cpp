@@ -151,7 +151,7 @@ FilterList::FilterList(QObject *parent)
 
 int FilterList::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_shown.rows.size());
 }
 
 int FilterList::columnCount(const QModelIndex &parent) const
@@ -161,23 +161,23 @@ int FilterList::columnCount(const QModelIndex &parent) const
 
 QModelIndex FilterList::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || row < 0 || std::size_t(row) >= m_rows.size() || column < 0 || column >= 2)
+    if (parent.isValid() || row < 0 || std::size_t(row) >= m_shown.rows.size() || column < 0 || column >= 2)
         return {};
     return createIndex(row, column);
 }
 
 bool FilterList::hasChildren(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_rows.empty();
+    return !parent.isValid() && !m_shown.rows.empty();
 }
 
 QVariant FilterList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= 2)
         return {};
-    const Row &row = m_rows[std::size_t(index.row())];
+    const auto row = std::size_t(index.row());
     if (role == Qt::DisplayRole)
-        return decodeText(index.column() == 0 ? nameOf(row) : phoneOf(row));
+        return decodeText(index.column() == 0 ? m_shown.name(row) : m_shown.phone(row));
     if (role == Qt::DecorationRole && index.column() == 0)
         return m_image;
     return {};
@@ -205,15 +205,6 @@ QString FilterList::heading(int column) const
     return m_headings[std::size_t(column)];
 }
 
-std::string_view FilterList::nameOf(const Row &row) const
-{
-    return std::string_view(m_text.data() + row.offset, row.nameSize);
-}
-
-std::string_view FilterList::phoneOf(const Row &row) const
-{
-    return std::string_view(m_text.data() + row.offset + row.nameSize, row.phoneSize);
-}
 
 void FilterList::Texts::append(const char *nameAndPhone, std::uint32_t nameSize, std::uint32_t phoneSize)
 {
@@ -324,20 +315,17 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
     }
 
     beginResetModel();
-    m_rows.clear();
-    m_text.clear();
+    m_shown.rows.clear();
+    m_shown.text.clear();
     std::string lowered(text);
     for (char &c : lowered)
         c = static_cast<char>(lowerAscii(c));
 
     const std::size_t count = m_order.rows.size();
     for (std::size_t i = 0; i < count; ++i) {
-        // Copies, so the pane keeps showing what it found when the entry changes.
         const Row &o = m_order.rows[i];
-        if (containsLowered(m_order.name(i), lowered)) {
-            m_rows.push_back(Row{m_text.size(), o.nameSize, o.phoneSize});
-            m_text.append(m_order.text.data() + o.offset, std::size_t(o.nameSize) + o.phoneSize);
-        }
+        if (containsLowered(m_order.name(i), lowered))
+            m_shown.append(m_order.text.data() + o.offset, o.nameSize, o.phoneSize);
     }
     endResetModel();
 }
@@ -346,14 +334,14 @@ std::string FilterList::name(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw ListIndexError(row);
-    return std::string(nameOf(m_rows[std::size_t(row)]));
+    return std::string(m_shown.name(std::size_t(row)));
 }
 
 std::string FilterList::phone(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw ListIndexError(row);
-    return std::string(phoneOf(m_rows[std::size_t(row)]));
+    return std::string(m_shown.phone(std::size_t(row)));
 }
 
 } // namespace carnetix

@@ -58,19 +58,13 @@ public:
     std::string phone(int row) const;
 
 private:
-    // Name and phone of a row lie one after the other in m_text: a million
-    // rows cost one buffer instead of a string each.
+    // Rows of names and phones, each row's name followed by its phone in
+    // text: a million rows cost one buffer instead of a string each.
     struct Row {
         std::size_t offset;
         std::uint32_t nameSize;
         std::uint32_t phoneSize;
     };
-    std::string_view nameOf(const Row &row) const;
-    std::string_view phoneOf(const Row &row) const;
-
-    PodVector<Row> m_rows;
-    ByteBuffer m_text;
-    // Rows of names and phones packed one after another.
     struct Texts {
         PodVector<Row> rows;
         ByteBuffer text;
@@ -78,8 +72,15 @@ private:
         {
             return std::string_view(text.data() + rows[row].offset, rows[row].nameSize);
         }
+        std::string_view phone(std::size_t row) const
+        {
+            return std::string_view(text.data() + rows[row].offset + rows[row].nameSize, rows[row].phoneSize);
+        }
         void append(const char *nameAndPhone, std::uint32_t nameSize, std::uint32_t phoneSize);
     };
+    // The rows shown: copies, so the pane keeps showing what it found when
+    // the entry changes.
+    Texts m_shown;
     // The names and phones of the list in the list's order, and then in the
     // pane's order, sorted once and kept while the list does not change: a
     // keystroke is one pass front to back over them, with no sort and no
