@@ -304,8 +304,7 @@ int main(int argc, char **argv)
     table.limitMs("undo a delete (recorded change), ms", cpu(&Figures::undoRemove), editGoalMs, EditGoal);
     table.limitMs("undo a drop (recorded change), ms", cpu(&Figures::undoDrop), editGoalMs, EditGoal);
     table.heading("sort, each from the other column's order");
-    // 150 ms at a million entries, 1.5 s at ten million: a sort's own growth.
-    const double sortGoal = std::max(150.0, 150.0 * counts.back() / 1e6);
+    const double sortGoal = sortGoalMs(counts.back());
     const auto wallOf = [&](Timing Figures::*t) { return column(all, [t](const Figures &f) { return (f.*t).wallMs; }); };
     table.limitMs("sort by phone, ms", cpu(&Figures::sortPhone), sortGoal);
     table.limitMs("sort by name, ms", cpu(&Figures::sortName), sortGoal);

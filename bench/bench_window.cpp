@@ -508,8 +508,7 @@ int main(int argc, char **argv)
     table.limitMs("\"n\" typed after it (\"an\"), ms", cpu(&Figures::filterAn), 80);
     table.limitMs("\"a\" after an edit, once idle (order sorted on a worker), ms", cpu(&Figures::filterAfterEdit), 80);
     table.info("\"a\": minor page faults", column(all, [](const Figures &f) { return f.filterA.faults; }), 0);
-    // 150 ms at a million entries, 1.5 s at ten million: a sort's own growth.
-    const double headerGoal = std::max(150.0, 150.0 * counts.back() / 1e6);
+    const double headerGoal = sortGoalMs(counts.back());
     const auto wallOf = [&](Timing Figures::*t) { return column(all, [t](const Figures &f) { return (f.*t).wallMs; }); };
     table.heading("header click, each from the other column's order (the sort uses two cores)");
     table.limitMs("by phone, ms", cpu(&Figures::headerPhone), headerGoal);

@@ -259,6 +259,11 @@ long childPeakKilobytes(const QStringList &arguments)
     return -1;
 }
 
+double sortGoalMs(int count)
+{
+    return std::max(150.0, 150.0 * count / 1e6);
+}
+
 double editGoalMs(int count)
 {
     return count > 1000000 ? 16.0 : 4.0;

@@ -75,6 +75,8 @@ long childPeakKilobytes(const QStringList &arguments);
 // An edit of the list (add, edit, remove, drop, their undo): at most 4 ms up
 // to a million entries, 16 ms at ten million.
 double editGoalMs(int count);
+// A sort or header click: 150 ms at a million entries, growing with the book.
+double sortGoalMs(int count);
 inline constexpr char EditGoal[] = "<= 4 ms, 16 @10M";
 
 // Counts from the command line, ascending; the defaults without any. Ends

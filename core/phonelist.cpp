@@ -349,8 +349,7 @@ int PhoneList::resortKeeping(int row)
     const int place = std::clamp(row, lo, hi);
     if (place != row)
         moveRow(row, place);
-    m_orderedBy = field;
-    m_looseRow = -1;
+    knowOrder(field);
     return place;
 }
 
@@ -467,15 +466,9 @@ void PhoneList::sortByField(int field)
         for (std::size_t r = 1; r < n && sorted; ++r)
             sorted = CompareText(text(r - 1), text(r)) <= 0;
     }
-    if (sorted) {
-        m_orderedBy = field;
-        m_looseRow = -1;
-        return;
-    }
-
-    applyOrder(sortedRows(n, text, compareTextWeights()));
-    m_orderedBy = field;
-    m_looseRow = -1;
+    if (!sorted)
+        applyOrder(sortedRows(n, text, compareTextWeights()));
+    knowOrder(field);
 }
 
 int PhoneList::selectedRow() const

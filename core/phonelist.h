@@ -113,6 +113,12 @@ private:
     // A row whose text in the sort column may now be out of order.
     void loosen(int row);
     void forgetOrder() { m_orderedBy = -1; }
+    // The list is in order by the field, every row in its place.
+    void knowOrder(int field)
+    {
+        m_orderedBy = field;
+        m_looseRow = -1;
+    }
 
     EntryStore m_store;
     quint64 m_revision;
