@@ -13,16 +13,20 @@
 
 namespace carnetix {
 
-// A vector of plain records in one malloc'd block. Unlike std::vector it
-// grows and shrinks with realloc, which moves the pages of a large block
-// instead of copying them: a million-row list never holds two copies of
-// itself, and nothing is zeroed that is about to be overwritten. A large
-// block asks for huge pages: where the first touch of each 4 KiB page is
-// dear (virtual machines), that cost would otherwise outweigh the work.
-// The block always has Slack bytes more than it holds, so a scanner may read
-// a few bytes past the end.
-// Asks for huge pages over the whole 2 MiB pages inside a large block.
-void adviseHugePages(void *block, std::size_t bytes);
+// A vector of plain records in one block. Unlike std::vector it grows and
+// shrinks by moving the pages of a large block instead of copying them: a
+// million-row list never holds two copies of itself, and nothing is zeroed
+// that is about to be overwritten. The block always has Slack bytes more than
+// it holds, so a scanner may read a few bytes past the end.
+
+// The block under a PodVector: bytes is what the vector asked for, and the
+// first used bytes are kept when it moves. A large block is a mapping of its
+// own on 2 MiB boundaries, on huge pages where the system gives them, and
+// stays on them as it grows: where each 4 KiB page is dear (virtual
+// machines), a pass over a store on small pages costs several times more.
+// Returns null, leaving the block as it was, when no memory is left.
+void *resizeBlock(void *block, std::size_t oldBytes, std::size_t newBytes, std::size_t used);
+void freeBlock(void *block, std::size_t bytes);
 
 template <typename T>
 class PodVector {
@@ -39,7 +43,7 @@ public:
         swap(other);
         return *this;
     }
-    ~PodVector() { std::free(m_data); }
+    ~PodVector() { freeBlock(m_data, blockBytes(m_capacity)); }
 
     void swap(PodVector &other) noexcept
     {
@@ -90,7 +94,7 @@ public:
     void clear() { m_size = 0; }
     void release()
     {
-        std::free(m_data);
+        freeBlock(m_data, blockBytes(m_capacity));
         m_data = nullptr;
         m_size = m_capacity = 0;
     }
@@ -154,15 +158,16 @@ private:
             std::memcpy(m_data, values, n * sizeof(T));
         m_size = n;
     }
+    static std::size_t blockBytes(std::size_t capacity) { return capacity * sizeof(T) + Slack; }
     void reallocate(std::size_t capacity)
     {
-        void *block = std::realloc(m_data, capacity * sizeof(T) + Slack);
+        void *block = resizeBlock(m_data, m_data ? blockBytes(m_capacity) : 0, blockBytes(capacity),
+                                  std::min(m_size, capacity) * sizeof(T));
         if (!block)
             throw std::bad_alloc();
         m_data = static_cast<T *>(block);
         m_capacity = capacity;
         std::memset(reinterpret_cast<char *>(m_data) + capacity * sizeof(T), 0, Slack);
-        adviseHugePages(m_data, capacity * sizeof(T));
     }
 
     T *m_data = nullptr;

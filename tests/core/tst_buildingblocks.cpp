@@ -10,6 +10,8 @@
 
 #include <QTest>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -97,6 +99,7 @@ private slots:
     void podVectorMatchesStdVector();
     void podVectorKeepsSlackReadable();
     void podVectorValueFromItself();
+    void podVectorLargeBlocks();
     void lines_data();
     void lines();
     void breakFinders();
@@ -187,6 +190,40 @@ void TestBuildingBlocks::podVectorValueFromItself()
     }
     for (const Record &r : v)
         QCOMPARE(r.key, 7);
+}
+
+// Blocks of megabytes are mappings of their own: they keep their bytes as
+// they grow (in place, or moved when a neighbour is in the way), shrink, and
+// cross to and from malloc's blocks. On 2 MiB boundaries, or the huge pages
+// would be split when the block moves.
+void TestBuildingBlocks::podVectorLargeBlocks()
+{
+    constexpr std::size_t MiB = 1 << 20;
+    const auto pattern = [](std::size_t i) { return char('a' + (i * 7 + i / 4096) % 26); };
+    ByteBuffer buffer;
+    ByteBuffer neighbour;
+    std::size_t filled = 0;
+    for (const std::size_t size : {1 * MiB, 5 * MiB, 9 * MiB, 40 * MiB, 3 * MiB, 1 * MiB, 7 * MiB, 6 * MiB}) {
+        const std::size_t kept = std::min(filled, size);
+        buffer.resizeUninitialized(size);
+        if (size < filled)
+            buffer.shrinkToFit();
+        for (std::size_t i = 0; i < kept; ++i) {
+            if (buffer.data()[i] != pattern(i))
+                QFAIL(qPrintable(QStringLiteral("byte %1 lost at %2 MiB").arg(i).arg(size / MiB)));
+        }
+        for (std::size_t i = kept; i < size; ++i)
+            buffer.data()[i] = pattern(i);
+        filled = size;
+        for (std::size_t i = 0; i < ByteBuffer::Slack; ++i)
+            QCOMPARE(buffer.data()[buffer.capacity() + i], '\0');
+        if (buffer.capacity() >= 4 * MiB)
+            QCOMPARE(reinterpret_cast<std::uintptr_t>(buffer.data()) % (2 * MiB), std::uintptr_t(0));
+        // Takes the room after the block, so that its next growth moves it.
+        neighbour.resizeUninitialized(neighbour.size() + 4 * MiB);
+        std::memset(neighbour.data() + neighbour.size() - 4 * MiB, 'n', 4 * MiB);
+    }
+    QVERIFY(std::all_of(neighbour.begin(), neighbour.end(), [](char c) { return c == 'n'; }));
 }
 
 void TestBuildingBlocks::lines_data()
