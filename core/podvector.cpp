@@ -1,8 +1,10 @@
 #include "core/podvector.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sys/mman.h>
 
 namespace carnetix {
@@ -42,6 +44,72 @@ void *mapAligned(std::size_t size)
     ::madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);  // a hint only
 #endif
     return reinterpret_cast<void *>(aligned);
+}
+
+// Mappings freed lately, for the next large blocks: a sort frees blocks of
+// the sizes the next one takes, and a fresh page costs a fault and zeroing.
+// Their pages are given up lazily, so the system takes them back when it
+// runs short of memory.
+class Spares {
+public:
+    void *take(std::size_t size)
+    {
+        std::lock_guard lock(m_mutex);
+        Spare *best = nullptr;
+        for (Spare &spare : m_spares) {
+            // A much larger one is kept for a block of its own size.
+            if (spare.block && spare.size >= size && spare.size - size <= size / 4
+                && (!best || spare.size < best->size))
+                best = &spare;
+        }
+        if (!best)
+            return nullptr;
+        void *block = best->block;
+        if (best->size > size)
+            ::munmap(static_cast<char *>(block) + size, best->size - size);
+        *best = {};
+        return block;
+    }
+    void put(void *block, std::size_t size)
+    {
+#ifdef MADV_FREE
+        ::madvise(block, size, MADV_FREE);
+#endif
+        std::lock_guard lock(m_mutex);
+        Spare *slot = &m_spares[0];
+        for (Spare &spare : m_spares) {
+            if (!spare.block) {
+                slot = &spare;
+                break;
+            }
+            if (spare.size < slot->size)
+                slot = &spare;
+        }
+        if (slot->block)
+            ::munmap(slot->block, slot->size);
+        *slot = {block, size};
+    }
+
+private:
+    struct Spare {
+        void *block = nullptr;
+        std::size_t size = 0;
+    };
+    std::mutex m_mutex;
+    std::array<Spare, 8> m_spares;
+};
+
+Spares &spares()
+{
+    static Spares *const kept = new Spares;  // lives past static destructors
+    return *kept;
+}
+
+void *mapLarge(std::size_t size)
+{
+    if (void *block = spares().take(size))
+        return block;
+    return mapAligned(size);
 }
 
 void *growLarge(void *block, std::size_t from, std::size_t to)
@@ -89,7 +157,7 @@ void *resizeBlock(void *block, std::size_t oldBytes, std::size_t newBytes, std::
     }
     // Across the line between malloc's blocks and mappings: a copy, of a
     // block no larger than LargeBlock.
-    void *fresh = isLarge(newBytes) ? mapAligned(mappedSize(newBytes)) : std::malloc(newBytes);
+    void *fresh = isLarge(newBytes) ? mapLarge(mappedSize(newBytes)) : std::malloc(newBytes);
     if (!fresh)
         return nullptr;
     if (used)
@@ -103,7 +171,7 @@ void freeBlock(void *block, std::size_t bytes)
     if (!block)
         return;
     if (isLarge(bytes))
-        ::munmap(block, mappedSize(bytes));
+        spares().put(block, mappedSize(bytes));
     else
         std::free(block);
 }

@@ -100,6 +100,7 @@ private slots:
     void podVectorKeepsSlackReadable();
     void podVectorValueFromItself();
     void podVectorLargeBlocks();
+    void podVectorReusesFreedBlocks();
     void lines_data();
     void lines();
     void breakFinders();
@@ -224,6 +225,28 @@ void TestBuildingBlocks::podVectorLargeBlocks()
         std::memset(neighbour.data() + neighbour.size() - 4 * MiB, 'n', 4 * MiB);
     }
     QVERIFY(std::all_of(neighbour.begin(), neighbour.end(), [](char c) { return c == 'n'; }));
+}
+
+// A large block freed is taken again by the next block of about its size
+// (a sort frees what the next sort takes), but not cut down for a small one.
+void TestBuildingBlocks::podVectorReusesFreedBlocks()
+{
+    constexpr std::size_t MiB = 1 << 20;
+    const auto blockOf = [](std::size_t size) {
+        ByteBuffer buffer;
+        buffer.resizeUninitialized(size);
+        std::memset(buffer.data(), 'x', size);
+        return buffer;
+    };
+    ByteBuffer big = blockOf(40 * MiB);
+    const char *const bigAt = big.data();
+    big.release();
+    ByteBuffer small = blockOf(8 * MiB);
+    QVERIFY(small.data() != bigAt);
+    ByteBuffer again = blockOf(38 * MiB);
+    QCOMPARE(again.data(), bigAt);
+    QVERIFY(std::all_of(again.begin(), again.end(), [](char c) { return c == 'x'; }));
+    QCOMPARE(again.data()[again.capacity()], '\0');
 }
 
 void TestBuildingBlocks::lines_data()
