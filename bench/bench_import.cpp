@@ -4,7 +4,6 @@
 // Usage: carnetix_bench_import [cards [entries-in-list]]
 // The figures are CPU time.
 
-#include "ui/startup/hugepages.h"
 #include "core/phonelist.h"
 #include "io/contactfile.h"
 #include "io/csv.h"
@@ -39,7 +38,6 @@ void importInto(const char *what, const QString &path, int listSize, const std::
 
 int main(int argc, char **argv)
 {
-    restartWithHugePages(argv);  // as the program does
     QCoreApplication app(argc, argv);
     const int cards = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int big = argc > 2 ? std::atoi(argv[2]) : 1000000;

@@ -5,7 +5,6 @@
 // the folder into a list and prints the peak memory: run as a child, so the
 // figure is that of a process that holds only the book.
 
-#include "ui/startup/hugepages.h"
 #include "core/entrycommands.h"
 #include "core/filterlist.h"
 #include "core/phonebookfile.h"
@@ -258,7 +257,6 @@ Figures run(int count)
 
 int main(int argc, char **argv)
 {
-    restartWithHugePages(argv);  // as the program does
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--peak-of") == 0)
         return peakChild(argv[2]);

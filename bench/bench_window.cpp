@@ -8,7 +8,6 @@
 // window on the folder and prints the peak memory: run as a child, so the
 // figure is that of the program holding only that book.
 
-#include "ui/startup/hugepages.h"
 #include "benchdata.h"
 #include "core/codepage.h"
 #include "core/phonebookfile.h"
@@ -32,7 +31,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QProcessEnvironment>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -122,15 +120,11 @@ int firstPaintChild(const char *folder)
 }
 
 // Median of five fresh processes, from just before exec to the first paint.
-double freshOpenMs(const QString &folder, bool restart)
+double freshOpenMs(const QString &folder)
 {
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!restart)
-            env.insert(QString::fromLatin1(HugePagesSwitch), QStringLiteral("0"));
-        child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         timespec start;
         clock_gettime(CLOCK_MONOTONIC, &start);
@@ -188,9 +182,8 @@ struct Figures {
     Timing open;
     Timing filterAfterEdit;
     long peakKiB = -1;
-    // A fresh process, exec to first paint, wall ms: this book and one entry,
-    // with the start-up restart and without it.
-    double freshOpen = 0, freshOne = 0, freshOpenNoRestart = 0, freshOneNoRestart = 0;
+    // A fresh process, exec to first paint, wall ms: this book and one entry.
+    double freshOpen = 0, freshOne = 0;
     Timing searchTop;
     Timing searchBottom;
     Timing filterA;
@@ -258,10 +251,8 @@ Figures run(int count)
             PhoneList one;
             one.appendEntries(makeEntries(1));
             PhoneBookFile(oneDir.path()).save(PhoneBookState{100, 100, 800, 500, {150, 50, 100, 60, 195, 37}, 241, {120, 80}, 0}, one);
-            f.freshOne = freshOpenMs(oneDir.path(), true);
-            f.freshOpen = freshOpenMs(dir.path(), true);
-            f.freshOneNoRestart = freshOpenMs(oneDir.path(), false);
-            f.freshOpenNoRestart = freshOpenMs(dir.path(), false);
+            f.freshOne = freshOpenMs(oneDir.path());
+            f.freshOpen = freshOpenMs(dir.path());
         }
 
         // The last letter of a whole name; the find starts from the top.
@@ -432,7 +423,6 @@ Figures run(int count)
 
 int main(int argc, char **argv)
 {
-    restartWithHugePages(argv);  // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietPlatform);
     QApplication app(argc, argv);
@@ -485,10 +475,6 @@ int main(int argc, char **argv)
     table.info("this book, ms", wall(&Figures::freshOpen), 1);
     table.limitMs("the book's share (this book - one entry), ms",
                   column(all, [](const Figures &f) { return f.freshOpen - f.freshOne; }), 250);
-    table.info("restart off (CARNETIX_HUGE_PAGES=0): one entry, ms", wall(&Figures::freshOneNoRestart), 1);
-    table.info("restart off: this book, ms", wall(&Figures::freshOpenNoRestart), 1);
-    table.limitMs("restart off: the book's share, ms",
-                  column(all, [](const Figures &f) { return f.freshOpenNoRestart - f.freshOneNoRestart; }), 250);
     table.heading("peak memory of a child that opens the window");
     const std::vector<double> sizes = column(all, [](const Figures &f) { return f.fileMiB; });
     const std::vector<double> peaks = column(all, [&](const Figures &f) { return mib(f.peakKiB); });

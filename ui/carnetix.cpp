@@ -1,6 +1,5 @@
 // Program entry: the five windows, then the event loop until the main
 // window closes.
-#include "ui/startup/hugepages.h"
 #include "ui/dialogs.h"
 #include "ui/forms.h"
 #include "ui/instance/singleinstance.h"
@@ -11,7 +10,6 @@
 
 int main(int argc, char *argv[])
 {
-    carnetix::restartWithHugePages(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(carnetix::ApplicationTitle));
     QApplication::setQuitOnLastWindowClosed(false);

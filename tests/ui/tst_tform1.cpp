@@ -418,19 +418,11 @@ private slots:
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("GLIBC_TUNABLES"));
         program.setProcessEnvironment(env);
         program.start(exe, {});
         QVERIFY(program.waitForStarted());
         // Before its handler is in place the signal would simply kill it.
         QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), signal), 30000);
-        // It has started itself once more for huge pages, keeping its name.
-        const auto proc = [&](const char *name) {
-            QFile f(QStringLiteral("/proc/%1/%2").arg(program.processId()).arg(QLatin1String(name)));
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        QCOMPARE(proc("comm").trimmed(), QByteArray("carnetix"));
-        QVERIFY(proc("environ").split('\0').contains("GLIBC_TUNABLES=glibc.malloc.hugetlb=1"));
         QVERIFY(!QFileInfo::exists(backupPath()));
         QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
         QVERIFY(program.waitForFinished(30000));
