@@ -37,6 +37,17 @@ void AtomicFile::write(std::string_view bytes)
 {
     if (m_file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
         fail();
+    m_written += qint64(bytes.size());
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk starts on what is written while the rest is being made, so
+    // the flush in commit() waits only for the last few megabytes. Its
+    // failures are commit()'s to see.
+    constexpr qint64 Stretch = 8 << 20;
+    if (m_written - m_started >= Stretch) {
+        ::sync_file_range(m_file.handle(), m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+        m_started = m_written;
+    }
+#endif
 }
 
 void AtomicFile::commit()

@@ -28,6 +28,8 @@ private:
 
     QString m_path;
     QSaveFile m_file;
+    qint64 m_written = 0;
+    qint64 m_started = 0;  // bytes whose write to the disk has been started
 };
 
 // One AtomicFile written with the whole text.
