@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/prefetch.h"
+#include "core/twocores.h"
 
 #include <functional>
 #include <stdexcept>
@@ -172,9 +173,12 @@ void EntryStore::reorder(const PodVector<int> &order)
     EntryRows sorted;
     sorted.reserve(n);
     sorted.resize(n);
-    visitPrefetching(
-        n, [&](std::size_t i) { return &m_rows[std::size_t(order[i])]; },
-        [&](std::size_t i) { sorted[i] = m_rows[std::size_t(order[i])]; });
+    const EntryRows &rows = m_rows;
+    inTwoHalves(n, [&](std::size_t first, std::size_t last) {
+        visitPrefetching(
+            last - first, [&](std::size_t i) { return &rows[std::size_t(order[first + i])]; },
+            [&](std::size_t i) { sorted[first + i] = rows[std::size_t(order[first + i])]; });
+    });
     m_rows = std::move(sorted);
     packInRowOrder();
 }
@@ -190,17 +194,26 @@ void EntryStore::compactIfWasteful()
 void EntryStore::packInRowOrder()
 {
     ByteBuffer live;
-    live.reserve(m_bytes.size() - m_dead);
+    live.resizeUninitialized(m_bytes.size() - m_dead);
     const char *const from = m_bytes.data();
-    // After a sort the rows' bytes lie all over the old buffer.
-    visitPrefetching<2>(
-        m_rows.size(), [&](std::size_t r) { return from + m_rows[r].at; },
-        [&](std::size_t r) {
-            EntryRow &row = m_rows[r];
-            const std::size_t at = live.size();
-            live.append(from + row.at, row.length());
-            row.at = at;
-        });
+    inTwoHalves(m_rows.size(), [&](std::size_t first, std::size_t last) {
+        // The rows before this part fill the bytes before it (only their
+        // sizes are read; the other part sets their places).
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < first; ++r)
+            at += m_rows[r].length();
+        // After a sort the rows' bytes lie all over the old buffer.
+        visitPrefetching<2>(
+            last - first, [&](std::size_t i) { return from + m_rows[first + i].at; },
+            [&](std::size_t i) {
+                EntryRow &row = m_rows[first + i];
+                const std::size_t length = row.length();
+                copyBytes(live.data() + at, from + row.at, length);
+                row.at = at;
+                at += length;
+            });
+        Q_ASSERT(last < m_rows.size() || at == live.size());
+    });
     m_bytes = std::move(live);
     m_dead = 0;
 }

@@ -89,14 +89,17 @@ PodVector<int> sortedRows(std::size_t count, Text text, const SortWeights &weigh
     PodVector<Key> keys;
     keys.resizeUninitialized(count);
     // Texts may lie all over memory: ask for them early.
-    visitPrefetching(
-        count, [&](std::size_t r) { return text(r).data(); },
-        [&](std::size_t r) {
-            const std::string_view t = text(r);
-            keys[r].size = std::uint32_t(t.size());
-            keys[r].row = int(r);
-            weights.setWindow(keys[r], t, 0);
-        });
+    inTwoHalves(count, [&](std::size_t from, std::size_t to) {
+        visitPrefetching(
+            to - from, [&](std::size_t i) { return text(from + i).data(); },
+            [&](std::size_t i) {
+                const std::size_t r = from + i;
+                const std::string_view t = text(r);
+                keys[r].size = std::uint32_t(t.size());
+                keys[r].row = int(r);
+                weights.setWindow(keys[r], t, 0);
+            });
+    });
     windowSort(
         keys, [&weights](const Key &k) { return weights.keySize(k.size); },
         [](const Key &a, const Key &b) { return a.row < b.row; },

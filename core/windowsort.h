@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/twocores.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <future>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -18,21 +17,14 @@ template <typename It, typename Less>
 void sortOnTwoCores(It first, It last, Less less)
 {
     constexpr std::ptrdiff_t Worthwhile = 1 << 16;
-    if (last - first < Worthwhile || std::thread::hardware_concurrency() < 2) {
+    if (last - first < Worthwhile) {
         std::sort(first, last, less);
         return;
     }
     const It middle = first + (last - first) / 2;
     std::nth_element(first, middle, last, less);
-    std::future<void> lower;
-    try {
-        lower = std::async(std::launch::async, [first, middle, less] { std::sort(first, middle, less); });
-    } catch (const std::system_error &) {
-        std::sort(first, middle, less);  // no thread to be had
-    }
-    std::sort(middle + 1, last, less);
-    if (lower.valid())
-        lower.get();
+    onTwoCores([first, middle, less] { std::sort(first, middle, less); },
+               [middle, last, less] { std::sort(middle + 1, last, less); });
 }
 
 // Sorts keys that stand for long byte strings, 24 bytes at a time. A key

@@ -66,6 +66,7 @@ private slots:
     void readerOnRandomBreaks();
     void editsKeepEveryField();
     void writerNumbersAndBlanks();
+    void sortedListWritesItsOrder_data();
     void sortedListWritesItsOrder();
 };
 
@@ -257,10 +258,19 @@ void TestEntryStore::writerNumbersAndBlanks()
 
 // A sort lays the store out again; the text written, an edit after it and
 // the sort undone must all see the rows as the list shows them.
+void TestEntryStore::sortedListWritesItsOrder_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("small") << 3000;
+    // Large enough that the sort and the store's new layout use two cores.
+    QTest::newRow("two cores") << 100000;
+}
+
 void TestEntryStore::sortedListWritesItsOrder()
 {
+    QFETCH(int, count);
     QRandomGenerator random(11);
-    std::vector<TPhoneEntry> entries(3000);
+    std::vector<TPhoneEntry> entries(std::size_t(count), TPhoneEntry{});
     for (std::size_t k = 0; k < entries.size(); ++k) {
         entries[k].fields[FieldName] = "N" + std::to_string(random.bounded(1000));
         entries[k].fields[FieldPhone] = std::to_string(k);
@@ -275,7 +285,7 @@ void TestEntryStore::sortedListWritesItsOrder()
     list.appendEntries(std::vector(entries));
     // Dead bytes first, so the sort meets a store out of row order.
     for (int k = 0; k < 500; ++k)
-        list.setField(int(random.bounded(3000)), FieldEmail, "e" + std::to_string(k));
+        list.setField(int(random.bounded(count)), FieldEmail, "e" + std::to_string(k));
     std::vector<TPhoneEntry> shown;
     for (int r = 0; r < list.count(); ++r)
         shown.push_back(list.entry(r));
