@@ -1,30 +1,55 @@
 #pragma once
 
+#include "core/podvector.h"
 #include "core/twocores.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
 namespace carnetix {
 
-// std::sort on two cores for a large range: split at the median, the lower
-// half sorted on a second thread meanwhile. less must be a strict total
-// order (no two elements equal), so the split changes nothing in the result.
+// std::sort on two cores for a large range: each core sorts one half, then
+// each merges one half of the result into a buffer, which is copied back.
+// less must be a strict total order (no two elements equal).
 template <typename It, typename Less>
 void sortOnTwoCores(It first, It last, Less less)
 {
+    using T = std::iter_value_t<It>;
     constexpr std::ptrdiff_t Worthwhile = 1 << 16;
-    if (last - first < Worthwhile) {
+    const std::ptrdiff_t n = last - first;
+    if (n < Worthwhile) {
         std::sort(first, last, less);
         return;
     }
-    const It middle = first + (last - first) / 2;
-    std::nth_element(first, middle, last, less);
-    onTwoCores([first, middle, less] { std::sort(first, middle, less); },
-               [middle, last, less] { std::sort(middle + 1, last, less); });
+    const It middle = first + n / 2;
+    onTwoCores([&] { std::sort(first, middle, less); }, [&] { std::sort(middle, last, less); });
+
+    // The first k of the result are the first i of the left half and the
+    // first k - i of the right: the least i whose next left element comes
+    // before the right's last one taken.
+    const std::ptrdiff_t nl = middle - first;
+    const std::ptrdiff_t nr = last - middle;
+    const std::ptrdiff_t k = n / 2;
+    std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, k - nr);
+    std::ptrdiff_t hi = std::min(k, nl);
+    while (lo < hi) {
+        const std::ptrdiff_t i = lo + (hi - lo) / 2;
+        if (less(first[i], middle[k - i - 1]))
+            lo = i + 1;
+        else
+            hi = i;
+    }
+    const std::ptrdiff_t i = lo;
+    PodVector<T> merged;
+    merged.resizeUninitialized(std::size_t(n));
+    T *const out = merged.data();
+    onTwoCores([&] { std::merge(first, first + i, middle, middle + (k - i), out, less); },
+               [&] { std::merge(first + i, middle, middle + (k - i), last, out + k, less); });
+    onTwoCores([&] { std::copy(out, out + k, first); }, [&] { std::copy(out + k, out + n, first + k); });
 }
 
 // Sorts keys that stand for long byte strings, 24 bytes at a time. A key
