@@ -5,6 +5,10 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
+#include <QPalette>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,8 +23,11 @@ public:
     int rows = 0;
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : rows; }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QIcon marker;
     QVariant data(const QModelIndex &index, int role) const override
     {
+        if (role == Qt::DecorationRole && index.column() == 0 && index.row() % 3 == 1)
+            return marker;
         if (role != Qt::DisplayRole)
             return {};
         return QStringLiteral("r%1c%2").arg(index.row()).arg(index.column());
@@ -36,6 +43,16 @@ public:
         beginRemoveRows({}, at, at + n - 1);
         rows -= n;
         endRemoveRows();
+    }
+};
+
+// Each cell drawn straight onto the view, as before cells were kept.
+class DirectGrid : public GridDelegate {
+public:
+    using GridDelegate::GridDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        paintCell(painter, option, index);
     }
 };
 
@@ -61,6 +78,45 @@ private slots:
     {
         delete view;
         delete model;
+    }
+
+    // Kept cells look as cells drawn straight onto the list: with a marker
+    // image, a selected row, a text cut short, a background of the user's
+    // colours; on the first drawing, when a row's selection moves, and when
+    // copied from the kept ones after a scroll and back.
+    void keptCellsLookAsDrawn()
+    {
+        QPixmap dot(16, 16);
+        dot.fill(Qt::red);
+        model->marker = QIcon(dot);
+        QPalette colours = view->palette();
+        colours.setColor(QPalette::Base, QColor(255, 250, 205));
+        view->setPalette(colours);
+        view->setColumnWidth(2, 20);
+        const auto select = [&](int row) {
+            view->selectionModel()->select(model->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        };
+        const auto shot = [&] { return view->viewport()->grab().toImage(); };
+        QPixmapCache::clear();
+        select(2);
+        const QImage first = shot();
+        select(1);
+        const QImage moved = shot();
+        view->scrollTo(model->index(5'000'000, 0), QAbstractItemView::PositionAtTop);
+        view->scrollTo(model->index(0, 0), QAbstractItemView::PositionAtTop);
+        const QImage again = shot();
+
+        QAbstractItemDelegate *const keeping = view->itemDelegate();
+        view->setItemDelegate(new DirectGrid(view));
+        delete keeping;
+        select(2);
+        QCOMPARE(first, shot());
+        select(1);
+        const QImage direct = shot();
+        QCOMPARE(moved, direct);
+        QCOMPARE(again, direct);
+        QVERIFY(first != direct);
     }
 
     // A point inside a cell names that cell, and the cell's rectangle

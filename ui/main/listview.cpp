@@ -7,12 +7,70 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScrollBar>
 
 namespace carnetix {
 
+namespace {
+
+// Everything that decides a cell's pixels, or an empty key when the cell is
+// not one to keep (a background of its own, a check box).
+QString cellKey(const QStyleOptionViewItem &cell, const QBrush &ground, qreal ratio)
+{
+    if (ground.style() != Qt::SolidPattern || !ground.isOpaque() || cell.backgroundBrush.style() != Qt::NoBrush
+        || (cell.features & QStyleOptionViewItem::HasCheckIndicator))
+        return {};
+    QString key = QStringLiteral("carnetix-cell");
+    for (const qint64 part :
+         {qint64(cell.rect.width()), qint64(cell.rect.height()), qint64(ratio * 1000), qint64(cell.state),
+          qint64(cell.features), qint64(cell.displayAlignment), qint64(cell.decorationAlignment),
+          qint64(cell.decorationPosition), qint64(cell.viewItemPosition), qint64(cell.textElideMode),
+          qint64(cell.decorationSize.width()), qint64(cell.decorationSize.height()),
+          qint64(cell.palette.cacheKey()), qint64(cell.palette.currentColorGroup()), qint64(ground.color().rgba()),
+          qint64(cell.icon.isNull() ? 0 : cell.icon.cacheKey()), qint64(cell.direction)}) {
+        key += QLatin1Char(':');
+        key += QString::number(part);
+    }
+    key += QLatin1Char(':');
+    key += cell.font.key();
+    key += QLatin1Char(':');
+    key += cell.text;
+    return key;
+}
+
+} // namespace
+
 void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                          const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    // What the view's background painted under the cell.
+    const QBrush ground = option.palette.brush(option.palette.currentColorGroup(), QPalette::Base);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    const QString key = cellKey(cell, ground, ratio);
+    if (key.isEmpty()) {
+        paintCell(painter, option, index);
+        return;
+    }
+    QPixmap drawn;
+    if (!QPixmapCache::find(key, &drawn)) {
+        drawn = QPixmap(option.rect.size() * ratio);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(ground.color());
+        QPainter into(&drawn);
+        QStyleOptionViewItem here = option;
+        here.rect = QRect(QPoint(0, 0), option.rect.size());
+        paintCell(&into, here, index);
+        into.end();
+        QPixmapCache::insert(key, drawn);
+    }
+    painter->drawPixmap(option.rect.topLeft(), drawn);
+}
+
+void GridDelegate::paintCell(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
     painter->save();

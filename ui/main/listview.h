@@ -9,12 +9,20 @@ class QHeaderView;
 
 namespace carnetix {
 
-// Draws the thin grid lines of a report list.
+// Draws a report list's cells with their thin grid lines. Laying out a
+// cell's text costs far more than drawing it, and an edit repaints every row
+// on screen though most texts stay: each cell is drawn once into a pixmap
+// kept by everything it shows, and copied from there while it is kept.
 class GridDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+
+protected:
+    // The cell drawn straight onto the painter.
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) const;
 };
 
 // A report-style list over a table model: one row per entry, all rows of one
