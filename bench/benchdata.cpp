@@ -1,5 +1,7 @@
 #include "benchdata.h"
 
+#include "core/textlines.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -43,31 +45,6 @@ long minorFaults()
 double wallMilliseconds()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The whole file in one buffer, left uninitialised before the read.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-};
-
-FileBytes readWhole(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::runtime_error("cannot open " + path.toStdString());
-    struct stat st{};
-    ::fstat(fd, &st);
-    FileBytes bytes;
-    bytes.data.reset(new char[std::size_t(st.st_size) + 1]);
-    while (bytes.size < std::size_t(st.st_size)) {
-        const ssize_t got = ::read(fd, bytes.data.get() + bytes.size, std::size_t(st.st_size) - bytes.size);
-        if (got <= 0)
-            break;
-        bytes.size += std::size_t(got);
-    }
-    ::close(fd);
-    return bytes;
 }
 
 std::string formatMs(double ms)
@@ -163,12 +140,14 @@ int runsFor(int count)
     return count >= 5000000 ? 1 : count >= 1000000 ? 3 : 5;
 }
 
+// Read into the same kind of block as the program reads the book into, so
+// that both pay the same for fresh memory.
 std::size_t countLines(const QString &path)
 {
-    const FileBytes bytes = readWhole(path);
+    const ByteBuffer bytes = readWholeFile(path);
     std::size_t lines = 0;
-    const char *at = bytes.data.get();
-    const char *const end = at + bytes.size;
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
     while ((at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at)))) != nullptr) {
         ++lines;
         ++at;
