@@ -106,7 +106,9 @@ Figures run(int count)
             file.load(target);
         },
         [&] {
+            // Fresh memory, as a start meets it, for the reference too.
             loaded.reset();
+            releaseSpareBlocks();
             loaded = std::make_unique<PhoneList>();
         });
     PhoneList &list = *loaded;

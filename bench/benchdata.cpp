@@ -187,7 +187,7 @@ void copyAndSync(const QString &from, const QString &to)
 Timing lineCountReference(const QString &path, int runs)
 {
     std::size_t lines = 0;
-    const Timing t = medianOf(runs, [&] { lines = countLines(path); });
+    const Timing t = medianOf(runs, [&] { lines = countLines(path); }, releaseSpareBlocks);
     if (lines == 0)
         std::fprintf(stderr, "no lines in %s\n", qPrintable(path));
     return t;

@@ -1,5 +1,7 @@
 #include "core/phonelist.h"
 
+#include <QAbstractEventDispatcher>
+
 #include "core/codepage.h"
 #include "core/comparetext.h"
 #include "core/errors.h"
@@ -25,11 +27,17 @@ std::atomic<quint64> revisions{0};
 PhoneList::PhoneList(QObject *parent)
     : QAbstractTableModel(parent), m_revision(++revisions), m_selection(new QItemSelectionModel(this, this))
 {
+    m_releaseSpares.setSingleShot(true);
+    m_releaseSpares.setInterval(30000);
+    connect(&m_releaseSpares, &QTimer::timeout, this, &releaseSpareBlocks);
 }
 
 void PhoneList::changed()
 {
     m_revision = ++revisions;
+    // A list on a thread without an event loop keeps them till it ends.
+    if (QAbstractEventDispatcher::instance(m_releaseSpares.thread()))
+        m_releaseSpares.start();
 }
 
 void PhoneList::loosen(int row)

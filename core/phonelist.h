@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <array>
 #include <string>
@@ -122,6 +123,9 @@ private:
 
     EntryStore m_store;
     quint64 m_revision;
+    // Gives the large blocks kept for reuse (a sort frees what the next one
+    // takes) back to the system once the list has been still for a while.
+    QTimer m_releaseSpares;
     std::array<QString, FieldCount> m_headings;
     QList<QVariant> m_images;
     bool m_autoSort = false;

@@ -48,8 +48,8 @@ void *mapAligned(std::size_t size)
 
 // Mappings freed lately, for the next large blocks: a sort frees blocks of
 // the sizes the next one takes, and a fresh page costs a fault and zeroing.
-// Their pages are given up lazily, so the system takes them back when it
-// runs short of memory.
+// They stay as they are: pages given up lazily (MADV_FREE) made fresh blocks
+// elsewhere several times dearer here. releaseSpareBlocks() gives them back.
 class Spares {
 public:
     void *take(std::size_t size)
@@ -72,9 +72,6 @@ public:
     }
     void put(void *block, std::size_t size)
     {
-#ifdef MADV_FREE
-        ::madvise(block, size, MADV_FREE);
-#endif
         std::lock_guard lock(m_mutex);
         Spare *slot = &m_spares[0];
         for (Spare &spare : m_spares) {
@@ -88,6 +85,16 @@ public:
         if (slot->block)
             ::munmap(slot->block, slot->size);
         *slot = {block, size};
+    }
+
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        for (Spare &spare : m_spares) {
+            if (spare.block)
+                ::munmap(spare.block, spare.size);
+            spare = {};
+        }
     }
 
 private:
@@ -164,6 +171,11 @@ void *resizeBlock(void *block, std::size_t oldBytes, std::size_t newBytes, std::
         std::memcpy(fresh, block, used);
     freeBlock(block, oldBytes);
     return fresh;
+}
+
+void releaseSpareBlocks()
+{
+    spares().release();
 }
 
 void freeBlock(void *block, std::size_t bytes)

@@ -27,6 +27,8 @@ namespace carnetix {
 // Returns null, leaving the block as it was, when no memory is left.
 void *resizeBlock(void *block, std::size_t oldBytes, std::size_t newBytes, std::size_t used);
 void freeBlock(void *block, std::size_t bytes);
+// Gives the freed large blocks kept for reuse back to the system.
+void releaseSpareBlocks();
 
 template <typename T>
 class PodVector {
