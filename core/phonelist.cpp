@@ -1,13 +1,12 @@
 #include "core/phonelist.h"
 
-#include <QAbstractEventDispatcher>
-
 #include "core/codepage.h"
 #include "core/comparetext.h"
 #include "core/errors.h"
 #include "core/prefetch.h"
 #include "core/sortkey.h"
 
+#include <QAbstractEventDispatcher>
 #include <algorithm>
 #include <atomic>
 #include <bit>
