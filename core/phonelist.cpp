@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iterator>
 #include <ranges>
+#include <vector>
 
 namespace carnetix {
 
@@ -396,14 +397,30 @@ void PhoneList::applyOrder(const PodVector<int> &order)
 
     const QModelIndexList before = persistentIndexList();
     if (!before.isEmpty()) {
-        PodVector<int> newPlace;
-        newPlace.resizeUninitialized(n);
-        for (std::size_t i = 0; i < n; ++i)
-            newPlace[std::size_t(order[i])] = int(i);
+        // Only the rows that persistent indexes hold (the selection, the
+        // current row) need their new places: one pass over the order finds
+        // them, where the whole inverse cost random writes all over memory.
+        std::vector<int> held;
+        held.reserve(std::size_t(before.size()));
+        for (const QModelIndex &idx : before)
+            held.push_back(idx.row());
+        std::sort(held.begin(), held.end());
+        held.erase(std::unique(held.begin(), held.end()), held.end());
+        std::vector<int> place(held.size(), -1);
+        std::size_t found = 0;
+        for (std::size_t i = 0; i < n && found < held.size(); ++i) {
+            const auto at = std::lower_bound(held.begin(), held.end(), order[i]);
+            if (at != held.end() && *at == order[i]) {
+                place[std::size_t(at - held.begin())] = int(i);
+                ++found;
+            }
+        }
         QModelIndexList after;
         after.reserve(before.size());
-        for (const QModelIndex &idx : before)
-            after.append(index(newPlace[std::size_t(idx.row())], idx.column()));
+        for (const QModelIndex &idx : before) {
+            const auto at = std::lower_bound(held.begin(), held.end(), idx.row());
+            after.append(index(place[std::size_t(at - held.begin())], idx.column()));
+        }
         changePersistentIndexList(before, after);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
