@@ -14,6 +14,18 @@
 
 namespace carnetix::test {
 
+// A small plain record for the containers' tests, compared against
+// std::vector holding the same.
+struct Record {
+    int key;
+    char tag;
+};
+
+inline bool operator==(const Record &a, const Record &b)
+{
+    return a.key == b.key && a.tag == b.tag;
+}
+
 // The names of the list's rows, top row first.
 inline QStringList names(const PhoneList &list)
 {

@@ -1,6 +1,7 @@
 // The row container: records in blocks that are rings, against a plain
 // std::vector doing the same edits. Blocks of 8 records put every block edge
 // within reach of a small fixture.
+#include "../common.h"
 #include "core/blockvector.h"
 
 #include <QTest>
@@ -10,18 +11,9 @@
 #include <vector>
 
 using namespace carnetix;
+using carnetix::test::Record;
 
 namespace {
-
-struct Record {
-    int key;
-    char tag;
-};
-
-bool operator==(const Record &a, const Record &b)
-{
-    return a.key == b.key && a.tag == b.tag;
-}
 
 constexpr std::size_t B = 8;
 using Small = BlockVector<Record, B>;

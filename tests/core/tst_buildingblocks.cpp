@@ -18,18 +18,9 @@
 #include <vector>
 
 using namespace carnetix;
+using carnetix::test::Record;
 
 namespace {
-
-struct Record {
-    int key;
-    char tag;
-};
-
-bool operator==(const Record &a, const Record &b)
-{
-    return a.key == b.key && a.tag == b.tag;
-}
 
 template <typename T>
 bool same(const PodVector<T> &v, const std::vector<T> &oracle)
