@@ -7,6 +7,9 @@
 
 namespace carnetix {
 
+// Below this many elements a second thread costs more than it saves.
+inline constexpr std::size_t WorthTwoCores = 1 << 16;
+
 // Runs first on a second thread while second runs on this one, and returns
 // when both are done. Without a second core, or a thread to be had, they run
 // one after the other. The two must not write to the same memory.
@@ -32,8 +35,7 @@ void onTwoCores(First first, Second second)
 template <typename Work>
 void inTwoHalves(std::size_t count, Work work)
 {
-    constexpr std::size_t Worthwhile = 1 << 16;
-    if (count < Worthwhile) {
+    if (count < WorthTwoCores) {
         work(std::size_t(0), count);
         return;
     }

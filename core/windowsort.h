@@ -19,9 +19,8 @@ template <typename It, typename Less>
 void sortOnTwoCores(It first, It last, Less less)
 {
     using T = std::iter_value_t<It>;
-    constexpr std::ptrdiff_t Worthwhile = 1 << 16;
     const std::ptrdiff_t n = last - first;
-    if (n < Worthwhile) {
+    if (n < std::ptrdiff_t(WorthTwoCores)) {
         std::sort(first, last, less);
         return;
     }
