@@ -290,21 +290,26 @@ void TestBuildingBlocks::sortKeys_data()
 {
     QTest::addColumn<bool>("locale");
     QTest::addColumn<int>("count");
-    QTest::newRow("CompareText") << false << 3000;
-    QTest::newRow("filter pane's order") << true << 3000;
+    QTest::addColumn<bool>("varied");
+    QTest::newRow("CompareText") << false << 3000 << false;
+    QTest::newRow("filter pane's order") << true << 3000 << false;
     // Large enough to be split between two threads.
-    QTest::newRow("CompareText, two cores") << false << 100000;
-    QTest::newRow("filter pane's order, two cores") << true << 100000;
+    QTest::newRow("CompareText, two cores") << false << 100000 << false;
+    QTest::newRow("filter pane's order, two cores") << true << 100000 << false;
+    // Many first letters: the keys spread over many buckets, shared between the cores.
+    QTest::newRow("varied beginnings, two cores") << false << 100000 << true;
+    QTest::newRow("varied beginnings, filter pane's order") << true << 100000 << true;
 }
 
 // Texts from a few letters that differ only in case or accent (a A \xE3 ă,
 // \xC3 Ă), with long common beginnings, so that keys tie past one window
 // and levels past the first decide; the sort must give the comparison's
-// own stable order.
+// own stable order. Varied texts begin with one of many letters first.
 void TestBuildingBlocks::sortKeys()
 {
     QFETCH(bool, locale);
     QFETCH(int, count);
+    QFETCH(bool, varied);
     const SortWeights &weights = locale ? collationWeights() : compareTextWeights();
     const auto compare = [&](const std::string &a, const std::string &b) {
         return locale ? localeCompare(a, b) : CompareText(a, b);
@@ -313,8 +318,10 @@ void TestBuildingBlocks::sortKeys()
     const char letters[] = {'a', 'A', '\xE3', '\xC3', 'b', ' '};
     const std::string stem(23, 'a');
     std::vector<std::string> texts;
+    const std::string beginnings = "abcdefgmnxyzABCMXZ\xE3\xC3\xAA\xBA\xFE\xDE019 -";
     for (int i = 0; i < count; ++i) {
-        std::string t = random() % 2 ? stem.substr(0, random() % stem.size()) : std::string();
+        std::string t = varied ? std::string(1, beginnings[random() % beginnings.size()]) : std::string();
+        t += random() % 2 ? stem.substr(0, random() % stem.size()) : std::string();
         const std::size_t tail = random() % 60;
         for (std::size_t k = 0; k < tail; ++k)
             t += letters[random() % (k < 40 ? 2 : 6)];
