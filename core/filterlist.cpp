@@ -145,13 +145,13 @@ int localeCompare(std::string_view a, std::string_view b)
 }
 
 FilterList::FilterList(QObject *parent)
-    : QAbstractTableModel(parent)
+    : QAbstractTableModel(parent), m_order(std::make_shared<const Texts>())
 {
 }
 
 int FilterList::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_shown.rows.size());
+    return parent.isValid() ? 0 : int(m_shown.size());
 }
 
 int FilterList::columnCount(const QModelIndex &parent) const
@@ -161,23 +161,23 @@ int FilterList::columnCount(const QModelIndex &parent) const
 
 QModelIndex FilterList::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || row < 0 || std::size_t(row) >= m_shown.rows.size() || column < 0 || column >= 2)
+    if (parent.isValid() || row < 0 || std::size_t(row) >= m_shown.size() || column < 0 || column >= 2)
         return {};
     return createIndex(row, column);
 }
 
 bool FilterList::hasChildren(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_shown.rows.empty();
+    return !parent.isValid() && !m_shown.empty();
 }
 
 QVariant FilterList::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= 2)
         return {};
-    const auto row = std::size_t(index.row());
+    const std::size_t row = m_shown[std::size_t(index.row())];
     if (role == Qt::DisplayRole)
-        return decodeText(index.column() == 0 ? m_shown.name(row) : m_shown.phone(row));
+        return decodeText(index.column() == 0 ? m_shownOrder->name(row) : m_shownOrder->phone(row));
     if (role == Qt::DecorationRole && index.column() == 0)
         return m_image;
     return {};
@@ -307,25 +307,27 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
 {
     if (m_orderRevision != list.revision()) {
         if (m_next.valid() && m_nextRevision == list.revision()) {
-            m_order = m_next.get();  // waits while the worker is still at it
+            m_order = std::make_shared<const Texts>(m_next.get());  // waits while the worker is still at it
         } else {
-            m_order = sortNames(copyNames(list));
+            m_order = std::make_shared<const Texts>(sortNames(copyNames(list)));
         }
         m_orderRevision = list.revision();
     }
 
     beginResetModel();
-    m_shown.rows.clear();
-    m_shown.text.clear();
+    m_shownOrder = m_order;
+    const Texts &order = *m_order;
+    const std::size_t count = order.rows.size();
+    // Room for every row at once: growing a block of fresh pages step by
+    // step costs more than the search.
+    m_shown.clear();
+    m_shown.reserve(count);
     std::string lowered(text);
     for (char &c : lowered)
         c = static_cast<char>(lowerAscii(c));
-
-    const std::size_t count = m_order.rows.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const Row &o = m_order.rows[i];
-        if (containsLowered(m_order.name(i), lowered))
-            m_shown.append(m_order.text.data() + o.offset, o.nameSize, o.phoneSize);
+        if (containsLowered(order.name(i), lowered))
+            m_shown.push_back(std::uint32_t(i));
     }
     endResetModel();
 }
@@ -334,14 +336,14 @@ std::string FilterList::name(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw ListIndexError(row);
-    return std::string(m_shown.name(std::size_t(row)));
+    return std::string(m_shownOrder->name(m_shown[std::size_t(row)]));
 }
 
 std::string FilterList::phone(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw ListIndexError(row);
-    return std::string(m_shown.phone(std::size_t(row)));
+    return std::string(m_shownOrder->phone(m_shown[std::size_t(row)]));
 }
 
 } // namespace carnetix

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,9 +79,6 @@ private:
         }
         void append(const char *nameAndPhone, std::uint32_t nameSize, std::uint32_t phoneSize);
     };
-    // The rows shown: copies, so the pane keeps showing what it found when
-    // the entry changes.
-    Texts m_shown;
     // The names and phones of the list in the list's order, and then in the
     // pane's order, sorted once and kept while the list does not change: a
     // keystroke is one pass front to back over them, with no sort and no
@@ -89,7 +87,12 @@ private:
     static Texts sortNames(const Texts &copy);
     void prepare();
 
-    Texts m_order;
+    std::shared_ptr<const Texts> m_order;
+    // The rows shown: places in the order they were found in, which they
+    // keep alive, so the pane keeps showing what it found when the list
+    // changes and a new order takes the old one's place.
+    std::shared_ptr<const Texts> m_shownOrder;
+    PodVector<std::uint32_t> m_shown;
     quint64 m_orderRevision = 0;
     // The order being sorted on the worker, and the revision it is for.
     std::future<Texts> m_next;

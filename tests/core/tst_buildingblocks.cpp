@@ -318,7 +318,7 @@ void TestBuildingBlocks::sortKeys()
     const char letters[] = {'a', 'A', '\xE3', '\xC3', 'b', ' '};
     const std::string stem(23, 'a');
     std::vector<std::string> texts;
-    const std::string beginnings = "abcdefgmnxyzABCMXZ\xE3\xC3\xAA\xBA\xFE\xDE019 -";
+    const std::string beginnings = "abcdefgmnxyzABCMXZ\xE3\xC3\xAA\xBA\xFE\xDE" "019 -";
     for (int i = 0; i < count; ++i) {
         std::string t = varied ? std::string(1, beginnings[random() % beginnings.size()]) : std::string();
         t += random() % 2 ? stem.substr(0, random() % stem.size()) : std::string();
