@@ -165,18 +165,27 @@ void readPhoneBook(ByteBuffer bytes, PhoneBookTarget &target)
 namespace {
 
 // Most fields are a few bytes long, where a call of memcpy costs more than
-// the copy. Copies 16 bytes at a time and may read and write up to 15 bytes
-// past the end, so both sides need that room. Returns whether the bytes
-// copied hold a CR, LF or NUL, which the file must not get.
+// the copy, and a loop whose length follows the field's mispredicts on
+// every row. Copies the first 32 bytes whatever the size, so a field of up
+// to 32 bytes (most of them) takes no branch that depends on its size, then
+// 16 at a time; reads and writes up to CopiedPast bytes past the end, so
+// both sides need that room. Returns whether the bytes copied hold a CR, LF
+// or NUL, which the file must not get.
+constexpr std::size_t CopiedPast = 31;
+static_assert(ByteBuffer::Slack >= CopiedPast, "the store's slack covers what a field's copy reads past it");
+
 inline bool copyInBlocks(char *to, const char *from, std::size_t size)
 {
 #if defined(__SSE2__)
-    const __m128i nul = _mm_setzero_si128();
-    unsigned found = 0;
-    for (std::size_t i = 0; i < size; i += 16) {
+    const auto copy16 = [&](std::size_t i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), v);
-        unsigned hits = linescan::breakBits(v) | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)));
+        return linescan::breakBits(v) | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    };
+    const std::uint64_t within = (std::uint64_t(1) << std::min<std::size_t>(size, 32)) - 1;
+    std::uint64_t found = (copy16(0) | std::uint64_t(copy16(16)) << 16) & within;
+    for (std::size_t i = 32; i < size; i += 16) {
+        unsigned hits = copy16(i);
         if (size - i < 16)
             hits &= (1u << (size - i)) - 1;
         found |= hits;
@@ -244,8 +253,8 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
     std::string markerEnd = MarkerStars;
     markerEnd += "\r\n";
     // Marker, its number and six line breaks at the most, and room for the
-    // last field's copy to run over by a block.
-    const std::size_t linesRoom = Marker.size() + 16 + markerEnd.size() + 2 * FieldCount + 16;
+    // last field's copy to run over.
+    const std::size_t linesRoom = Marker.size() + 16 + markerEnd.size() + 2 * FieldCount + CopiedPast;
     const char *const bytes = store.bytes();
     const EntryRows &rows = store.rows();
     DecimalCounter number;

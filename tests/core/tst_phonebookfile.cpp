@@ -493,6 +493,10 @@ void TestPhoneBookFile::breaksInsideFieldsStayInTheirField()
     std::vector<TPhoneEntry> entries = threeEntries();
     entries[0].fields[FieldAddress] = "Str. Lunga 3\r\nBl. A\n500001";
     entries[1].fields[FieldName] = std::string("\rA\0b\r", 5);
+    // A break only in the second block of 16 bytes of a field, and one only
+    // in the third.
+    entries[2].fields[FieldEmail] = std::string(20, 'e') + "\n" + "@x.ro";
+    entries[2].fields[FieldNote] = std::string(40, 'n') + "\r" + "te";
     PhoneList list;
     list.appendEntries(std::vector<TPhoneEntry>(entries));
     file.save(someState(), list);
@@ -502,6 +506,8 @@ void TestPhoneBookFile::breaksInsideFieldsStayInTheirField()
     std::vector<TPhoneEntry> expected = entries;
     expected[0].fields[FieldAddress] = "Str. Lunga 3  Bl. A 500001";
     expected[1].fields[FieldName] = " A b ";
+    expected[2].fields[FieldEmail] = std::string(20, 'e') + " @x.ro";
+    expected[2].fields[FieldNote] = std::string(40, 'n') + " te";
     QCOMPARE(entriesOf(target.list), expected);
     QCOMPARE(target.state.langIndex, someState().langIndex);
 }
