@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +28,6 @@ namespace {
 
 constexpr char DataName[] = "zorbel.ini";
 constexpr char AsideSuffix[] = ".unread";
-constexpr char MarkerStars[] = " ******************************";
 
 bool pathExists(const QString &path)
 {
@@ -198,26 +199,57 @@ inline bool copyInBlocks(char *to, const char *from, std::size_t size)
 #endif
 }
 
-// The entry number of the markers, counted up in its digits.
-class DecimalCounter {
+// The marker line of each entry ("Entry #12 ****...\r\n"), its number
+// counted up in its digits in place. The line ends at a fixed place and
+// grows to the left, and the buffer has room past its end, so a caller may
+// copy it as one block of LineRoom bytes whatever its length.
+class MarkerLine {
 public:
+    static constexpr std::size_t LineRoom = 64;
+
+    MarkerLine()
+    {
+        std::memset(m_text, 0, sizeof m_text);
+        std::memcpy(m_text + DigitsEnd, Tail.data(), Tail.size());
+        m_first = DigitsEnd - 1;
+        m_text[m_first] = '0';
+        std::memcpy(m_text + m_first - Marker.size(), Marker.data(), Marker.size());
+    }
+
+    // The next entry's line; its text stays readable LineRoom bytes on.
     std::string_view next()
     {
-        std::size_t i = sizeof m_digits;
-        while (i > 0 && m_digits[i - 1] == '9')
-            m_digits[--i] = '0';
-        if (i == 0)
-            i = sizeof m_digits;  // not reached: a list holds fewer than 10^19 rows
-        ++m_digits[i - 1];
-        m_first = std::min(m_first, i - 1);
-        return std::string_view(m_digits + m_first, sizeof m_digits - m_first);
+        std::size_t i = DigitsEnd;
+        while (i > m_first && m_text[i - 1] == '9')
+            m_text[--i] = '0';
+        if (i == m_first) {
+            // All nines: one digit more in front, and the marker moves left.
+            if (m_first == DigitsEnd - MaxDigits)
+                throw std::length_error("too many entries");  // not reached: a list holds fewer rows
+            m_text[--m_first] = '0';
+            std::memcpy(m_text + m_first - Marker.size(), Marker.data(), Marker.size());
+        }
+        ++m_text[i - 1];
+        const std::size_t start = m_first - Marker.size();
+        return std::string_view(m_text + start, DigitsEnd + Tail.size() - start);
     }
 
 private:
-    char m_digits[19] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                         '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-    std::size_t m_first = sizeof m_digits - 1;
+    static constexpr std::string_view Marker = "Entry #";
+    static constexpr std::string_view Tail = " ******************************\r\n";
+    static constexpr std::size_t MaxDigits = 19;
+    static constexpr std::size_t DigitsEnd = Marker.size() + MaxDigits;
+    static_assert(Marker.size() + MaxDigits + Tail.size() <= LineRoom);
+
+    char m_text[DigitsEnd + Tail.size() + LineRoom];
+    std::size_t m_first;
 };
+
+// A fixed-size copy of a marker line, cheaper than one of its length.
+inline void copyLineRoom(char *to, const char *from)
+{
+    std::memcpy(to, from, MarkerLine::LineRoom);
+}
 
 // Hands the file's text to write() in pieces of about a megabyte, so a
 // large book needs no second copy of itself in memory.
@@ -249,15 +281,12 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
     out.append(head.data(), head.size());
 
     // The entries, the bulk of the file, go straight into the piece.
-    constexpr std::string_view Marker = "Entry #";
-    std::string markerEnd = MarkerStars;
-    markerEnd += "\r\n";
-    // Marker, its number and six line breaks at the most, and room for the
+    // The marker line and six line breaks at the most, and room for the
     // last field's copy to run over.
-    const std::size_t linesRoom = Marker.size() + 16 + markerEnd.size() + 2 * FieldCount + CopiedPast;
+    const std::size_t linesRoom = MarkerLine::LineRoom + 2 * FieldCount + CopiedPast;
     const char *const bytes = store.bytes();
     const EntryRows &rows = store.rows();
-    DecimalCounter number;
+    MarkerLine marker;
     // A sorted list's rows lie all over the store: ask for them early, a
     // row's fields often spanning two cache lines.
     visitPrefetching<2>(count, [&](std::size_t k) { return bytes + rows[k].at; }, [&](std::size_t k) {
@@ -265,13 +294,9 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
         const std::size_t at = out.size();
         out.resizeUninitialized(at + row.length() + linesRoom);
         char *p = out.data() + at;
-        std::memcpy(p, Marker.data(), Marker.size());
-        p += Marker.size();
-        const std::string_view digits = number.next();
-        std::memcpy(p, digits.data(), digits.size());
-        p += digits.size();
-        std::memcpy(p, markerEnd.data(), markerEnd.size());
-        p += markerEnd.size();
+        const std::string_view line = marker.next();
+        copyLineRoom(p, line.data());
+        p += line.size();
         // The store's slack makes the copy's look past a row's end safe.
         const char *field = bytes + row.at;
         for (const std::uint32_t size : row.size) {

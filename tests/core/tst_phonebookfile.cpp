@@ -184,6 +184,7 @@ class TestPhoneBookFile : public QObject {
 
 private slots:
     void writesStandardLayout();
+    void markersNumberEveryEntry();
     void emptyBookLayout();
     void readsValuesInOrder();
     void lineBreaks_data();
@@ -228,6 +229,20 @@ void TestPhoneBookFile::writesStandardLayout()
     QCOMPARE(QByteArray::fromStdString(text), joined(threeEntryLines()));
     // 31 lines of header and count, seven per entry.
     QCOMPARE(QByteArray::fromStdString(text).count("\r\n"), 31 + 3 * 7);
+}
+
+// The markers count on through every change of the number's width.
+void TestPhoneBookFile::markersNumberEveryEntry()
+{
+    PhoneList list;
+    list.appendEntries(std::vector<TPhoneEntry>(1001, TPhoneEntry{{"Ion", "1", "", "", "", ""}}));
+    const QList<QByteArray> lines = QByteArray::fromStdString(phoneBookText(someState(), list)).split('\n');
+    int number = 0;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("Entry #"))
+            QCOMPARE(line, "Entry #" + QByteArray::number(++number) + " ******************************\r");
+    }
+    QCOMPARE(number, 1001);
 }
 
 void TestPhoneBookFile::emptyBookLayout()
