@@ -32,7 +32,7 @@ const SortWeights &compareTextWeights()
             t[std::size_t(b)] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - ('a' - 'A') : b);
         return t;
     }();
-    static const SortWeights weights{{&folded}, 1};
+    static const SortWeights weights{{&folded}, 1, true};
     return weights;
 }
 

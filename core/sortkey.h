@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace carnetix {
@@ -22,6 +24,9 @@ struct SortWeights {
 
     std::array<const Table *, 4> levels{};
     std::size_t count = 0;
+    // The one level turns 'a'..'z' into 'A'..'Z' and keeps every other
+    // byte: then eight bytes are weighed at once, without the table.
+    bool foldsAsciiOnly = false;
 
     // The length of a text's key.
     std::size_t keySize(std::size_t textSize) const { return count * (textSize + 1) - 1; }
@@ -32,7 +37,19 @@ struct SortWeights {
     {
         std::uint64_t bits[3] = {0, 0, 0};
         const std::size_t n = text.size();
-        if (from + WindowBytes <= n) {
+        if (foldsAsciiOnly) {
+            // One level: past the text's end every byte is 0.
+            char window[WindowBytes] = {};
+            if (from < n)
+                std::memcpy(window, text.data() + from, std::min(WindowBytes, n - from));
+            for (std::size_t w = 0; w < 3; ++w) {
+                std::uint64_t bytes;
+                std::memcpy(&bytes, window + 8 * w, 8);
+                if constexpr (std::endian::native == std::endian::little)
+                    bytes = __builtin_bswap64(bytes);
+                bits[w] = foldAscii(bytes);
+            }
+        } else if (from + WindowBytes <= n) {
             // The usual case: all 24 bytes from the first level.
             const Table &first = *levels[0];
             for (std::size_t i = 0; i < WindowBytes; ++i)
@@ -52,6 +69,18 @@ struct SortWeights {
         }
         for (std::size_t w = 0; w < 3; ++w)
             key.window[w] = bits[w];
+    }
+
+    // 'a'..'z' in each of the eight bytes turned into 'A'..'Z'.
+    static std::uint64_t foldAscii(std::uint64_t bytes)
+    {
+        constexpr std::uint64_t High = 0x8080808080808080u;
+        const std::uint64_t low = bytes & ~High;
+        // Per byte, without carries: its high bit set from 'a' on, and from '{' on.
+        const std::uint64_t fromA = low + 0x1F1F1F1F1F1F1F1Fu;
+        const std::uint64_t pastZ = low + 0x0505050505050505u;
+        const std::uint64_t lower = fromA & ~pastZ & ~bytes & High;
+        return bytes ^ (lower >> 2);
     }
 };
 

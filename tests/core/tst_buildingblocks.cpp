@@ -97,6 +97,7 @@ private slots:
     void breakFinders();
     void sortKeys_data();
     void sortKeys();
+    void sortKeysOfAnyBytes();
 };
 
 // Random operations on both; after each one they hold the same records.
@@ -342,6 +343,31 @@ void TestBuildingBlocks::sortKeys()
         texts.size(), [&](std::size_t r) { return std::string_view(joined).substr(at[r], texts[r].size()); },
         weights);
     const std::vector<std::size_t> expected = test::stableOrder(texts, compare);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        QCOMPARE(std::size_t(sorted[i]), expected[i]);
+}
+
+// The list's order weighs eight bytes at once: every byte value, at every
+// place of a word and next to every other, must weigh as CompareText has it.
+void TestBuildingBlocks::sortKeysOfAnyBytes()
+{
+    const SortWeights &weights = compareTextWeights();
+    for (unsigned b = 0; b < 256; ++b) {
+        const std::uint64_t word = 0x0101010101010101u * b;
+        QCOMPARE(SortWeights::foldAscii(word), 0x0101010101010101u * (*weights.levels[0])[b]);
+    }
+    std::mt19937 random(7);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i) {
+        std::string t(random() % 40, '\0');
+        for (char &c : t)
+            c = static_cast<char>(random() % 6 ? 0x5B + random() % 0x25 : random() % 256);  // often near 'a'..'z'
+        texts.push_back(t);
+    }
+    const PodVector<int> sorted = sortedRows(
+        texts.size(), [&](std::size_t r) { return std::string_view(texts[r]); }, weights);
+    const std::vector<std::size_t> expected =
+        test::stableOrder(texts, [](const std::string &a, const std::string &b) { return CompareText(a, b); });
     for (std::size_t i = 0; i < texts.size(); ++i)
         QCOMPARE(std::size_t(sorted[i]), expected[i]);
 }
