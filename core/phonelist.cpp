@@ -431,7 +431,7 @@ namespace {
 // First row whose name begins with (or, when whole, equals) the text, both
 // folded through the code page's lower case. The rows' heads hold the first
 // four folded bytes, so most rows are passed over without reading the store.
-int findName(const EntryStore &store, std::string_view text, bool whole)
+int findName(const EntryStore &store, std::string_view text, bool whole, std::size_t from = 0)
 {
     const auto &fold = foldTable();
     std::string folded(text);
@@ -442,7 +442,7 @@ int findName(const EntryStore &store, std::string_view text, bool whole)
     const std::uint32_t mask = known == 0 ? 0 : ~std::uint32_t(0) << (8 * (4 - known));
     const std::uint32_t head = EntryStore::headOf(folded) & mask;
     int found = -1;
-    store.rows().visitRuns(0, store.count(), [&](std::size_t first, const EntryRow *rows, std::size_t count) {
+    store.rows().visitRuns(from, store.count(), [&](std::size_t first, const EntryRow *rows, std::size_t count) {
         for (std::size_t k = 0; k < count; ++k) {
             const EntryRow &row = rows[k];
             if ((row.head & mask) != head)
@@ -468,7 +468,17 @@ int findName(const EntryStore &store, std::string_view text, bool whole)
 
 int PhoneList::findPrefix(std::string_view text) const
 {
-    return findName(m_store, text, false);
+    // Typing on: no row above the one the shorter text found begins with
+    // the longer one, and none at all when the shorter found none.
+    std::size_t from = 0;
+    if (m_lastFind.revision == m_revision && text.starts_with(m_lastFind.text)) {
+        if (m_lastFind.row < 0)
+            return -1;
+        from = std::size_t(m_lastFind.row);
+    }
+    const int row = findName(m_store, text, false, from);
+    m_lastFind = {std::string(text), row, m_revision};
+    return row;
 }
 
 int PhoneList::findExact(std::string_view text) const

@@ -76,7 +76,9 @@ public:
     int copyRow(int from, int to);
 
     // First row from the top whose name begins with / equals the text,
-    // letters compared without regard to case; -1 when there is none.
+    // letters compared without regard to case; -1 when there is none. A
+    // prefix find for a text typed on from the last one's looks on from the
+    // row that one found.
     int findPrefix(std::string_view text) const;
     int findExact(std::string_view text) const;
 
@@ -123,6 +125,14 @@ private:
 
     EntryStore m_store;
     quint64 m_revision;
+    // The last prefix find, for the search box's next keystroke; revision
+    // 0 is never a list's.
+    struct LastFind {
+        std::string text;
+        int row = -1;
+        quint64 revision = 0;
+    };
+    mutable LastFind m_lastFind;
     // Gives the large blocks kept for reuse (a sort frees what the next one
     // takes) back to the system once the list has been still for a while.
     QTimer m_releaseSpares;

@@ -71,6 +71,7 @@ private slots:
     void sortMovesPersistentIndexes();
     void find_data();
     void find();
+    void findTypingOn();
     void copyRowCopiesEverything();
     void selection();
     void clearEmptiesList();
@@ -514,6 +515,30 @@ void TestPhoneList::find()
     const std::string_view t(text.constData(), std::size_t(text.size()));
     QCOMPARE(list.findPrefix(t), prefix);
     QCOMPARE(list.findExact(t), exact);
+}
+
+// Each keystroke of the search box finds on from the last one's row, but
+// never past a row that a change of the list made the first match.
+void TestPhoneList::findTypingOn()
+{
+    PhoneList list;
+    fill(list, {"Ana", "andrei", "Bogdan", "Ion", "Ionel", "Ioana"});
+    QCOMPARE(list.findPrefix("I"), 3);
+    QCOMPARE(list.findPrefix("Io"), 3);
+    QCOMPARE(list.findPrefix("Ioa"), 5);
+    QCOMPARE(list.findPrefix("Io"), 3);  // a letter taken back
+    QCOMPARE(list.findPrefix("Ian"), -1);
+    QCOMPARE(list.findPrefix("Iana"), -1);
+    QCOMPARE(list.findPrefix("Ioa"), 5);
+
+    list.setName(0, "Ioan");
+    QCOMPARE(list.findPrefix("Ioan"), 0);  // typed on, but the list changed
+    QCOMPARE(list.findPrefix("Ian"), -1);
+    list.setName(1, "Iana");
+    QCOMPARE(list.findPrefix("Iana"), 1);
+    list.sortByField(FieldName);  // Bogdan, Iana, Ioan, Ioana, Ion, Ionel
+    QCOMPARE(list.findPrefix("Ioana"), 3);
+    QCOMPARE(list.findPrefix("Io"), 2);
 }
 
 void TestPhoneList::copyRowCopiesEverything()
