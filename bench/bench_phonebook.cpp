@@ -121,10 +121,13 @@ Figures run(int count)
     const std::string nearTop(list.field(5, FieldName));
     const std::string nearBottom(list.field(count - 5, FieldName));
     int found = 0;
-    f.searchTop = medianOf(KeystrokeRuns, [&] { found = list.findPrefix(nearTop); });
+    // Each run from the top: the empty text first, as an emptied search box
+    // has it, so the find does not go on from the last one's row.
+    const auto fromTop = [&] { list.findPrefix({}); };
+    f.searchTop = medianOf(KeystrokeRuns, [&] { found = list.findPrefix(nearTop); }, fromTop);
     if (found != 5)
         std::fprintf(stderr, "search near the top found row %d\n", found);
-    f.searchBottom = medianOf(KeystrokeRuns, [&] { found = list.findPrefix(nearBottom); });
+    f.searchBottom = medianOf(KeystrokeRuns, [&] { found = list.findPrefix(nearBottom); }, fromTop);
     if (found != count - 5)
         std::fprintf(stderr, "search near the bottom found row %d\n", found);
 

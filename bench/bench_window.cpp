@@ -186,6 +186,7 @@ struct Figures {
     double freshOpen = 0, freshOne = 0;
     Timing searchTop;
     Timing searchBottom;
+    Timing searchPasted;
     Timing filterA;
     Timing filterAn;
     Timing headerPhone;
@@ -201,6 +202,22 @@ struct Figures {
 };
 
 // The last letter of the text typed into the box holding the rest.
+// A whole name put into the empty box at once, as a paste does: the find
+// starts from the top.
+Timing pasted(QLineEdit *box, const QString &text)
+{
+    return medianOf(
+        KeystrokeRuns,
+        [&] {
+            box->setText(text);
+            settle();
+        },
+        [&] {
+            box->clear();
+            settle();
+        });
+}
+
 Timing lastKeystroke(QLineEdit *box, const QString &text)
 {
     return medianOf(
@@ -255,9 +272,12 @@ Figures run(int count)
             f.freshOpen = freshOpenMs(dir.path());
         }
 
-        // The last letter of a whole name; the find starts from the top.
+        // The last letter of a whole name; the find goes on from the row the
+        // name without it found.
         f.searchTop = lastKeystroke(search, decodeText(std::string(list.field(3, FieldName))));
-        f.searchBottom = lastKeystroke(search, decodeText(std::string(list.field(count - 3, FieldName))));
+        const QString nearBottom = decodeText(std::string(list.field(count - 3, FieldName)));
+        f.searchBottom = lastKeystroke(search, nearBottom);
+        f.searchPasted = pasted(search, nearBottom);
         if (list.selectedRow() != count - 3)
             std::fprintf(stderr, "the search selected row %d\n", list.selectedRow());
         search->clear();
@@ -486,9 +506,10 @@ int main(int argc, char **argv)
     for (double p : peaks)
         above.push_back(p - mib(baselineKiB));
     table.ratio("(peak - empty book) / file size", above, sizes, 1.8);
-    table.heading("search box: the last letter of a whole name");
+    table.heading("search box: the last letter of a whole name, and a whole name at once");
     table.limitMs("name of row 3, ms", cpu(&Figures::searchTop), 8);
     table.limitMs("name of row count - 3, ms", cpu(&Figures::searchBottom), 8);
+    table.limitMs("name of row count - 3 pasted into the empty box, ms", cpu(&Figures::searchPasted), 8);
     table.heading("filter box, list in file order");
     table.limitMs("\"a\" typed into the empty box, ms", cpu(&Figures::filterA), 80);
     table.limitMs("\"n\" typed after it (\"an\"), ms", cpu(&Figures::filterAn), 80);
