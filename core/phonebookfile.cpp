@@ -284,7 +284,10 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
     // The marker line and six line breaks at the most, and room for the
     // last field's copy to run over.
     const std::size_t linesRoom = MarkerLine::LineRoom + 2 * FieldCount + CopiedPast;
-    const char *const bytes = store.bytes();
+    // A store of empty rows only may hold no block at all; the copies read
+    // a field's first bytes whatever its size.
+    static const char noBytes[CopiedPast + 1] = {};
+    const char *const bytes = store.bytes() ? store.bytes() : noBytes;
     const EntryRows &rows = store.rows();
     MarkerLine marker;
     // A sorted list's rows lie all over the store: ask for them early, a

@@ -185,6 +185,7 @@ class TestPhoneBookFile : public QObject {
 private slots:
     void writesStandardLayout();
     void markersNumberEveryEntry();
+    void onlyEmptyRows();
     void emptyBookLayout();
     void readsValuesInOrder();
     void lineBreaks_data();
@@ -243,6 +244,17 @@ void TestPhoneBookFile::markersNumberEveryEntry()
             QCOMPARE(line, "Entry #" + QByteArray::number(++number) + " ******************************\r");
     }
     QCOMPARE(number, 1001);
+}
+
+// Rows whose every field is empty: a store that holds no bytes at all.
+void TestPhoneBookFile::onlyEmptyRows()
+{
+    PhoneList list;
+    list.appendEmptyRow();
+    list.appendEmptyRow();
+    const QByteArray text = QByteArray::fromStdString(phoneBookText(someState(), list));
+    QVERIFY(text.endsWith("Entry #2 ******************************\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
+    QCOMPARE(text.count("\r\n"), 31 + 2 * 7);
 }
 
 void TestPhoneBookFile::emptyBookLayout()
