@@ -57,11 +57,13 @@ void scatterByByte(const Key *keys, std::size_t n, std::size_t at, Key *out, Cou
         out[next[byteAt(keys[i].window, at)]++] = keys[i];
 }
 
-// Sorts keys[0..n) by less, using spare[0..n) as room; the result ends in
-// keys when inKeys, else in spare. Keys are split into buckets by the first
-// byte of the window in which they differ, then each bucket the same way,
-// so comparisons only ever sort small buckets or equal windows. Bytes that
-// all keys share (a long common beginning) cost one pass, not one per byte.
+// Sorts keys[0..n) by less, which must order keys by their windows first
+// (window[0..2] as unsigned numbers), using spare[0..n) as room; the result
+// ends in keys when inKeys, else in spare. Keys are split into buckets by
+// the first byte of the window in which they differ, then each bucket the
+// same way, so comparisons only ever sort small buckets or equal windows.
+// Bytes that all keys share (a long common beginning) cost one pass, not
+// one per byte.
 template <typename Key, typename Less>
 void radixSort(Key *keys, Key *spare, std::size_t n, bool inKeys, const Less &less, bool twoCores)
 {
