@@ -145,7 +145,7 @@ int localeCompare(std::string_view a, std::string_view b)
 }
 
 FilterList::FilterList(QObject *parent)
-    : QAbstractTableModel(parent), m_order(std::make_shared<const Texts>())
+    : QAbstractTableModel(parent)
 {
 }
 
@@ -177,7 +177,7 @@ QVariant FilterList::data(const QModelIndex &index, int role) const
         return {};
     const std::size_t row = m_shown[std::size_t(index.row())];
     if (role == Qt::DisplayRole)
-        return decodeText(index.column() == 0 ? m_shownOrder->name(row) : m_shownOrder->phone(row));
+        return decodeText(index.column() == 0 ? m_order.name(row) : m_order.phone(row));
     if (role == Qt::DecorationRole && index.column() == 0)
         return m_image;
     return {};
@@ -305,19 +305,23 @@ bool FilterList::orderReady(const PhoneList &list) const
 
 void FilterList::rebuild(const PhoneList &list, std::string_view text)
 {
-    if (m_orderRevision != list.revision()) {
-        if (m_next.valid() && m_nextRevision == list.revision()) {
-            m_order = std::make_shared<const Texts>(m_next.get());  // waits while the worker is still at it
-        } else {
-            m_order = std::make_shared<const Texts>(sortNames(copyNames(list)));
-        }
-        m_orderRevision = list.revision();
+    // The rows shown are places in the order: a new one takes the old one's
+    // place only inside the reset, while no view looks.
+    const bool newOrder = m_orderRevision != list.revision();
+    Texts order;
+    if (newOrder) {
+        if (m_next.valid() && m_nextRevision == list.revision())
+            order = m_next.get();  // waits while the worker is still at it
+        else
+            order = sortNames(copyNames(list));
     }
 
     beginResetModel();
-    m_shownOrder = m_order;
-    const Texts &order = *m_order;
-    const std::size_t count = order.rows.size();
+    if (newOrder) {
+        m_order = std::move(order);
+        m_orderRevision = list.revision();
+    }
+    const std::size_t count = m_order.rows.size();
     // Room for every row at once: growing a block of fresh pages step by
     // step costs more than the search.
     m_shown.clear();
@@ -326,7 +330,7 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
     for (char &c : lowered)
         c = static_cast<char>(lowerAscii(c));
     for (std::size_t i = 0; i < count; ++i) {
-        if (containsLowered(order.name(i), lowered))
+        if (containsLowered(m_order.name(i), lowered))
             m_shown.push_back(std::uint32_t(i));
     }
     endResetModel();
@@ -336,14 +340,14 @@ std::string FilterList::name(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw ListIndexError(row);
-    return std::string(m_shownOrder->name(m_shown[std::size_t(row)]));
+    return std::string(m_order.name(m_shown[std::size_t(row)]));
 }
 
 std::string FilterList::phone(int row) const
 {
     if (row < 0 || row >= rowCount())
         throw ListIndexError(row);
-    return std::string(m_shownOrder->phone(m_shown[std::size_t(row)]));
+    return std::string(m_order.phone(m_shown[std::size_t(row)]));
 }
 
 } // namespace carnetix

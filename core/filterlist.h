@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <future>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,11 +86,8 @@ private:
     static Texts sortNames(const Texts &copy);
     void prepare();
 
-    std::shared_ptr<const Texts> m_order;
-    // The rows shown: places in the order they were found in, which they
-    // keep alive, so the pane keeps showing what it found when the list
-    // changes and a new order takes the old one's place.
-    std::shared_ptr<const Texts> m_shownOrder;
+    Texts m_order;
+    // The rows shown: places in m_order, which changes only with them.
     PodVector<std::uint32_t> m_shown;
     quint64 m_orderRevision = 0;
     // The order being sorted on the worker, and the revision it is for.
