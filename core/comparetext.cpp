@@ -3,6 +3,7 @@
 #include "core/sortkey.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace carnetix {
 
@@ -26,10 +27,11 @@ int CompareText(std::string_view a, std::string_view b)
 
 const SortWeights &compareTextWeights()
 {
+    // The table is the eight-byte fold's, so the keys may use either.
     static const SortWeights::Table folded = [] {
         SortWeights::Table t{};
-        for (int b = 0; b < 256; ++b)
-            t[std::size_t(b)] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - ('a' - 'A') : b);
+        for (std::uint64_t b = 0; b < 256; ++b)
+            t[b] = static_cast<unsigned char>(SortWeights::foldAscii(b));
         return t;
     }();
     static const SortWeights weights{{&folded}, 1, true};
