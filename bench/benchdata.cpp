@@ -199,16 +199,15 @@ SaveFigures saveAgainstCopy(const QString &path, int runs, const std::function<v
     std::vector<Timing> saves;
     std::vector<Timing> copies;
     // One untimed round first: here the first copies sometimes cost several
-    // times the later ones, all of it in the kernel's copy into fresh
+    // times the later ones, most of it in the kernel's copy into fresh
     // page-cache pages.
-    for (int i = -1; i < runs; ++i) {
+    copyAndSync(path, copy);
+    QFile::remove(copy);
+    save();
+    for (int i = 0; i < runs; ++i) {
         copies.push_back(timeOnce([&] { copyAndSync(path, copy); }));
         QFile::remove(copy);
         saves.push_back(timeOnce(save));
-        if (i < 0) {
-            saves.clear();
-            copies.clear();
-        }
     }
     return {median(saves), median(copies)};
 }
