@@ -245,12 +245,6 @@ private:
     std::size_t m_first;
 };
 
-// A fixed-size copy of a marker line, cheaper than one of its length.
-inline void copyLineRoom(char *to, const char *from)
-{
-    std::memcpy(to, from, MarkerLine::LineRoom);
-}
-
 // Hands the file's text to write() in pieces of about a megabyte, so a
 // large book needs no second copy of itself in memory.
 template <typename Write>
@@ -298,7 +292,7 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
         out.resizeUninitialized(at + row.length() + linesRoom);
         char *p = out.data() + at;
         const std::string_view line = marker.next();
-        copyLineRoom(p, line.data());
+        std::memcpy(p, line.data(), MarkerLine::LineRoom);  // a fixed size: no call of memcpy
         p += line.size();
         // The store's slack makes the copy's look past a row's end safe.
         const char *field = bytes + row.at;
