@@ -157,7 +157,7 @@ void radixSort(Key *keys, Key *spare, std::size_t n, bool inKeys, const Less &le
 // Each run that is equal in its window and goes on past it is refilled with
 // the next 24 bytes and sorted again, so strings that share long beginnings
 // stay cheap to sort.
-
+//
 // size(key): the length of the key's string; before(a, b): the last key;
 // refill(key, offset): sets the window to the string's bytes from offset.
 template <typename Keys, typename Size, typename Before, typename Refill>
