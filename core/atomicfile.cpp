@@ -1,11 +1,16 @@
 #include "core/atomicfile.h"
 
 #include "core/errors.h"
+#include "core/filebytes.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace carnetix {
 
@@ -21,21 +26,130 @@ void syncFolderOf(const QString &path)
     ::close(fd);
 }
 
+struct stat statOf(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        st.st_nlink = 0;
+    return st;
+}
+
 } // namespace
 
-AtomicFile::AtomicFile(const QString &path)
-    : m_path(path)
-    , m_file(path)
+SpareFile SpareFile::keep(const QString &spent, const QString &target)
 {
+    SpareFile spare;
+    const QFileInfo targetInfo(target);
+    if (targetInfo.isSymLink() || !targetInfo.isFile()
+        || QFileInfo(spent).absolutePath() != targetInfo.absolutePath())
+        return spare;
+    const QByteArray from = QFile::encodeName(spent);
+    // Never through a link, and a FIFO must not hold the save up.
+    const int fd = ::open(from.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return spare;
+    // The new bytes get the rights of the file they replace, which only the
+    // owner can give.
+    const struct stat opened = statOf(fd);
+    if (!S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
+        ::close(fd);
+        return spare;
+    }
+    const QByteArray base = QFile::encodeName(target) + '.';
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray name = base + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        if (::link(from.constData(), name.constData()) == 0) {
+            // The name linked must be the file checked, not one put there since.
+            struct stat linked;
+            if (::lstat(name.constData(), &linked) == 0 && linked.st_dev == opened.st_dev
+                && linked.st_ino == opened.st_ino) {
+                spare.m_fd = fd;
+                spare.m_name = name;
+                return spare;
+            }
+            ::unlink(name.constData());
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    ::close(fd);
+    return spare;
+}
+
+SpareFile::SpareFile(SpareFile &&other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+    , m_name(std::move(other.m_name))
+{
+}
+
+SpareFile &SpareFile::operator=(SpareFile &&other) noexcept
+{
+    if (this != &other) {
+        drop();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_name = std::move(other.m_name);
+    }
+    return *this;
+}
+
+SpareFile::~SpareFile()
+{
+    drop();
+}
+
+bool SpareFile::isFree() const
+{
+    // Any name left but its own would be somebody's copy, or the backup.
+    if (m_fd < 0 || statOf(m_fd).st_nlink != 1)
+        return false;
+    // Nor may anybody have it open (a backup program reading it, say): a
+    // write lease is granted only then, and given back at once.
+    if (::fcntl(m_fd, F_SETLEASE, F_WRLCK) != 0)
+        return false;
+    ::fcntl(m_fd, F_SETLEASE, F_UNLCK);
+    return true;
+}
+
+void SpareFile::drop()
+{
+    if (m_fd < 0)
+        return;
+    ::close(std::exchange(m_fd, -1));
+    ::unlink(m_name.constData());
+}
+
+AtomicFile::AtomicFile(const QString &path)
+    : AtomicFile(path, SpareFile())
+{
+}
+
+AtomicFile::AtomicFile(const QString &path, SpareFile spare)
+    : m_path(path)
+    , m_spare(std::move(spare))
+{
+    if (m_spare.isFree()) {
+        m_fd = m_spare.m_fd;
+        // The rights of the file it replaces, as a fresh temporary file gets.
+        struct stat old;
+        if (::stat(QFile::encodeName(m_path).constData(), &old) == 0)
+            ::fchmod(m_fd, old.st_mode & 07777);
+        return;
+    }
+    m_spare.drop();
+    m_fresh = std::make_unique<QSaveFile>(path);
     // Unbuffered, so that a failed write is seen before the rename: commit
     // does not report a failure of its own final flush.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!m_fresh->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileCreateError(m_path);
+    m_fd = m_fresh->handle();
 }
+
+AtomicFile::~AtomicFile() = default;
 
 void AtomicFile::write(std::string_view bytes)
 {
-    if (m_file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+    if (!writeAllTo(m_fd, bytes.data(), bytes.size()))
         fail();
     m_written += qint64(bytes.size());
 #ifdef SYNC_FILE_RANGE_WRITE
@@ -44,7 +158,7 @@ void AtomicFile::write(std::string_view bytes)
     // failures are commit()'s to see.
     constexpr qint64 Stretch = 8 << 20;
     if (m_written - m_started >= Stretch) {
-        ::sync_file_range(m_file.handle(), m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
         m_started = m_written;
     }
 #endif
@@ -52,16 +166,34 @@ void AtomicFile::write(std::string_view bytes)
 
 void AtomicFile::commit()
 {
-    // Commit flushes the new file to the disk before the rename.
-    if (!m_file.commit())
-        throw FileCreateError(m_path);
+    // Either way the new file is on the disk before the rename.
+    if (m_fresh) {
+        if (!m_fresh->commit())
+            throw FileCreateError(m_path);
+    } else {
+        commitSpare();
+    }
     const QString written = QFileInfo(m_path).canonicalFilePath();
     syncFolderOf(written.isEmpty() ? m_path : written);
 }
 
+void AtomicFile::commitSpare()
+{
+    // What the spare file held past the new bytes goes.
+    if (::ftruncate(m_fd, m_written) != 0 || ::fsync(m_fd) != 0
+        || ::rename(m_spare.m_name.constData(), QFile::encodeName(m_path).constData()) != 0)
+        fail();
+    // The spare file is the new file now: closed, not dropped.
+    ::close(std::exchange(m_spare.m_fd, -1));
+    m_fd = -1;
+}
+
 void AtomicFile::fail()
 {
-    m_file.cancelWriting();
+    if (m_fresh)
+        m_fresh->cancelWriting();
+    else
+        m_spare.drop();
     throw FileCreateError(m_path);
 }
 

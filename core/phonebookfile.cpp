@@ -251,6 +251,7 @@ template <typename Write>
 void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write write)
 {
     constexpr std::size_t Piece = 1 << 20;
+    constexpr std::size_t PageSize = 4096;
     std::string head;
     appendLine(head, BookHeader);
     const int values[] = {
@@ -306,8 +307,13 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
         }
         out.resizeUninitialized(std::size_t(p - out.data()));
         if (out.size() >= Piece) {
-            write(viewOf(out));
-            out.clear();
+            // Whole pages only: a page of a file written over that a write
+            // left half done would be read from the disk first.
+            const std::size_t whole = out.size() & ~(PageSize - 1);
+            write(std::string_view(out.data(), whole));
+            const std::size_t rest = out.size() - whole;
+            std::memmove(out.data(), out.data() + whole, rest);
+            out.resizeUninitialized(rest);
         }
     });
     write(viewOf(out));
@@ -394,10 +400,14 @@ bool PhoneBookFile::save(const PhoneBookState &state, const PhoneList &list) con
     const QString path = dataPath();
     // A failed backup does not stop the save; the caller says so.
     bool backedUp = true;
-    if (exists() && !linkBackup(path, backupPath()))
-        backedUp = copyReplacing(path, backupPath());
+    SpareFile spare;
+    if (exists()) {
+        // The backup this save replaces takes the new bytes.
+        spare = SpareFile::keep(backupPath(), path);
+        backedUp = linkBackup(path, backupPath()) || copyReplacing(path, backupPath());
+    }
 
-    AtomicFile file(path);
+    AtomicFile file(path, std::move(spare));
     keepOwner(path, file.handle());
     writePhoneBook(state, list, [&](std::string_view piece) { file.write(piece); });
     file.commit();

@@ -205,6 +205,9 @@ private slots:
     void roundTripIsByteExact();
     void breaksInsideFieldsStayInTheirField();
     void backupHoldsPreviousSave();
+    void saveWritesOverTheBackupItReplaces();
+    void backupsNotOursAreNotWrittenOver_data();
+    void backupsNotOursAreNotWrittenOver();
     void failedBackupDoesNotStopTheSave();
     void unwritableFolder();
     void writeFailingHalfWay();
@@ -562,6 +565,80 @@ void TestPhoneBookFile::backupHoldsPreviousSave()
     QCOMPARE(readFile(file.dataPath()), second);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{"zorbel.ini", "zorbel.ini.bak"}));
+}
+
+// The backup a save replaces takes the new bytes: a book of several write
+// pieces, over an old backup that is longer, keeps the book's own rights.
+void TestPhoneBookFile::saveWritesOverTheBackupItReplaces()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    writeFile(file.dataPath(), "the book before\r\n");
+    QVERIFY(QFile::setPermissions(file.dataPath(), QFile::ReadOwner | QFile::WriteOwner));
+    writeFile(file.backupPath(), QByteArray(8 << 20, 'x'));
+    struct stat oldBackup;
+    QCOMPARE(::stat(QFile::encodeName(file.backupPath()).constData(), &oldBackup), 0);
+
+    PhoneList list;
+    std::vector<TPhoneEntry> entries;
+    for (int i = 0; i < 30000; ++i) {
+        const std::string n = std::to_string(i);
+        entries.push_back(entry("Name " + n, n, std::string(std::size_t(i % 97), 'e'), "", "Street " + n, ""));
+    }
+    list.appendEntries(std::vector<TPhoneEntry>(entries));
+    QVERIFY(file.save(someState(), list));
+
+    struct stat book;
+    QCOMPARE(::stat(QFile::encodeName(file.dataPath()).constData(), &book), 0);
+    QCOMPARE(book.st_ino, oldBackup.st_ino);
+    QCOMPARE(book.st_mode & 0777, mode_t(0600));
+    QVERIFY(book.st_size > (1 << 20));
+    QVERIFY(book.st_size < (8 << 20));
+    QCOMPARE(readFile(file.backupPath()), QByteArray("the book before\r\n"));
+    ListTarget target;
+    QVERIFY(file.load(target));
+    QCOMPARE(entriesOf(target.list), entries);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"zorbel.ini", "zorbel.ini.bak"}));
+}
+
+void TestPhoneBookFile::backupsNotOursAreNotWrittenOver_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a second name of another file") << "hard link";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("open for reading elsewhere") << "open";
+}
+
+// Such a backup is replaced as before: its name goes, its bytes stay.
+void TestPhoneBookFile::backupsNotOursAreNotWrittenOver()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    writeFile(file.dataPath(), "the book before\r\n");
+    const QString other = dir.filePath("mine.txt");
+    if (kind == "hard link") {
+        writeFile(other, "somebody's file");
+        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(file.backupPath()).constData()), 0);
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(file.backupPath()).constData(), 0600), 0);
+    } else {
+        writeFile(file.backupPath(), "the backup before");
+    }
+    QFile reader(file.backupPath());
+    if (kind == "open")
+        QVERIFY(reader.open(QIODevice::ReadOnly));
+
+    PhoneList list;
+    list.appendEntries(threeEntries());
+    QVERIFY(file.save(someState(), list));
+    QCOMPARE(readFile(file.dataPath()), joined(threeEntryLines()));
+    QCOMPARE(readFile(file.backupPath()), QByteArray("the book before\r\n"));
+    if (kind == "hard link")
+        QCOMPARE(readFile(other), QByteArray("somebody's file"));
+    if (kind == "open")
+        QCOMPARE(reader.readAll(), QByteArray("the backup before"));
 }
 
 // The backup is a courtesy: when it cannot be made the save still happens.
