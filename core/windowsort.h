@@ -18,7 +18,7 @@ inline constexpr std::size_t WindowBytes = 24;
 namespace windowsort {
 
 // A range this small is left to comparisons.
-inline constexpr std::size_t FewKeys = 256;
+inline constexpr std::size_t FewKeys = 64;
 
 inline unsigned byteAt(const std::uint64_t (&window)[3], std::size_t at)
 {
@@ -26,14 +26,19 @@ inline unsigned byteAt(const std::uint64_t (&window)[3], std::size_t at)
 }
 
 // The first byte of the window in which the keys are not all alike, or
-// WindowBytes when their windows are all equal.
+// WindowBytes when their windows are all equal. The keys are alike before
+// byte from, so a difference there ends the look at once: below the top,
+// the next byte mostly differs within a few keys.
 template <typename Key>
-std::size_t firstDifference(const Key *keys, std::size_t n)
+std::size_t firstDifference(const Key *keys, std::size_t n, std::size_t from)
 {
     std::uint64_t differ[3] = {0, 0, 0};
-    for (std::size_t i = 1; i < n; ++i)
+    for (std::size_t i = 1; i < n; ++i) {
         for (std::size_t w = 0; w < 3; ++w)
             differ[w] |= keys[i].window[w] ^ keys[0].window[w];
+        if (i % 16 == 0 && from < WindowBytes && byteAt(differ, from) != 0)
+            return from;
+    }
     for (std::size_t w = 0; w < 3; ++w)
         if (differ[w])
             return 8 * w + std::size_t(std::countl_zero(differ[w])) / 8;
@@ -59,13 +64,13 @@ void scatterByByte(const Key *keys, std::size_t n, std::size_t at, Key *out, Cou
 
 // Sorts keys[0..n) by less, which must order keys by their windows first
 // (window[0..2] as unsigned numbers), using spare[0..n) as room; the result
-// ends in keys when inKeys, else in spare. Keys are split into buckets by
-// the first byte of the window in which they differ, then each bucket the
-// same way, so comparisons only ever sort small buckets or equal windows.
-// Bytes that all keys share (a long common beginning) cost one pass, not
-// one per byte.
+// ends in keys when inKeys, else in spare; the windows are alike before
+// byte from. Keys are split into buckets by the first byte of the window in
+// which they differ, then each bucket the same way, so comparisons only
+// ever sort small buckets or equal windows. Bytes that all keys share (a
+// long common beginning) cost one pass, not one per byte.
 template <typename Key, typename Less>
-void radixSort(Key *keys, Key *spare, std::size_t n, bool inKeys, const Less &less, bool twoCores)
+void radixSort(Key *keys, Key *spare, std::size_t n, std::size_t from, bool inKeys, const Less &less, bool twoCores)
 {
     const auto leave = [&] {
         if (!inKeys)
@@ -81,11 +86,11 @@ void radixSort(Key *keys, Key *spare, std::size_t n, bool inKeys, const Less &le
     if (twoCores) {
         // The halves overlap by one key, so a difference between them shows.
         std::size_t upper = WindowBytes;
-        onTwoCores([&] { upper = firstDifference(keys + half - 1, n - half + 1); },
-                   [&] { at = firstDifference(keys, half); });
+        onTwoCores([&] { upper = firstDifference(keys + half - 1, n - half + 1, from); },
+                   [&] { at = firstDifference(keys, half, from); });
         at = std::min(at, upper);
     } else {
-        at = firstDifference(keys, n);
+        at = firstDifference(keys, n, from);
     }
     if (at == WindowBytes) {
         // Equal windows: what is left of the order is often the rows' own.
@@ -118,7 +123,7 @@ void radixSort(Key *keys, Key *spare, std::size_t n, bool inKeys, const Less &le
     const auto size = [&](std::size_t b) { return lower[b] + upper[b]; };
     const auto bucket = [&](std::size_t b, bool both) {
         if (size(b))
-            radixSort(spare + start[b], keys + start[b], size(b), !inKeys, less, both);
+            radixSort(spare + start[b], keys + start[b], size(b), at + 1, !inKeys, less, both);
     };
     if (!twoCores) {
         for (std::size_t b = 0; b < 256; ++b)
@@ -196,7 +201,7 @@ void windowSort(Keys &keys, Size size, Before before, Refill refill)
         const std::size_t n = run.last - run.first;
         if (spare.size() < n)
             spare.resizeUninitialized(n);
-        windowsort::radixSort(keys.data() + run.first, spare.data(), n, true, less, true);
+        windowsort::radixSort(keys.data() + run.first, spare.data(), n, 0, true, less, true);
         for (std::size_t i = run.first; i < run.last;) {
             std::size_t j = i + 1;
             while (j < run.last && same(keys[i], keys[j]))
