@@ -25,7 +25,7 @@ std::atomic<quint64> revisions{0};
 } // namespace
 
 PhoneList::PhoneList(QObject *parent)
-    : QAbstractTableModel(parent), m_revision(++revisions), m_selection(new QItemSelectionModel(this, this))
+    : QAbstractTableModel(parent), m_revision(++revisions), m_textRevision(m_revision), m_selection(new QItemSelectionModel(this, this))
 {
     m_releaseSpares.setSingleShot(true);
     m_releaseSpares.setInterval(30000);
@@ -33,6 +33,12 @@ PhoneList::PhoneList(QObject *parent)
 }
 
 void PhoneList::changed()
+{
+    reordered();
+    m_textRevision = m_revision;
+}
+
+void PhoneList::reordered()
 {
     m_revision = ++revisions;
     // A list on a thread without an event loop keeps them till it ends.
@@ -365,7 +371,7 @@ void PhoneList::moveRow(int from, int to)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_store.rows().move(std::size_t(from), std::size_t(to));
-    changed();
+    reordered();
     forgetOrder();
     record(ListChange::RowMoved{from, to});
     const QModelIndexList before = persistentIndexList();
@@ -385,15 +391,13 @@ void PhoneList::moveRow(int from, int to)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void PhoneList::applyOrder(const PodVector<int> &order)
+void PhoneList::applyOrder(PodVector<int> order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::size_t n = order.size();
     m_store.reorder(order);
-    changed();
+    reordered();
     forgetOrder();
-    if (m_recording)
-        record(ListChange::Reordered{order});
 
     const QModelIndexList before = persistentIndexList();
     if (!before.isEmpty()) {
@@ -423,6 +427,8 @@ void PhoneList::applyOrder(const PodVector<int> &order)
         }
         changePersistentIndexList(before, after);
     }
+    if (m_recording)
+        record(ListChange::Reordered{std::move(order)});
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -55,6 +55,9 @@ public:
     // Changes with every change of the rows or their order, and differs
     // between lists: equal revisions mean the same rows in the same order.
     quint64 revision() const { return m_revision; }
+    // The same, but a sort or a moved row leaves it: equal ones mean the
+    // same rows, in whatever order.
+    quint64 textRevision() const { return m_textRevision; }
 
     // A new empty row with image 0; the rows from there on move down.
     void insertEmptyRow(int row);
@@ -111,8 +114,11 @@ private:
     // Moves one row to another place, rows between shifting by one.
     void moveRow(int from, int to);
     // Puts every row at place order[i] to place i; persistent indexes follow.
-    void applyOrder(const PodVector<int> &order);
+    // A recorded change keeps the order itself, not a copy.
+    void applyOrder(PodVector<int> order);
     void changed();
+    // A change of the rows' order only.
+    void reordered();
     // A row whose text in the sort column may now be out of order.
     void loosen(int row);
     void forgetOrder() { m_orderedBy = -1; }
@@ -125,6 +131,7 @@ private:
 
     EntryStore m_store;
     quint64 m_revision;
+    quint64 m_textRevision;
     // The last prefix find, for the search box's next keystroke; revision
     // 0 is never a list's.
     struct LastFind {

@@ -60,7 +60,7 @@ int ListChange::redo(PhoneList &list)
                        [&](RowsOut &s) { list.removeRows(s.at, int(s.rows.count())); },
                        [&](FieldSet &s) { list.writeField(s.row, s.field, s.after); },
                        [&](RowMoved &s) { list.moveRow(s.from, s.to); },
-                       [&](Reordered &s) { list.applyOrder(s.order); },
+                       [&](Reordered &s) { list.applyOrder(PodVector<int>(s.order)); },
                    },
                    step);
     }
