@@ -238,7 +238,7 @@ FilterList::Texts FilterList::copyNames(const PhoneList &list)
 FilterList::Texts FilterList::sortNames(const Texts &copy)
 {
     const std::size_t count = copy.rows.size();
-    // Names equal in every byte keep the list order, as a stable sort would.
+    // Names equal in every byte keep the copy's order, as a stable sort would.
     const PodVector<int> sorted =
         sortedRows(count, [&copy](std::size_t r) { return copy.name(r); }, collationWeights());
     Texts order;
@@ -285,21 +285,21 @@ void FilterList::prepare()
 {
     if (!m_followed || orderReady(*m_followed))
         return;
-    if (m_next.valid() && m_nextRevision == m_followed->revision())
+    if (m_next.valid() && m_nextRevision == m_followed->textRevision())
         return;  // already being sorted
     if (m_next.valid() && m_next.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         m_idle.start();  // one worker at a time: come back when it is done
         return;
     }
-    m_nextRevision = m_followed->revision();
+    m_nextRevision = m_followed->textRevision();
     m_next = std::async(std::launch::async, [copy = copyNames(*m_followed)] { return sortNames(copy); });
 }
 
 bool FilterList::orderReady(const PhoneList &list) const
 {
-    if (m_orderRevision == list.revision())
+    if (m_orderRevision == list.textRevision())
         return true;
-    return m_next.valid() && m_nextRevision == list.revision()
+    return m_next.valid() && m_nextRevision == list.textRevision()
            && m_next.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
@@ -307,10 +307,10 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
 {
     // The rows shown are places in the order: a new one takes the old one's
     // place only inside the reset, while no view looks.
-    const bool newOrder = m_orderRevision != list.revision();
+    const bool newOrder = m_orderRevision != list.textRevision();
     Texts order;
     if (newOrder) {
-        if (m_next.valid() && m_nextRevision == list.revision())
+        if (m_next.valid() && m_nextRevision == list.textRevision())
             order = m_next.get();  // waits while the worker is still at it
         else
             order = sortNames(copyNames(list));
@@ -319,7 +319,7 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
     beginResetModel();
     if (newOrder) {
         m_order = std::move(order);
-        m_orderRevision = list.revision();
+        m_orderRevision = list.textRevision();
     }
     const std::size_t count = m_order.rows.size();
     // Room for every row at once: growing a block of fresh pages step by

@@ -43,7 +43,9 @@ public:
     void setRowImage(const QVariant &image) { m_image = image; }
 
     // Replaces every row with the matches of the text in the list, in
-    // locale order of the names (case-sensitive).
+    // locale order of the names (case-sensitive). Equal names keep the
+    // list's order as of the last change of its texts: a sort or a moved
+    // row changes no name, so the pane's order stays.
     void rebuild(const PhoneList &list, std::string_view text);
 
     // Keeps the pane's order ready for the list's next rebuild: once the
@@ -89,8 +91,9 @@ private:
     Texts m_order;
     // The rows shown: places in m_order, which changes only with them.
     PodVector<std::uint32_t> m_shown;
+    // The list's text revision that m_order was sorted for.
     quint64 m_orderRevision = 0;
-    // The order being sorted on the worker, and the revision it is for.
+    // The order being sorted on the worker, and the text revision it is for.
     std::future<Texts> m_next;
     quint64 m_nextRevision = 0;
     const PhoneList *m_followed = nullptr;

@@ -51,6 +51,7 @@ private slots:
     void rebuildFollowsEveryChange();
     void followedListIsSortedWhileIdle();
     void equalNamesKeepListOrder();
+    void equalNamesStayThroughASort();
     void longNamesInLocaleOrder();
     void manyNamesInLocaleOrder();
     void modelForTheView();
@@ -256,6 +257,27 @@ void TestFilterList::equalNamesKeepListOrder()
     QCOMPARE(namesOf(filter), (QList<QByteArray>{"Ana", "Ion", "Ion"}));
     QCOMPARE(filter.phone(1), std::string("first"));
     QCOMPARE(filter.phone(2), std::string("second"));
+}
+
+// A sort changes no name, so the pane keeps its order, equal names too; a
+// changed name sorts it again, in the list's order of then.
+void TestFilterList::equalNamesStayThroughASort()
+{
+    PhoneList list;
+    list.appendEntries({TPhoneEntry{{"Ion", "9", "", "", "", ""}}, TPhoneEntry{{"Ana", "5", "", "", "", ""}},
+                        TPhoneEntry{{"Ion", "1", "", "", "", ""}}});
+    FilterList filter;
+    filter.rebuild(list, "");
+    list.sortByField(FieldPhone);
+    QVERIFY(filter.orderReady(list));
+    filter.rebuild(list, "");
+    QCOMPARE(namesOf(filter), (QList<QByteArray>{"Ana", "Ion", "Ion"}));
+    QCOMPARE(filter.phone(1), std::string("9"));
+
+    list.setName(1, "Anca");
+    filter.rebuild(list, "");
+    QCOMPARE(namesOf(filter), (QList<QByteArray>{"Anca", "Ion", "Ion"}));
+    QCOMPARE(filter.phone(1), std::string("1"));
 }
 
 void TestFilterList::longNamesInLocaleOrder()
