@@ -26,11 +26,12 @@ void syncFolderOf(const QString &path)
     ::close(fd);
 }
 
+// All zeros when it fails: no kind of file, no name.
 struct stat statOf(int fd)
 {
-    struct stat st;
+    struct stat st {};
     if (::fstat(fd, &st) != 0)
-        st.st_nlink = 0;
+        st = {};
     return st;
 }
 

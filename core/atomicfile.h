@@ -20,8 +20,8 @@ class SpareFile {
 public:
     SpareFile() = default;
     // Keeps the file at spent for a new file at target, both in one folder,
-    // only when it is a plain file of ours with no other name, and target is
-    // a plain file (not a link, whose file may live elsewhere).
+    // only when it is a plain file of ours and target is a plain file (not
+    // a link, whose file may live elsewhere).
     static SpareFile keep(const QString &spent, const QString &target);
     SpareFile(SpareFile &&other) noexcept;
     SpareFile &operator=(SpareFile &&other) noexcept;
@@ -29,8 +29,6 @@ public:
     SpareFile &operator=(const SpareFile &) = delete;
     // Takes its second name away again; once the first is replaced, the file goes.
     ~SpareFile();
-
-    bool isEmpty() const { return m_fd < 0; }
 
 private:
     friend class AtomicFile;

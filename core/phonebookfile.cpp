@@ -246,7 +246,8 @@ private:
 };
 
 // Hands the file's text to write() in pieces of about a megabyte, so a
-// large book needs no second copy of itself in memory.
+// large book needs no second copy of itself in memory; every piece but the
+// last is whole pages.
 template <typename Write>
 void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write write)
 {
