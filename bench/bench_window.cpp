@@ -201,7 +201,6 @@ struct Figures {
     SaveFigures save;
 };
 
-// The last letter of the text typed into the box holding the rest.
 // A whole name put into the empty box at once, as a paste does: the find
 // starts from the top.
 Timing pasted(QLineEdit *box, const QString &text)
@@ -218,6 +217,7 @@ Timing pasted(QLineEdit *box, const QString &text)
         });
 }
 
+// The last letter of the text typed into the box holding the rest.
 Timing lastKeystroke(QLineEdit *box, const QString &text)
 {
     return medianOf(

@@ -312,9 +312,7 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
             // left half done would be read from the disk first.
             const std::size_t whole = out.size() & ~(PageSize - 1);
             write(std::string_view(out.data(), whole));
-            const std::size_t rest = out.size() - whole;
-            std::memmove(out.data(), out.data() + whole, rest);
-            out.resizeUninitialized(rest);
+            out.erase(0, whole);
         }
     });
     write(viewOf(out));

@@ -145,8 +145,8 @@ void radixSort(Key *keys, Key *spare, std::size_t n, std::size_t from, bool inKe
     std::size_t split = 0;
     for (std::size_t first = 0; split < 256 && first + shared(split) <= rest / 2; ++split)
         first += shared(split);
-    const auto buckets = [&](std::size_t from, std::size_t to) {
-        for (std::size_t b = from; b < to; ++b)
+    const auto buckets = [&](std::size_t lo, std::size_t hi) {
+        for (std::size_t b = lo; b < hi; ++b)
             if (b != big)
                 bucket(b, false);
     };
