@@ -130,11 +130,10 @@ AtomicFile::AtomicFile(const QString &path, SpareFile spare)
     , m_spare(std::move(spare))
 {
     if (m_spare.isFree()) {
-        m_fd = m_spare.m_fd;
         // The rights of the file it replaces, as a fresh temporary file gets.
         struct stat old;
         if (::stat(QFile::encodeName(m_path).constData(), &old) == 0)
-            ::fchmod(m_fd, old.st_mode & 07777);
+            ::fchmod(handle(), old.st_mode & 07777);
         return;
     }
     m_spare.drop();
@@ -143,14 +142,13 @@ AtomicFile::AtomicFile(const QString &path, SpareFile spare)
     // does not report a failure of its own final flush.
     if (!m_fresh->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileCreateError(m_path);
-    m_fd = m_fresh->handle();
 }
 
 AtomicFile::~AtomicFile() = default;
 
 void AtomicFile::write(std::string_view bytes)
 {
-    if (!writeAllTo(m_fd, bytes.data(), bytes.size()))
+    if (!writeAllTo(handle(), bytes.data(), bytes.size()))
         fail();
     m_written += qint64(bytes.size());
 #ifdef SYNC_FILE_RANGE_WRITE
@@ -159,7 +157,7 @@ void AtomicFile::write(std::string_view bytes)
     // failures are commit()'s to see.
     constexpr qint64 Stretch = 8 << 20;
     if (m_written - m_started >= Stretch) {
-        ::sync_file_range(m_fd, m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(handle(), m_started, m_written - m_started, SYNC_FILE_RANGE_WRITE);
         m_started = m_written;
     }
 #endif
@@ -181,12 +179,11 @@ void AtomicFile::commit()
 void AtomicFile::commitSpare()
 {
     // What the spare file held past the new bytes goes.
-    if (::ftruncate(m_fd, m_written) != 0 || ::fsync(m_fd) != 0
+    if (::ftruncate(handle(), m_written) != 0 || ::fsync(handle()) != 0
         || ::rename(m_spare.m_name.constData(), QFile::encodeName(m_path).constData()) != 0)
         fail();
     // The spare file is the new file now: closed, not dropped.
     ::close(std::exchange(m_spare.m_fd, -1));
-    m_fd = -1;
 }
 
 void AtomicFile::fail()

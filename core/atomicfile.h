@@ -59,7 +59,7 @@ public:
     void write(std::string_view bytes);
     void commit();
     // The temporary file's descriptor, for its owner and rights.
-    int handle() const { return m_fd; }
+    int handle() const { return m_fresh ? m_fresh->handle() : m_spare.m_fd; }
 
 private:
     [[noreturn]] void fail();
@@ -68,7 +68,6 @@ private:
     QString m_path;
     SpareFile m_spare;
     std::unique_ptr<QSaveFile> m_fresh;  // when there is no spare file
-    int m_fd = -1;
     qint64 m_written = 0;
     qint64 m_started = 0;  // bytes whose write to the disk has been started
 };

@@ -285,7 +285,7 @@ void FilterList::prepare()
 {
     if (!m_followed || orderReady(*m_followed))
         return;
-    if (m_next.valid() && m_nextRevision == m_followed->textRevision())
+    if (nextIsFor(*m_followed))
         return;  // already being sorted
     if (m_next.valid() && m_next.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         m_idle.start();  // one worker at a time: come back when it is done
@@ -299,8 +299,12 @@ bool FilterList::orderReady(const PhoneList &list) const
 {
     if (m_orderRevision == list.textRevision())
         return true;
-    return m_next.valid() && m_nextRevision == list.textRevision()
-           && m_next.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return nextIsFor(list) && m_next.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+bool FilterList::nextIsFor(const PhoneList &list) const
+{
+    return m_next.valid() && m_nextRevision == list.textRevision();
 }
 
 void FilterList::rebuild(const PhoneList &list, std::string_view text)
@@ -310,7 +314,7 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
     const bool newOrder = m_orderRevision != list.textRevision();
     Texts order;
     if (newOrder) {
-        if (m_next.valid() && m_nextRevision == list.textRevision())
+        if (nextIsFor(list))
             order = m_next.get();  // waits while the worker is still at it
         else
             order = sortNames(copyNames(list));

@@ -81,12 +81,14 @@ private:
         void append(const char *nameAndPhone, std::uint32_t nameSize, std::uint32_t phoneSize);
     };
     // The names and phones of the list in the list's order, and then in the
-    // pane's order, sorted once and kept while the list does not change: a
+    // pane's order, sorted once and kept while the list's texts stay: a
     // keystroke is one pass front to back over them, with no sort and no
     // look into the list's store, whose bytes lie all over memory.
     static Texts copyNames(const PhoneList &list);
     static Texts sortNames(const Texts &copy);
     void prepare();
+    // Whether the worker's order, done or not, is for the list's texts now.
+    bool nextIsFor(const PhoneList &list) const;
 
     Texts m_order;
     // The rows shown: places in m_order, which changes only with them.
