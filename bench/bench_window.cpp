@@ -199,6 +199,7 @@ struct Figures {
     Timing undoDrop;
     Timing undoImport;
     SaveFigures save;
+    Timing unchangedTick;
 };
 
 // A whole name put into the empty box at once, as a paste does: the find
@@ -434,7 +435,13 @@ Figures run(int count)
 
     if (!editsOnly) {
         waitIdle(w);
-        f.save = saveAgainstCopy(file.dataPath(), runs, [&] { control<QAction>(w, "Acum1")->trigger(); });
+        const auto saveNow = [&] { control<QAction>(w, "Acum1")->trigger(); };
+        int edits = 0;
+        f.save = saveAgainstCopy(file.dataPath(), runs, saveNow, [&] {
+            list.setField(near, FieldNote, edits++ % 2 ? "a" : "b");
+        });
+        // An autosave tick with nothing changed since: nothing to write.
+        f.unchangedTick = medianOf(KeystrokeRuns, saveNow);
     }
     return f;
 }
@@ -525,6 +532,7 @@ int main(int argc, char **argv)
     editRows(table);
     table.heading("save now (Acum1) against copy + fsync of the file");
     table.saveRows(column(all, [](const Figures &f) { return f.save; }), false);
+    table.limitMs("a tick with nothing changed since, ms", cpu(&Figures::unchangedTick), 5);
     table.heading("cost per entry, microseconds");
     table.perEntry("open", cpu(&Figures::open));
     table.perEntry("header click by name", cpu(&Figures::headerName));

@@ -193,8 +193,13 @@ Timing lineCountReference(const QString &path, int runs)
     return t;
 }
 
-SaveFigures saveAgainstCopy(const QString &path, int runs, const std::function<void()> &save)
+SaveFigures saveAgainstCopy(const QString &path, int runs, const std::function<void()> &save,
+                            const std::function<void()> &change)
 {
+    const auto changed = [&] {
+        if (change)
+            change();
+    };
     const QString copy = path + QStringLiteral(".benchcopy");
     std::vector<Timing> saves;
     std::vector<Timing> copies;
@@ -203,10 +208,12 @@ SaveFigures saveAgainstCopy(const QString &path, int runs, const std::function<v
     // page-cache pages.
     copyAndSync(path, copy);
     QFile::remove(copy);
+    changed();
     save();
     for (int i = 0; i < runs; ++i) {
         copies.push_back(timeOnce([&] { copyAndSync(path, copy); }));
         QFile::remove(copy);
+        changed();
         saves.push_back(timeOnce(save));
     }
     return {median(saves), median(copies)};

@@ -62,7 +62,10 @@ struct SaveFigures {
     Timing save;
     Timing copy;
 };
-SaveFigures saveAgainstCopy(const QString &path, int runs, const std::function<void()> &save);
+// change, when given, runs untimed before each save: a save of an unchanged
+// book writes nothing.
+SaveFigures saveAgainstCopy(const QString &path, int runs, const std::function<void()> &save,
+                            const std::function<void()> &change = {});
 
 // Peak memory (VmHWM) of this process, in KiB.
 long peakKilobytes();

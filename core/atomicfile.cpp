@@ -140,8 +140,13 @@ AtomicFile::AtomicFile(const QString &path, SpareFile spare)
     m_fresh = std::make_unique<QSaveFile>(path);
     // Unbuffered, so that a failed write is seen before the rename: commit
     // does not report a failure of its own final flush.
-    if (!m_fresh->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileCreateError(m_path);
+    errno = 0;
+    if (!m_fresh->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // Some refusals (a folder at the path) are the toolkit's own.
+        if (errno == 0)
+            throw FileCreateError(m_path, m_fresh->errorString());
+        throw FileCreateError::fromErrno(m_path, errno);
+    }
 }
 
 AtomicFile::~AtomicFile() = default;
@@ -149,7 +154,7 @@ AtomicFile::~AtomicFile() = default;
 void AtomicFile::write(std::string_view bytes)
 {
     if (!writeAllTo(handle(), bytes.data(), bytes.size()))
-        fail();
+        fail(errno);
     m_written += qint64(bytes.size());
 #ifdef SYNC_FILE_RANGE_WRITE
     // The disk starts on what is written while the rest is being made, so
@@ -167,8 +172,9 @@ void AtomicFile::commit()
 {
     // Either way the new file is on the disk before the rename.
     if (m_fresh) {
+        errno = 0;
         if (!m_fresh->commit())
-            throw FileCreateError(m_path);
+            throw FileCreateError::fromErrno(m_path, errno);
     } else {
         commitSpare();
     }
@@ -181,18 +187,18 @@ void AtomicFile::commitSpare()
     // What the spare file held past the new bytes goes.
     if (::ftruncate(handle(), m_written) != 0 || ::fsync(handle()) != 0
         || ::rename(m_spare.m_name.constData(), QFile::encodeName(m_path).constData()) != 0)
-        fail();
+        fail(errno);
     // The spare file is the new file now: closed, not dropped.
     ::close(std::exchange(m_spare.m_fd, -1));
 }
 
-void AtomicFile::fail()
+void AtomicFile::fail(int error)
 {
     if (m_fresh)
         m_fresh->cancelWriting();
     else
         m_spare.drop();
-    throw FileCreateError(m_path);
+    throw FileCreateError::fromErrno(m_path, error);
 }
 
 void saveTextFileAtomic(const QString &path, std::string_view text)

@@ -62,7 +62,8 @@ public:
     int handle() const { return m_fresh ? m_fresh->handle() : m_spare.m_fd; }
 
 private:
-    [[noreturn]] void fail();
+    // error: the errno value of the step that failed.
+    [[noreturn]] void fail(int error);
     void commitSpare();
 
     QString m_path;

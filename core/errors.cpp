@@ -2,6 +2,8 @@
 
 #include "core/codepage.h"
 
+#include <cstring>
+
 namespace carnetix {
 
 Fault::Fault(QString message)
@@ -19,9 +21,15 @@ NotRegularFileError::NotRegularFileError(const QString &path)
 {
 }
 
-FileCreateError::FileCreateError(const QString &path)
-    : Fault(QStringLiteral("Cannot create file ") + path)
+FileCreateError::FileCreateError(const QString &path, const QString &reason)
+    : Fault(QStringLiteral("Cannot create file ") + path
+            + (reason.isEmpty() ? QString() : QStringLiteral(". ") + reason))
 {
+}
+
+FileCreateError FileCreateError::fromErrno(const QString &path, int error)
+{
+    return FileCreateError(path, error ? QString::fromLocal8Bit(std::strerror(error)) : QString());
 }
 
 ConvertError::ConvertError(std::string_view text)

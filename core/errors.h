@@ -33,7 +33,11 @@ public:
 
 class FileCreateError : public Fault {
 public:
-    explicit FileCreateError(const QString &path);
+    // reason, when given, is what the system said, after the sentence:
+    // "Cannot create file /p/zorbel.ini. No space left on device".
+    explicit FileCreateError(const QString &path, const QString &reason = {});
+    // The same with the system's text for an errno value (none for 0).
+    static FileCreateError fromErrno(const QString &path, int error);
 };
 
 class ConvertError : public Fault {

@@ -248,11 +248,9 @@ private:
 // Hands the file's text to write() in pieces of about a megabyte, so a
 // large book needs no second copy of itself in memory; every piece but the
 // last is whole pages.
-template <typename Write>
-void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write write)
+// Everything before the first entry's marker.
+std::string bookHead(const PhoneBookState &state, std::size_t count)
 {
-    constexpr std::size_t Piece = 1 << 20;
-    constexpr std::size_t PageSize = 4096;
     std::string head;
     appendLine(head, BookHeader);
     const int values[] = {
@@ -268,9 +266,18 @@ void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write wr
     for (int i = 0; i < BookLine::EmptyCount; ++i)
         appendLine(head, {});
     appendLine(head, EntryHeadingText);
+    appendLine(head, integerText(int(count)));
+    return head;
+}
+
+template <typename Write>
+void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write write)
+{
+    constexpr std::size_t Piece = 1 << 20;
+    constexpr std::size_t PageSize = 4096;
     const EntryStore &store = list.store();
     const std::size_t count = store.count();
-    appendLine(head, integerText(int(count)));
+    const std::string head = bookHead(state, count);
 
     ByteBuffer out;
     out.reserve(Piece + 4096);
@@ -359,6 +366,22 @@ std::string phoneBookText(const PhoneBookState &state, const PhoneList &list)
     return text;
 }
 
+std::size_t phoneBookSize(const PhoneBookState &state, const PhoneList &list)
+{
+    const EntryStore &store = list.store();
+    const std::size_t count = store.count();
+    // "Entry #", the number, a blank and thirty asterisks, CR LF; and a CR LF
+    // after each field.
+    constexpr std::size_t MarkerAndBreaks = 7 + 1 + 30 + 2 + 2 * FieldCount;
+    std::size_t size = bookHead(state, count).size() + count * MarkerAndBreaks;
+    // The numbers' digits: every number has one, those from 10 on two, ...
+    for (std::size_t from = 1; from <= count; from *= 10)
+        size += count - from + 1;
+    for (const EntryRow &row : store.rows())
+        size += row.length();
+    return size;
+}
+
 PhoneBookFile::PhoneBookFile(QString programFolder)
     : m_folder(std::move(programFolder))
 {
@@ -438,9 +461,10 @@ QString PhoneBookFile::keepAside() const
 
     if (copyReplacing(path, aside))
         return aside;
+    errno = 0;
     if (QDir().rename(path, aside))
         return aside;
-    throw FileCreateError(aside);
+    throw FileCreateError::fromErrno(aside, errno);
 }
 
 } // namespace carnetix

@@ -47,6 +47,8 @@ struct PhoneBookState {
     int filterPaneWidth = 0;
     std::array<int, 2> filterColumnWidths{};
     int langIndex = 0;
+
+    bool operator==(const PhoneBookState &) const = default;
 };
 
 // Receives what the reader reads, value by value, as soon as it is read.
@@ -82,6 +84,8 @@ inline void readPhoneBook(std::string_view bytes, PhoneBookTarget &target)
 
 // The file's text for the state and the rows of the list, top row first.
 std::string phoneBookText(const PhoneBookState &state, const PhoneList &list);
+// Its size in bytes, without making it.
+std::size_t phoneBookSize(const PhoneBookState &state, const PhoneList &list);
 
 // The phone book file and its backup in the program folder.
 class PhoneBookFile {

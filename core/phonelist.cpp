@@ -267,11 +267,12 @@ void PhoneList::clear()
 
 void PhoneList::writeField(int row, int field, std::string_view text)
 {
-    if (m_recording) {
-        const std::string_view before = m_store.field(std::size_t(row), field);
-        if (before != text)
-            record(ListChange::FieldSet{row, field, std::string(before), std::string(text)});
-    }
+    // The same text again is no change: the book on disk still holds it.
+    const std::string_view before = m_store.field(std::size_t(row), field);
+    if (before == text)
+        return;
+    if (m_recording)
+        record(ListChange::FieldSet{row, field, std::string(before), std::string(text)});
     m_store.setField(std::size_t(row), field, text);
     changed();
     if (field == m_orderedBy)

@@ -43,26 +43,50 @@ QString RescueFile::save(const PhoneBookState &state, const PhoneList &list) con
     for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
         path = base + QLatin1Char('.') + QString::number(n) + QStringLiteral(".ini");
     saveTextFileAtomic(path, phoneBookText(state, list));
-
-    QFile note(notePath());
-    if (!note.open(QIODevice::WriteOnly | QIODevice::Append)
-        || note.write(QFile::encodeName(path) + '\n') < 0 || !note.flush())
-        throw FileCreateError(notePath());
+    note(path);
     return path;
 }
 
-QStringList RescueFile::takeNotice() const
+void RescueFile::note(const QString &path) const
+{
+    if (folder().isEmpty() || !QDir().mkpath(folder()))
+        throw FileCreateError(notePath());
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QStringList paths = noted();
+    paths.removeAll(absolute);
+    paths << absolute;
+    writeNote(paths);
+}
+
+QStringList RescueFile::noted() const
 {
     QFile note(notePath());
     if (!note.open(QIODevice::ReadOnly))
         return {};
     QStringList paths;
     for (const QByteArray &line : note.readAll().split('\n'))
-        if (!line.isEmpty())
+        if (!line.isEmpty() && QFileInfo::exists(QFile::decodeName(line)))
             paths << QFile::decodeName(line);
-    note.close();
-    note.remove();
     return paths;
+}
+
+void RescueFile::forget(const QString &path) const
+{
+    QStringList paths = noted();
+    paths.removeAll(path);
+    writeNote(paths);
+}
+
+void RescueFile::writeNote(const QStringList &paths) const
+{
+    if (paths.isEmpty()) {
+        QFile::remove(notePath());
+        return;
+    }
+    std::string text;
+    for (const QString &p : paths)
+        text += QFile::encodeName(p).toStdString() + '\n';
+    saveTextFileAtomic(notePath(), text);
 }
 
 } // namespace carnetix

@@ -72,6 +72,14 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "Serverul a raspuns altfel decat se astepta (%1).",
     "Contul nu are nicio agenda.",
     "sincronizarea",
+    "Agenda nu a putut fi salvata: %1 Ce faci cu lista?",
+    "Salveaza in &alta parte...",
+    "&Fisier de salvare si inchide",
+    "&Ramai",
+    "Salveaza agenda ca",
+    "Agenda Carnetix|*.ini|Toate fisierele|*",
+    "Lista a fost pusa in %1. La urmatoarea pornire poate fi importata.",
+    "O importi acum? (Nu: intrebarea revine la urmatoarea pornire.)",
 };
 
 } // namespace

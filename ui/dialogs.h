@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -20,6 +21,10 @@ public:
     // Question icon, Yes and No, Yes the default, Esc answers No.
     virtual bool question(const QString &text);
     virtual void warning(const QString &text);
+    // A warning with buttons of its own, left to right; Enter presses
+    // defaultButton, Esc and the close box escapeButton. Returns the number
+    // of the button pressed, counted from 0.
+    virtual int choose(const QString &text, const QStringList &buttons, int defaultButton, int escapeButton);
     // A file dialog for choosing where to save: starts in folder with fileName
     // filled in; filters as "Name|pattern;pattern|Name|pattern". No prompt
     // before an existing file. Returns the full path, empty when cancelled.

@@ -84,6 +84,13 @@ ENGLISH = [
     "The server answered unexpectedly (%1).",
     "The account has no address book.",
     "sync",
+    "The phone book could not be saved: %1 What becomes of the list?",  # 113-116 a close whose save failed
+    "Save &elsewhere...",
+    "&Rescue file and close",
+    "&Stay",
+    "Save the phone book as", "Carnetix phone book|*.ini|All files|*",  # 117-118
+    "The list was put in %1. The next start offers to import it.",  # 119
+    "Import it now? (No: asked again at the next start.)",  # 120 after 78
 ]
 
 ROMANA = [
@@ -163,11 +170,19 @@ ROMANA = [
     "Serverul a răspuns altfel decât se aştepta (%1).",
     "Contul nu are nicio agendă.",
     "sincronizarea",
+    "Agenda nu a putut fi salvată: %1 Ce faci cu lista?",
+    "Salvează în &altă parte...",
+    "&Fişier de salvare şi închide",
+    "&Rămâi",
+    "Salvează agenda ca",
+    "Agenda Carnetix|*.ini|Toate fişierele|*",
+    "Lista a fost pusă în %1. La următoarea pornire poate fi importată.",
+    "O imporţi acum? (Nu: întrebarea revine la următoarea pornire.)",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 113, (name, len(lines))
+    assert len(lines) == 121, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

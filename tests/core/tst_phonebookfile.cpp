@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -684,7 +686,8 @@ void TestPhoneBookFile::writeFailingHalfWay()
         }
     }
 
-    QCOMPARE(message, "Cannot create file " + file.dataPath());
+    // The system's reason follows.
+    QCOMPARE(message, "Cannot create file " + file.dataPath() + ". " + QString::fromLocal8Bit(std::strerror(EFBIG)));
     QCOMPARE(readFile(file.dataPath()), old);
     QCOMPARE(readFile(file.backupPath()), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
@@ -723,7 +726,7 @@ void TestPhoneBookFile::unwritableFolder()
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!rejects)
         QSKIP("running with rights that ignore a read-only folder");
-    QCOMPARE(message, "Cannot create file " + file.dataPath());
+    QCOMPARE(message, "Cannot create file " + file.dataPath() + ". " + QString::fromLocal8Bit(std::strerror(EACCES)));
     QCOMPARE(readFile(file.dataPath()), QByteArray("old file\r\n"));
     QCOMPARE(readFile(file.backupPath()), QByteArray("old backup\r\n"));
 }
@@ -731,13 +734,15 @@ void TestPhoneBookFile::unwritableFolder()
 void TestPhoneBookFile::unwritablePlaces_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::newRow("program folder is a file") << "afile";
-    QTest::newRow("program folder missing") << "gone";
+    QTest::addColumn<int>("error");
+    QTest::newRow("program folder is a file") << "afile" << ENOTDIR;
+    QTest::newRow("program folder missing") << "gone" << ENOENT;
 }
 
 void TestPhoneBookFile::unwritablePlaces()
 {
     QFETCH(QString, folder);
+    QFETCH(int, error);
     QTemporaryDir dir;
     writeFile(dir.filePath("afile"), "keep");
     const PhoneBookFile file(dir.filePath(folder));
@@ -746,7 +751,8 @@ void TestPhoneBookFile::unwritablePlaces()
         file.save(someState(), list);
         QFAIL("saved where no file can be made");
     } catch (const FileCreateError &e) {
-        QCOMPARE(e.message(), "Cannot create file " + dir.filePath(folder) + "/zorbel.ini");
+        QCOMPARE(e.message(), "Cannot create file " + dir.filePath(folder) + "/zorbel.ini. "
+                                  + QString::fromLocal8Bit(std::strerror(error)));
     }
     QCOMPARE(readFile(dir.filePath("afile")), QByteArray("keep"));
 }
@@ -825,7 +831,7 @@ void TestPhoneBookFile::keepAsideFails()
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!rejects)
         QSKIP("running with rights that ignore a read-only folder");
-    QCOMPARE(message, "Cannot create file " + file.dataPath() + ".unread");
+    QVERIFY2(message.startsWith("Cannot create file " + file.dataPath() + ".unread. "), qPrintable(message));
     QCOMPARE(readFile(file.dataPath()), QByteArray("old file\r\n"));
 }
 

@@ -215,7 +215,7 @@ void TestTextLines::saveFailures()
         saveTextFileAtomic(path, "text\r\n");
         QFAIL("saved where no file can be made");
     } catch (const FileCreateError &e) {
-        QCOMPARE(e.message(), "Cannot create file " + path);
+        QVERIFY2(e.message().startsWith("Cannot create file " + path + ". "), qPrintable(e.message()));
     }
     QVERIFY(QFileInfo(dir.filePath("folder")).isDir());
     QCOMPARE(readFile(dir.filePath("afile")), QByteArray("x"));

@@ -10,11 +10,19 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <functional>
 
 namespace carnetix::test {
 
 // Answers the program's message boxes and remembers what they said.
+// The error box of a file that could not be written, with the system's reason.
+inline QString createFailure(const QString &path, int error)
+{
+    return QStringLiteral("Cannot create file ") + path + QStringLiteral(". ")
+           + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+}
+
 class RecordingDialogs : public Dialogs {
 public:
     RecordingDialogs() { Dialogs::setCurrent(this); }
@@ -32,6 +40,16 @@ public:
         return answer;
     }
     void warning(const QString &text) override { warnings << text; }
+    // Answers with the next of choiceAnswers, or the default button when
+    // none is left.
+    int choose(const QString &text, const QStringList &buttons, int defaultButton, int) override
+    {
+        choices << text;
+        choiceButtons << buttons;
+        if (onChoose)
+            onChoose();
+        return choiceAnswers.isEmpty() ? defaultButton : choiceAnswers.takeFirst();
+    }
     // The save dialog: remembers what it offered and answers saveAnswer
     // (empty: cancelled), or shows the real dialog when realSaveDialog is set.
     QString saveFileName(const QString &title, const QString &filters, const QString &folder,
@@ -70,6 +88,10 @@ public:
     QStringList errors;
     QStringList questions;
     QStringList warnings;
+    QStringList choices;
+    QList<QStringList> choiceButtons;
+    QList<int> choiceAnswers;
+    std::function<void()> onChoose;
     bool answer = true;
     std::function<void()> onError;
     QList<QStringList> saveRequests;  // title, filters, folder, file name

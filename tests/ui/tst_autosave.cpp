@@ -3,6 +3,7 @@
 #include "windowtest.h"
 #include "ui/edits.h"
 #include "ui/forms.h"
+#include "ui/main/listview.h"
 #include "ui/main/tform1.h"
 
 #include <QAction>
@@ -135,6 +136,7 @@ private slots:
         writeAll(dataPath(), twoEntries().bytes());
         TForm1 &w = open();
         w.setAutosaveMinute(50);
+        w.list()->setField(1, FieldNote, "changed");
         QVERIFY(!QFileInfo::exists(backupPath()));
         // While the user types in the filter box: the pane closes, the text stays.
         control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("a"));
@@ -146,7 +148,7 @@ private slots:
         QCOMPARE(control<QLineEdit>(w, "Edit2")->text(), QStringLiteral("a"));
         QCOMPARE(fileLines(dataPath()).size(), bookFileLines(2));
 
-        // Ticks go on: each writes the file again.
+        // Ticks go on: each writes a file that is no longer there again.
         QFile::remove(dataPath());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dataPath()), 5000);
         QFile::remove(dataPath());
@@ -157,6 +159,37 @@ private slots:
         QTest::qWait(300);
         QVERIFY(!QFileInfo::exists(dataPath()));
         QVERIFY(w.isVisible());
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    // Ticks with nothing changed write nothing: the backup keeps the book
+    // as it was before the last change, and the book stays the same file.
+    // A column's new width is a change.
+    void ticksWithNothingChangedLeaveTheBackup()
+    {
+        const QByteArray old = twoEntries().bytes();
+        writeAll(dataPath(), old);
+        TForm1 &w = open();
+        // The note column takes the rest of the list a moment after start:
+        // a change of its width, saved by the first tick after it.
+        QTRY_VERIFY(!control<QTimer>(w, "Timer1")->isActive());
+        w.setAutosaveMinute(50);
+        w.list()->setField(0, FieldPhone, "099");
+        QSignalSpy ticks(control<QTimer>(w, "Timer2"), &QTimer::timeout);
+        control<QAction>(w, "N1min1")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(fileLines(dataPath()).value(33) == "099", 5000);
+        const QByteArray saved = readAll(dataPath());
+        const QFileInfo first(dataPath());
+        const int after = int(ticks.size());
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= after + 3, 5000);
+        QCOMPARE(readAll(backupPath()), old);
+        QCOMPARE(readAll(dataPath()), saved);
+        QCOMPARE(QFileInfo(dataPath()).fileTime(QFileDevice::FileModificationTime),
+                 first.fileTime(QFileDevice::FileModificationTime));
+
+        control<ListView>(w, "ListView1")->setColumnWidth(1, 77);
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(backupPath()) == saved, 5000);
+        QVERIFY(readAll(dataPath()) != saved);
         QVERIFY(m_dialogs->errors.isEmpty());
     }
 
@@ -188,20 +221,21 @@ private slots:
     {
         writeAll(dataPath(), twoEntries().bytes());
         TForm1 &w = open();
+        w.list()->removeEntry(0);
         w.setAutosaveMinute(50);
         {
             WritesFail failing;
             control<QAction>(w, "N1min1")->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->errors.size() >= 2, 5000);
         }
-        QCOMPARE(m_dialogs->errors.first(), QStringLiteral("Cannot create file ") + dataPath() + ".");
+        QCOMPARE(m_dialogs->errors.first(), createFailure(dataPath(), EFBIG));
         QVERIFY(control<QTimer>(w, "Timer2")->isActive());
         QCOMPARE(checkedItems(w), QStringList{"N1min1"});
         QVERIFY(w.isVisible());
         // Once writing works again, the next tick saves.
         QFile::remove(backupPath());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(backupPath()), 5000);
-        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(2));
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(1));
     }
 
     // While the error box of a failed "Acum" or closing save is open, the
@@ -217,19 +251,23 @@ private slots:
     {
         QFETCH(bool, closing);
         TForm1 &w = open();
+        w.list()->appendEntries({TPhoneEntry{{"New", "1", "", "", "", ""}}});
         w.setAutosaveMinute(30);
         control<QAction>(w, "N1min1")->trigger();
         int ticksDuringBox = 0;
-        QStringList errorsDuringBox;
+        qsizetype boxesDuringBox = 0;
         bool first = true;
-        m_dialogs->onError = [&] {
+        // The failed close asks where the list goes; "Acum" shows the error.
+        const auto whileTheBoxIsOpen = [&] {
             if (!std::exchange(first, false))
                 return;
             QSignalSpy ticks(control<QTimer>(w, "Timer2"), &QTimer::timeout);
-            QTest::qWait(400);
-            ticksDuringBox = ticks.count();
-            errorsDuringBox = m_dialogs->errors;
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 2, 5000);
+            ticksDuringBox = int(ticks.count());
+            boxesDuringBox = m_dialogs->errors.size() + m_dialogs->choices.size();
         };
+        m_dialogs->onError = whileTheBoxIsOpen;
+        m_dialogs->onChoose = whileTheBoxIsOpen;
         {
             WritesFail failing;
             if (closing)
@@ -237,9 +275,11 @@ private slots:
             else
                 control<QAction>(w, "Acum1")->trigger();
             QVERIFY(ticksDuringBox > 0);
-            QCOMPARE(errorsDuringBox.size(), 1);
-            QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->errors.size() >= 2, 5000);
+            QCOMPARE(boxesDuringBox, 1);
+            QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->errors.size() + m_dialogs->choices.size() >= 2, 5000);
         }
+        m_dialogs->onError = nullptr;
+        m_dialogs->onChoose = nullptr;
         control<QAction>(w, "Oprit1")->trigger();
         QVERIFY(w.isVisible());
     }

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <new>
 #include <unistd.h>
 
@@ -38,6 +39,29 @@ class TestBadBook : public WindowTest {
         QByteArray bytes = threeEntries().bytes();
         bytes.replace("[Num entry]\r\n3\r\n", "[Num entry]\r\n" + count + "\r\n");
         return bytes;
+    }
+
+    // Rescue files and their note go to a data folder of the test's own.
+    [[nodiscard]] auto ownDataFolder()
+    {
+        auto data = std::make_shared<QTemporaryDir>();
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data->path()));
+        return qScopeGuard([data, oldData, oldCurrent] {
+            std::signal(SIGTERM, SIG_DFL);
+            std::signal(SIGHUP, SIG_DFL);
+            qputenv("XDG_DATA_HOME", oldData);
+            QDir::setCurrent(oldCurrent);
+        });
+    }
+    static QStringList rescueFiles()
+    {
+        const QDir dir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        QStringList paths;
+        for (const QString &name : dir.entryList({QStringLiteral("zorbel-*.ini")}, QDir::Files))
+            paths << dir.filePath(name);
+        return paths;
     }
 
 private slots:
@@ -133,7 +157,9 @@ private slots:
         QCOMPARE(readAll(keptPath()), bytes);
         QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("zorbel.ini.unread*")}, QDir::AllEntries),
                  QStringList{QStringLiteral("zorbel.ini.unread")});
-        QCOMPARE(readAll(dataPath() + QStringLiteral(".bak")), firstSave);
+        // The saves after the first changed nothing and wrote nothing.
+        QCOMPARE(readAll(dataPath()), firstSave);
+        QCOMPARE(readAll(dataPath() + QStringLiteral(".bak")), bytes);
     }
 
     // Loading that stops on something other than a bad line (memory that
@@ -165,21 +191,13 @@ private slots:
     }
 
     // A book whose folder takes no new file (one under /proc, which root
-    // cannot write either): said at start; a close shows the error and keeps
-    // the window; SIGTERM then puts the list in a rescue file in the user's
-    // data folder and ends; the next start, once, says where it is.
+    // cannot write either): said at start; a close asks where the list goes
+    // and, left alone, keeps the window; SIGTERM then puts the list in a
+    // rescue file in the user's data folder and ends; every later start
+    // names it and offers it, until it is taken.
     void unwritableFolderRescuedAtSessionEnd()
     {
-        QTemporaryDir data;
-        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
-        const QString oldCurrent = QDir::currentPath();
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-        const auto restore = qScopeGuard([&] {
-            std::signal(SIGTERM, SIG_DFL);
-            std::signal(SIGHUP, SIG_DFL);
-            qputenv("XDG_DATA_HOME", oldData);
-            QDir::setCurrent(oldCurrent);
-        });
+        const auto restore = ownDataFolder();
         const QString folder = QStringLiteral("/proc/self/fdinfo");
         const QString starting = QStringLiteral("Agenda nu va putea fi salvata: in dosarul ") + folder;
 
@@ -187,32 +205,101 @@ private slots:
         TForm1 *w = m_forms->form1.get();
         w->show();
         QVERIFY2(w->statusPanel(1).startsWith(starting), qPrintable(w->statusPanel(1)));
-        QVERIFY(m_dialogs->warnings.isEmpty());
+        QVERIFY(m_dialogs->questions.isEmpty());
         w->list()->appendEntries({TPhoneEntry{{"New", "1", "", "", "", ""}}});
 
         QVERIFY(!w->close());
-        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot create file ") + folder + "/zorbel.ini."});
+        QCOMPARE(m_dialogs->choices.size(), 1);
+        const QString failed = QStringLiteral("Cannot create file ") + folder + "/zorbel.ini. ";
+        QVERIFY2(m_dialogs->choices[0].contains(failed), qPrintable(m_dialogs->choices[0]));
+        QVERIFY(m_dialogs->errors.isEmpty());
         QSignalSpy closed(w, &TForm1::closed);
         saveAtSessionEnd(w);
         ::raise(SIGTERM);
         QTRY_COMPARE(closed.size(), 1);
-        QCOMPARE(m_dialogs->errors.size(), 1);  // no second box
-        const QDir rescueDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-        const QStringList rescued = rescueDir.entryList({QStringLiteral("zorbel-*.ini")}, QDir::Files);
+        QCOMPARE(m_dialogs->choices.size(), 1);  // no second box
+        QVERIFY(m_dialogs->errors.isEmpty());
+        const QStringList rescued = rescueFiles();
         QCOMPARE(rescued.size(), 1);
-        const QString rescue = rescueDir.filePath(rescued[0]);
-        QVERIFY2(rescue.startsWith(data.path()), qPrintable(rescue));
+        const QString rescue = rescued[0];
         QCOMPARE(fileLines(rescue).size(), bookFileLines(1));
         QCOMPARE(fileLines(rescue).at(32), QByteArray("New"));
 
+        // Named at every start until it is dealt with; a start with nothing
+        // changed writes no rescue file of its own.
+        m_dialogs->answer = false;
+        for (int start = 1; start <= 2; ++start) {
+            m_forms = std::make_unique<Forms>(folder);
+            m_forms->form1->show();
+            QCOMPARE(m_dialogs->questions.size(), start);
+            QVERIFY2(m_dialogs->questions.last().contains(rescue), qPrintable(m_dialogs->questions.last()));
+            QVERIFY(m_forms->form1->statusPanel(1).startsWith(starting));
+            QVERIFY(m_forms->form1->close());
+            QCOMPARE(m_dialogs->choices.size(), 1);
+            QCOMPARE(rescueFiles(), QStringList{rescue});
+        }
+    }
+
+    // The close of a list that cannot be saved where it lies asks what
+    // becomes of it: saved elsewhere (then the program ends, and the next
+    // start names the file), a rescue file (named, then the program ends),
+    // or nothing (the window stays: also Esc, and a cancelled file dialog).
+    void closeWhoseSaveFailedAsks_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("elsewhere");  // the file dialog's answer
+        QTest::addColumn<int>("where");          // 0 stays, 1 elsewhere, 2 rescue file
+        QTest::newRow("stay") << QList<int>{2} << QString() << 0;
+        QTest::newRow("the default") << QList<int>{} << QString() << 0;
+        QTest::newRow("elsewhere") << QList<int>{0} << QStringLiteral("copy.ini") << 1;
+        QTest::newRow("elsewhere, dialog cancelled") << QList<int>{0, 2} << QString() << 0;
+        QTest::newRow("elsewhere, no room there, then rescue")
+            << QList<int>{0, 1} << QStringLiteral("/proc/self/fdinfo/copy.ini") << 2;
+        QTest::newRow("rescue file") << QList<int>{1} << QString() << 2;
+    }
+    void closeWhoseSaveFailedAsks()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, elsewhere);
+        QFETCH(int, where);
+        const auto restore = ownDataFolder();
+        const QString folder = QStringLiteral("/proc/self/fdinfo");
+        m_forms = std::make_unique<Forms>(folder);
+        TForm1 *w = m_forms->form1.get();
+        w->show();
+        w->list()->appendEntries({TPhoneEntry{{"Kept", "1", "", "", "", ""}}});
+        m_dialogs->choiceAnswers = answers;
+        const QString chosen = elsewhere.startsWith('/') ? elsewhere : elsewherePath(elsewhere);
+        m_dialogs->replaceAnswer = elsewhere.isEmpty() ? QString() : chosen;
+        QSignalSpy closed(w, &TForm1::closed);
+
+        QCOMPARE(w->close(), where != 0);
+        QCOMPARE(closed.size(), where != 0 ? 1 : 0);
+        QCOMPARE(m_dialogs->choices.size(), qMax<qsizetype>(1, answers.size()));
+        QCOMPARE(m_dialogs->choiceButtons.first(),
+                 (QStringList{"Salveaza in &alta parte...", "&Fisier de salvare si inchide", "&Ramai"}));
+        QString left;
+        if (where == 1) {
+            left = chosen;
+            QVERIFY(m_dialogs->informations.isEmpty());
+        } else if (where == 2) {
+            QCOMPARE(rescueFiles().size(), 1);
+            left = rescueFiles()[0];
+            QCOMPARE(m_dialogs->informations.size(), 1);
+            QVERIFY2(m_dialogs->informations[0].contains(left), qPrintable(m_dialogs->informations[0]));
+        }
+        if (where == 0) {
+            QVERIFY(rescueFiles().isEmpty());
+            QVERIFY(w->isVisible());
+            return;
+        }
+        QCOMPARE(fileLines(left).at(32), QByteArray("Kept"));
+
+        m_dialogs->answer = false;
         m_forms = std::make_unique<Forms>(folder);
         m_forms->form1->show();
-        QCOMPARE(m_dialogs->warnings.size(), 1);
-        QVERIFY2(m_dialogs->warnings[0].contains(rescue), qPrintable(m_dialogs->warnings[0]));
-        QVERIFY(m_forms->form1->statusPanel(1).startsWith(starting));
-        m_forms = std::make_unique<Forms>(folder);
-        m_forms->form1->show();
-        QCOMPARE(m_dialogs->warnings.size(), 1);  // told once
+        QCOMPARE(m_dialogs->questions.size(), 1);
+        QVERIFY2(m_dialogs->questions[0].contains(left), qPrintable(m_dialogs->questions[0]));
     }
 
     // A backup that cannot be made (a folder in its place) does not stop the
@@ -329,7 +416,7 @@ private slots:
             control<QAction>(w, "Acum1")->trigger();
         }
 
-        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot create file ") + dataPath() + '.'});
+        QCOMPARE(m_dialogs->errors, QStringList{createFailure(dataPath(), EFBIG)});
         QVERIFY(w.isVisible());
         QCOMPARE(w.list()->count(), 2);
         QCOMPARE(readAll(dataPath()), old);

@@ -94,7 +94,15 @@ private slots:
         for (int c = 0; c < 6; ++c)
             QCOMPARE(control<ListView>(w, "ListView1")->columnWidth(c), book.values.at(4 + c));
 
+        // A close with nothing changed writes nothing; a change taken back
+        // writes the same bytes again, the old ones kept as the backup.
         QVERIFY(w.close());
+        QCOMPARE(readAll(dataPath()), book.bytes());
+        QVERIFY(!QFileInfo::exists(backupPath()));
+        TForm1 &again = open();
+        again.list()->setField(1, FieldPhone, "099");
+        again.list()->setField(1, FieldPhone, "");
+        QVERIFY(again.close());
         QCOMPARE(fileLines(dataPath()).size(), ThreeEntriesLines);
         QCOMPARE(readAll(dataPath()), book.bytes());
         QCOMPARE(readAll(backupPath()), book.bytes());
@@ -229,13 +237,27 @@ private slots:
         QVERIFY(w.isVisible());
     }
 
+    // A close whose save fails asks, with the system's reason, and by
+    // default the window stays; the files are as they were. A close with no
+    // entry changed since the book was read asks nothing: the book holds them.
+    void failedSaveKeepsTheWindowAndTheFiles_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("an entry removed") << true;
+        QTest::newRow("nothing changed") << false;
+    }
     void failedSaveKeepsTheWindowAndTheFiles()
     {
+        QFETCH(bool, changed);
         const QByteArray old = threeEntries().bytes();
         writeAll(dataPath(), old);
         writeAll(backupPath(), "previous backup");
         TForm1 &w = open();
         QSignalSpy closed(&w, &TForm1::closed);
+        if (changed)
+            w.list()->removeEntry(1);
+        // A width that differs from the book's, so a save is tried.
+        control<ListView>(w, "ListView1")->setColumnWidth(1, 77);
 
         bool closedNow;
         {
@@ -244,18 +266,23 @@ private slots:
             closedNow = w.close();
         }
 
-        QVERIFY(!closedNow);
-        QVERIFY(w.isVisible());
-        QCOMPARE(closed.count(), 0);
-        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot create file ") + dataPath() + "."});
+        QCOMPARE(closedNow, !changed);
+        QCOMPARE(closed.count(), changed ? 0 : 1);
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QCOMPARE(m_dialogs->choices.size(), changed ? 1 : 0);
         QCOMPARE(readAll(dataPath()), old);
         QCOMPARE(readAll(backupPath()), old);  // the backup needs no room of its own
         QDir dir(m_dir->path());
         QCOMPARE(dir.entryList(QDir::Files).size(), 2);  // no temporary file left behind
+        if (!changed)
+            return;
+        QVERIFY2(m_dialogs->choices[0].contains(createFailure(dataPath(), EFBIG)), qPrintable(m_dialogs->choices[0]));
+        QVERIFY(w.isVisible());
 
         // Once the cause is gone, closing saves and ends.
         QVERIFY(w.close());
         QCOMPARE(closed.count(), 1);
+        QCOMPARE(fileLines(dataPath()).size(), bookFileLines(2));
     }
 
     void windowShortcutsComeBeforeTheEditBoxes_data()
@@ -414,7 +441,9 @@ private slots:
         // The real program, copied into its own folder with a phone book.
         const QString exe = m_dir->filePath(QStringLiteral("carnetix"));
         QVERIFY(QFile::copy(QStringLiteral(CARNETIX_EXE), exe));
-        writeAll(dataPath(), threeEntries().bytes());
+        // Lines after the last entry: the save has something to write.
+        const QByteArray book = threeEntries().bytes() + "left over\r\n";
+        writeAll(dataPath(), book);
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -428,8 +457,8 @@ private slots:
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(readAll(backupPath()), threeEntries().bytes());
-        QCOMPARE(fileLines(dataPath()).size(), ThreeEntriesLines);
+        QCOMPARE(readAll(backupPath()), book);
+        QCOMPARE(readAll(dataPath()), threeEntries().bytes());
     }
 
     // The desktop session asking the program to save its data closes the
@@ -438,6 +467,7 @@ private slots:
     {
         writeBook(threeEntries());
         TForm1 &w = open();
+        w.list()->setField(0, FieldNote, "changed");
         saveAtSessionEnd(&w);
         QSignalSpy closed(&w, &TForm1::closed);
         auto *manager = qGuiApp->findChild<QSessionManager *>();
@@ -446,7 +476,7 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(!w.isVisible());
         QCOMPARE(readAll(backupPath()), threeEntries().bytes());
-        QCOMPARE(fileLines(dataPath()).size(), ThreeEntriesLines);
+        QCOMPARE(fileLines(dataPath()).value(37), QByteArray("changed"));
         // This process keeps no handler that would outlive the window.
         ::signal(SIGTERM, SIG_DFL);
         ::signal(SIGHUP, SIG_DFL);

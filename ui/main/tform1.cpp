@@ -113,11 +113,11 @@ void onRowSelectionChanged(QItemSelectionModel *model, QObject *context, std::fu
 TForm1::TForm1(const QString &programFolder, QWidget *parent)
     : QMainWindow(parent)
     , m_programFolder(programFolder)
-    , m_file(programFolder)
+    , m_book(programFolder)
     , m_list(new PhoneList(this))
     , m_filter(new FilterList(this))
     , m_history(new ListHistory(m_list, this))
-    , m_sync(new SyncController(m_list, m_history, m_file.dataPath(), std::make_unique<KeychainPasswordStore>(), this))
+    , m_sync(new SyncController(m_list, m_history, m_book.file().dataPath(), std::make_unique<KeychainPasswordStore>(), this))
 {
     setObjectName(QStringLiteral("Form1"));
     setFont(tahoma());

@@ -19,7 +19,7 @@
 //   PopupMenu2     the filter pane's pop-up (Inchide1 clears the filter box)
 //   Timer1         fits the note column once, Timer2 autosave
 
-#include "core/phonebookfile.h"
+#include "core/openbook.h"
 #include "core/textlines.h"
 #include "lang/texttable.h"
 #include "ui/main/windowplace.h"
@@ -171,6 +171,8 @@ private:
     void HTTPConnect();
     // Contacts in and out.
     void Importa1Click();
+    // Imports a file through the same steps as the menu item, after its dialog.
+    void importFile(const QString &path);
     void Exporta1Click();
 
     // Controls, named as the program's design names them.
@@ -259,7 +261,6 @@ private:
     void restoreLanguage(int value, std::string_view text) override;
     void reportFault(const Fault &fault) override;
     void appendEntries(EntryStore &&entries) override;
-    void entriesLeftUnread() override { m_keepAsidePending = true; }
 
     void buildControls();
     void buildMenus();
@@ -280,6 +281,8 @@ private:
     void applyMoreTexts(const TextTable &texts);
     // Runs a saver in the guard; ticks skip while it or its error box runs.
     bool saveGuarded(void (TForm1::*saver)());
+    bool saveAtClose();  // false: the window stays
+    bool askWhereTheListGoes(const QString &reason);
     bool saveOrRescue();
     void announceAtStart();  // a rescue file of the last run; a folder that takes no files
     void noteMissingBackup();
@@ -296,7 +299,7 @@ private:
     void showFilterPane(bool show);
 
     QString m_programFolder;
-    PhoneBookFile m_file;
+    OpenBook m_book;
     PhoneList *m_list;
     FilterList *m_filter;
     ListHistory *m_history;
@@ -314,9 +317,6 @@ private:
     bool m_shown = false;
     bool m_centreAfterShow = false;
     bool m_noteAutoSize = false;
-    bool m_keepAsidePending = false;
-    // Until the phone book has been read, the list is not the book: no save.
-    bool m_loaded = false;
     bool m_saveFaultShowing = false;
     bool m_sessionEnding = false;  // a save, or the error box of its failure, is under way
     TextTable m_texts;  // the texts past the fixed lines, as applied

@@ -39,10 +39,7 @@ void TForm1::setVisible(bool visible)
         // A start-up that stopped before the book was read (out of memory
         // in an earlier step, say) must not leave saving off for good: the
         // file goes aside before the first save, as after a partial read.
-        if (!m_loaded) {
-            m_loaded = true;
-            m_keepAsidePending = true;
-        }
+        m_book.loadSkipped();
         guarded([this] { announceAtStart(); });
         QMainWindow::setVisible(true);
         fitToFrame();
@@ -128,22 +125,10 @@ void TForm1::FormShow()
 
 void TForm1::loadPhoneBook()
 {
-    if (!m_file.exists()) {
+    if (!m_book.load(*this, *m_list)) {
         m_centreAfterShow = true;
-        m_loaded = true;
         return;
     }
-    try {
-        m_file.load(*this);
-    } catch (...) {
-        // Whatever stopped it (a bad line, out of memory), the list now
-        // lacks entries the file holds: the file goes aside before the
-        // first save can replace it.
-        m_keepAsidePending = true;
-        m_loaded = true;
-        throw;
-    }
-    m_loaded = true;
     if (m_list->count() > 0) {
         const QModelIndex top = ListView1->indexAt(QPoint(0, 0));
         m_list->selectRow(top.isValid() ? top.row() : 0);
@@ -205,17 +190,18 @@ void TForm1::appendEntries(EntryStore &&entries)
 void TForm1::FormClose()
 {
     showFilterPane(false);
-    // A close while a start-up message box is open comes before the entries
-    // are read: the file on disk is the only full copy.
-    if (!m_loaded)
+    // Before the entries are read (a close while a start-up box is open)
+    // the file on disk is the only full copy, and nothing is written.
+    switch (m_book.save(currentState(), *m_list)) {
+    case OpenBook::SaveResult::NotLoaded:
         return;
-    const PhoneBookState state = currentState();
-    if (m_keepAsidePending) {
-        m_file.keepAside();
-        m_keepAsidePending = false;
-    }
-    if (!m_file.save(state, *m_list))
+    case OpenBook::SaveResult::WrittenWithoutBackup:
         noteMissingBackup();
+        break;
+    case OpenBook::SaveResult::Written:
+    case OpenBook::SaveResult::Unchanged:
+        break;
+    }
     m_sync->bookSaved();
 }
 

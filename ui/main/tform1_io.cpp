@@ -26,6 +26,12 @@ void TForm1::Importa1Click()
     if (path.isEmpty())
         return;
     m_contactFolder = QFileInfo(path).absolutePath();
+    importFile(path);
+}
+
+void TForm1::importFile(const QString &path)
+{
+    namespace L = TextLine;
     // A bad file stops here, before the list is touched; so does Cancel.
     std::optional<ContactRead> read;
     try {
