@@ -12,7 +12,7 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "&Importa...",
     "&Exporta...",
     "Importa contacte",
-    "Contacte|*.vcf;*.vcard;*.csv|AllFiles|*",
+    "Contacte|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|AllFiles|*",
     "Exporta contacte",
     "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv",
     "Anuleaza",
@@ -72,6 +72,7 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "Serverul a raspuns altfel decat se astepta (%1).",
     "Contul nu are nicio agenda.",
     "sincronizarea",
+    "Agenda se termina prea devreme sau este deteriorata: au fost citite doar intrarile complete de dinainte.",
 };
 
 } // namespace

@@ -73,7 +73,8 @@ inline constexpr int SyncCancelled = 109;
 inline constexpr int SyncProtocol = 110;
 inline constexpr int SyncNoAddressBook = 111;
 inline constexpr int WhatSync = 112;  // what an undone sync is called
-inline constexpr int End = 113;             // one past the last line the program reads
+inline constexpr int ImportBookDamaged = 113;  // the import's summary box: a phone book cut short
+inline constexpr int End = 114;             // one past the last line the program reads
 } // namespace TextLine
 
 // The texts of the lines from TextLine::Count on: a language file's, or the

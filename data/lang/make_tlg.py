@@ -31,7 +31,7 @@ ENGLISH = [
     + WEB + " for the latest news and lots of other cool stuff.",  # 43
     "Now", "Every...", "Off", "Sort...", "By name", "Unsorted",   # 44-49
     "&Import...", "&Export...",                                    # 50-51 File menu
-    "Import contacts", "Contacts|*.vcf;*.vcard;*.csv|All files|*",  # 52-53 import dialog
+    "Import contacts", "Contacts|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|All files|*",  # 52-53 import dialog
     "Export contacts", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv",                # 54-55 export dialog
     "Undo", "Redo",                                                # 56-57 Manager menu
     "add", "edit", "delete", "move", "sort", "import",             # 58-63 what is undone
@@ -84,6 +84,7 @@ ENGLISH = [
     "The server answered unexpectedly (%1).",
     "The account has no address book.",
     "sync",
+    "The phone book ends early or is damaged: only the complete entries before that were read.",  # 113 import summary
 ]
 
 ROMANA = [
@@ -111,7 +112,7 @@ ROMANA = [
     "De asemenea, poţi vizita " + WEB + " pentru ultimile noutăţi şi multe alte chestii klumea.",
     "Acum", "La fiecare...", "Oprit", "Sortare...", "După nume", "Fără sortare",
     "&Importă...", "&Exportă...",
-    "Importă contacte", "Contacte|*.vcf;*.vcard;*.csv|Toate fişierele|*",
+    "Importă contacte", "Contacte|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|Toate fişierele|*",
     "Exportă contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv",
     "Anulează", "Refă",
     "adăugarea", "editarea", "ştergerea", "mutarea", "sortarea", "importul",
@@ -163,11 +164,12 @@ ROMANA = [
     "Serverul a răspuns altfel decât se aştepta (%1).",
     "Contul nu are nicio agendă.",
     "sincronizarea",
+    "Agenda se termină prea devreme sau este deteriorată: au fost citite doar intrările complete de dinainte.",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 113, (name, len(lines))
+    assert len(lines) == 114, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)
