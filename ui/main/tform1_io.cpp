@@ -1,4 +1,4 @@
-// Contacts in and out of the main list: vCard and CSV files.
+// Contacts in and out of the main list: vCard and CSV files, and phone books.
 #include "ui/main/tform1.h"
 
 #include "core/phonelist.h"
@@ -26,6 +26,11 @@ void TForm1::Importa1Click()
     if (path.isEmpty())
         return;
     m_contactFolder = QFileInfo(path).absolutePath();
+    importFile(path);
+}
+
+void TForm1::importFile(const QString &path)
+{
     // A bad file stops here, before the list is touched; so does Cancel.
     std::optional<ContactRead> read;
     try {
