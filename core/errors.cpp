@@ -39,6 +39,7 @@ ConvertError::ConvertError(std::string_view text)
 
 ListIndexError::ListIndexError(long long index)
     : Fault(QStringLiteral("List index out of bounds (") + QString::number(index) + QLatin1Char(')'))
+    , m_index(index)
 {
 }
 

@@ -48,6 +48,11 @@ public:
 class ListIndexError : public Fault {
 public:
     explicit ListIndexError(long long index);
+    // The line that was missing.
+    long long index() const { return m_index; }
+
+private:
+    long long m_index;
 };
 
 // The error box's text: a full stop is added when the message is not empty

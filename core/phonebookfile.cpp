@@ -97,16 +97,18 @@ void readPhoneBook(ByteBuffer bytes, PhoneBookTarget &target)
         return head[index];
     };
 
-    for (int l = BookLine::Left; l <= BookLine::FirstFilterColumn + 1; ++l)
-        target.applyValue(l, toInteger(line(std::size_t(l))));
+    if (target.readsWindowValues()) {
+        for (int l = BookLine::Left; l <= BookLine::FirstFilterColumn + 1; ++l)
+            target.applyValue(l, toInteger(line(std::size_t(l))));
 
-    const std::string_view langText = line(BookLine::LangIndex);
-    const int langIndex = toInteger(langText);
-    try {
-        target.restoreLanguage(langIndex, langText);
-    } catch (const Fault &fault) {
-        // The entries must still reach the list, or the next save loses them.
-        target.reportFault(fault);
+        const std::string_view langText = line(BookLine::LangIndex);
+        const int langIndex = toInteger(langText);
+        try {
+            target.restoreLanguage(langIndex, langText);
+        } catch (const Fault &fault) {
+            // The entries must still reach the list, or the next save loses them.
+            target.reportFault(fault);
+        }
     }
 
     const int count = toInteger(line(BookLine::EntryCount));
@@ -161,6 +163,37 @@ void readPhoneBook(ByteBuffer bytes, PhoneBookTarget &target)
     target.appendEntries(EntryStore());
     if (more)
         target.entriesLeftUnread();
+}
+
+// The header line is decoration that a hand-edited file may change, so a
+// book is known by its structure: in the text before any NUL (as the reader
+// takes it), lines 1..14 (window values, language) and 30 (the count) follow
+// the file's number rules, all but one of them at most, so that a damaged
+// book is still taken for one; and line 29 is "[Num entry]" or line 31 (the
+// first marker) begins with "Entry #", as the writer makes them. Every book
+// the writer makes passes; a CSV or a vCard has neither fourteen numbers on
+// its lines 1..14 nor one of those two lines in its place.
+bool looksLikePhoneBook(std::string_view bytes)
+{
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos)
+        bytes = bytes.substr(0, nul);
+    PlainLineScanner lines(bytes.data(), bytes.size());
+    int notNumbers = 0;
+    bool markedAsWritten = false;
+    std::size_t start = 0;
+    std::size_t length = 0;
+    for (int index = 0; index <= BookLine::FirstEntry; ++index) {
+        const bool present = lines.next(start, length);
+        const std::string_view text = present ? bytes.substr(start, length) : std::string_view();
+        const bool numberLine = (index >= BookLine::Left && index <= BookLine::LangIndex) || index == BookLine::EntryCount;
+        if (numberLine && (!present || !parseInteger(text)) && ++notNumbers > 1)
+            return false;
+        if (index == BookLine::EntryHeading)
+            markedAsWritten = present && text == EntryHeadingText;
+        else if (index == BookLine::FirstEntry)
+            markedAsWritten = markedAsWritten || (present && text.starts_with(EntryMarkerText));
+    }
+    return markedAsWritten;
 }
 
 namespace {
@@ -235,7 +268,7 @@ public:
     }
 
 private:
-    static constexpr std::string_view Marker = "Entry #";
+    static constexpr std::string_view Marker = EntryMarkerText;
     static constexpr std::string_view Tail = " ******************************\r\n";
     static constexpr std::size_t MaxDigits = 19;
     static constexpr std::size_t DigitsEnd = Marker.size() + MaxDigits;

@@ -36,6 +36,7 @@ static_assert(FirstListColumn + FieldCount == FilterPaneWidth, "one width line p
 
 inline constexpr char BookHeader[] = "[Carnetix phone book]";
 inline constexpr char EntryHeadingText[] = "[Num entry]";
+inline constexpr char EntryMarkerText[] = "Entry #";  // then the entry's number
 
 // Everything the saver writes besides the entries, in file order.
 struct PhoneBookState {
@@ -55,6 +56,9 @@ struct PhoneBookState {
 class PhoneBookTarget {
 public:
     virtual ~PhoneBookTarget() = default;
+    // False for a target that wants the entries only (an import): the window
+    // values and the language are then neither read nor checked.
+    virtual bool readsWindowValues() const { return true; }
     // line is one of BookLine::Left .. BookLine::FirstFilterColumn + 1.
     virtual void applyValue(int line, int value) = 0;
     // The saved language: value is the number read, text the line as written.
@@ -81,6 +85,10 @@ inline void readPhoneBook(std::string_view bytes, PhoneBookTarget &target)
     copy.append(bytes.data(), bytes.size());
     readPhoneBook(std::move(copy), target);
 }
+
+// Whether the bytes are a phone book in the program's layout, judged by the
+// lines before the entries alone; cheap, whatever the size.
+bool looksLikePhoneBook(std::string_view bytes);
 
 // The file's text for the state and the rows of the list, top row first.
 std::string phoneBookText(const PhoneBookState &state, const PhoneList &list);

@@ -3,6 +3,7 @@
 #include "lang/texttable.h"
 
 #include "core/filebytes.h"
+#include "core/phonebookfile.h"
 #include "core/phonelist.h"
 #include "core/atomicfile.h"
 #include "core/textlines.h"
@@ -102,6 +103,51 @@ std::uint64_t entryHash(const TPhoneEntry &e)
     return entryHash([&e](int f) { return std::string_view(e.fields[f]); });
 }
 
+// Keeps the entries of a book and nothing else: an import never takes the
+// window's place or a language from a file.
+class EntriesOnly : public PhoneBookTarget {
+public:
+    bool readsWindowValues() const override { return false; }
+    void applyValue(int, int) override {}
+    void restoreLanguage(int, std::string_view) override {}
+    void reportFault(const Fault &) override {}
+    void appendEntries(EntryStore &&entries) override { store = std::move(entries); }
+    void entriesLeftUnread() override { leftUnread = true; }
+
+    EntryStore store;
+    bool leftUnread = false;
+};
+
+// The book's fields are already code-page bytes: they pass as they are.
+ContactRead readBookEntries(std::string_view bytes, ImportProgress *progress)
+{
+    EntriesOnly target;
+    ContactRead read;
+    std::size_t complete = std::size_t(-1);
+    try {
+        readPhoneBook(bytes, target);
+    } catch (const ListIndexError &e) {
+        // The reader keeps an entry the file ends inside; the import does
+        // not. Entry k's lines begin with its name at FirstEntry + 1 + 7k.
+        const long long first = BookLine::FirstEntry + 1;
+        complete = e.index() < first ? 0 : std::size_t((e.index() - first) / BookLine::LinesPerEntry);
+        read.damaged = true;
+    } catch (const Fault &) {
+        read.damaged = true;  // the count is no number
+    }
+    read.damaged = read.damaged || target.leftUnread;
+    const EntryStore &store = target.store;
+    const std::size_t count = std::min(store.count(), complete);
+    read.entries.reserve(count);
+    std::size_t steps = 0;
+    for (std::size_t row = 0; row < count; ++row) {
+        reportProgress(progress, steps, row, count);
+        read.entries.push_back(store.entry(row));
+    }
+    read.transliterated.assign(read.entries.size(), false);
+    return read;
+}
+
 } // namespace
 
 std::string readContactFile(const QString &path)
@@ -119,6 +165,9 @@ std::string readContactFile(const QString &path)
 
 ContactRead readContacts(std::string_view bytes, ImportProgress *progress)
 {
+    // Before any conversion: a book's bytes are its fields.
+    if (looksLikePhoneBook(bytes))
+        return readBookEntries(bytes, progress);
     std::string converted;
     if (const Utf16 form = utf16Form(bytes); form != Utf16::None) {
         converted = utf8OfUtf16(bytes, form);
@@ -138,6 +187,7 @@ ImportSummary appendImported(PhoneList &list, ContactRead &&read)
     ImportSummary summary;
     summary.emptySkipped = read.emptySkipped;
     summary.cut = read.cut;
+    summary.damaged = read.damaged;
     summary.encoding = read.encoding;
     summary.headerless = read.headerless;
     summary.shortened = read.shortened;
@@ -210,6 +260,8 @@ QString importReport(const ImportSummary &s, const TextTable &texts)
         lines << texts.text(L::ImportEmptySkipped).arg(s.emptySkipped);
     if (s.cut)
         lines << texts.text(L::ImportCut);
+    if (s.damaged)
+        lines << texts.text(L::ImportBookDamaged);
     return lines.join(QLatin1Char('\n'));
 }
 

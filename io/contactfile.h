@@ -19,9 +19,10 @@ inline constexpr qint64 MaxContactFileSize = 64 * 1024 * 1024;
 // ImportError when it is too large.
 std::string readContactFile(const QString &path);
 
-// Reads a file by its content: a vCard has a line BEGIN:VCARD among its
-// first lines, anything else is tried as CSV; UTF-16 is known with or
-// without its byte order mark. Throws ImportError for binary data and for text that
+// Reads a file by its content: a Carnetix phone book (the program's own
+// file, its backup or a copy) by its structure, its entries byte for byte;
+// a vCard has a line BEGIN:VCARD among its first lines; anything else is
+// tried as CSV; UTF-16 is known with or without its byte order mark. Throws ImportError for binary data and for text that
 // is neither.
 // With a progress, a reader says how far it got and stops (ImportCancelled)
 // when asked to.
@@ -34,6 +35,7 @@ struct ImportSummary {
     qsizetype transliterated = 0;  // added entries with letters written the nearest way
     qsizetype shortened = 0;
     bool cut = false;
+    bool damaged = false;  // a phone book that ended early or is damaged
     QString encoding;
     bool headerless = false;
 };

@@ -42,6 +42,10 @@ struct ContactRead {
     // The file ended inside a card or a quoted field; what came before it
     // is in entries.
     bool cut = false;
+    // A phone book that ended before its count of entries, or whose count
+    // is no number or too small for the entries that follow it; the
+    // complete entries before that are in entries.
+    bool damaged = false;
     // The character set the text was read in when it was not UTF-8 (or
     // ASCII) but found by looking at the bytes: "windows-1251", "Shift_JIS".
     QString encoding;

@@ -73,15 +73,16 @@ inline constexpr int SyncCancelled = 109;
 inline constexpr int SyncProtocol = 110;
 inline constexpr int SyncNoAddressBook = 111;
 inline constexpr int WhatSync = 112;  // what an undone sync is called
-inline constexpr int SaveFailedAtClose = 113;  // %1 the fault; the close's question and its buttons
-inline constexpr int SaveElsewhereButton = 114;
-inline constexpr int RescueButton = 115;
-inline constexpr int StayButton = 116;
-inline constexpr int SaveElsewhereTitle = 117;  // the file dialog of "save elsewhere"
-inline constexpr int SaveElsewhereFilter = 118;
-inline constexpr int RescuedAtClose = 119;  // %1 the rescue file
-inline constexpr int ImportLeftQuestion = 120;  // after RescuedAtStart
-inline constexpr int End = 121;             // one past the last line the program reads
+inline constexpr int ImportBookDamaged = 113;  // the import's summary box: a phone book cut short
+inline constexpr int SaveFailedAtClose = 114;  // %1 the fault; the close's question and its buttons
+inline constexpr int SaveElsewhereButton = 115;
+inline constexpr int RescueButton = 116;
+inline constexpr int StayButton = 117;
+inline constexpr int SaveElsewhereTitle = 118;  // the file dialog of "save elsewhere"
+inline constexpr int SaveElsewhereFilter = 119;
+inline constexpr int RescuedAtClose = 120;  // %1 the rescue file
+inline constexpr int ImportLeftQuestion = 121;  // after RescuedAtStart
+inline constexpr int End = 122;             // one past the last line the program reads
 } // namespace TextLine
 
 // The texts of the lines from TextLine::Count on: a language file's, or the

@@ -19,6 +19,7 @@ FocusEdit::FocusEdit(OnFocus rule, QWidget *parent)
 
 void FocusEdit::focusInEvent(QFocusEvent *event)
 {
+    forgetSelection();
     const int caret = cursorPosition();
     const bool hadSelection = hasSelectedText();
     QLineEdit::focusInEvent(event);
@@ -29,6 +30,19 @@ void FocusEdit::focusInEvent(QFocusEvent *event)
         deselect();
         setCursorPosition(caret);
     }
+}
+
+void FocusEdit::focusOutEvent(QFocusEvent *event)
+{
+    m_leftStart = hasSelectedText() ? selectionStart() : -1;
+    m_leftLength = selectionLength();
+    QLineEdit::focusOutEvent(event);
+}
+
+void FocusEdit::selectAsLeft()
+{
+    if (!hasFocus() && m_leftStart >= 0 && m_leftStart + m_leftLength <= int(text().size()))
+        setSelection(m_leftStart, m_leftLength);
 }
 
 QValidator::State FieldTextValidator::validate(QString &input, int &pos) const

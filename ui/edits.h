@@ -16,11 +16,21 @@ public:
     };
     explicit FocusEdit(OnFocus rule, QWidget *parent = nullptr);
 
+    // QLineEdit drops its selection when it loses the focus; a button that
+    // takes no focus acts on the box later. Selects again what was selected
+    // when the box last lost the focus, unless the box has the focus now or
+    // forgetSelection() came since.
+    void selectAsLeft();
+    void forgetSelection() { m_leftStart = -1; }
+
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     OnFocus m_rule;
+    int m_leftStart = -1;  // the selection when the focus left, -1 for none
+    int m_leftLength = 0;
 };
 
 // Keeps a box's text fit to be a field, whatever way it arrives (typed,

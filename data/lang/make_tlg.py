@@ -31,7 +31,7 @@ ENGLISH = [
     + WEB + " for the latest news and lots of other cool stuff.",  # 43
     "Now", "Every...", "Off", "Sort...", "By name", "Unsorted",   # 44-49
     "&Import...", "&Export...",                                    # 50-51 File menu
-    "Import contacts", "Contacts|*.vcf;*.vcard;*.csv|All files|*",  # 52-53 import dialog
+    "Import contacts", "Contacts|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|All files|*",  # 52-53 import dialog
     "Export contacts", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv",                # 54-55 export dialog
     "Undo", "Redo",                                                # 56-57 Manager menu
     "add", "edit", "delete", "move", "sort", "import",             # 58-63 what is undone
@@ -84,13 +84,14 @@ ENGLISH = [
     "The server answered unexpectedly (%1).",
     "The account has no address book.",
     "sync",
-    "The phone book could not be saved: %1 What becomes of the list?",  # 113-116 a close whose save failed
+    "The phone book ends early or is damaged: only the complete entries before that were read.",  # 113 import summary
+    "The phone book could not be saved: %1 What becomes of the list?",  # 114-117 a close whose save failed
     "Save &elsewhere...",
     "&Rescue file and close",
     "&Stay",
-    "Save the phone book as", "Carnetix phone book|*.ini|All files|*",  # 117-118
-    "The list was put in %1. The next start offers to import it.",  # 119
-    "Import it now? (No: asked again at the next start.)",  # 120 after 78
+    "Save the phone book as", "Carnetix phone book|*.ini|All files|*",  # 118-119
+    "The list was put in %1. The next start offers to import it.",  # 120
+    "Import it now? (No: asked again at the next start.)",  # 121 after 78
 ]
 
 ROMANA = [
@@ -118,7 +119,7 @@ ROMANA = [
     "De asemenea, poţi vizita " + WEB + " pentru ultimile noutăţi şi multe alte chestii klumea.",
     "Acum", "La fiecare...", "Oprit", "Sortare...", "După nume", "Fără sortare",
     "&Importă...", "&Exportă...",
-    "Importă contacte", "Contacte|*.vcf;*.vcard;*.csv|Toate fişierele|*",
+    "Importă contacte", "Contacte|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|Toate fişierele|*",
     "Exportă contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv",
     "Anulează", "Refă",
     "adăugarea", "editarea", "ştergerea", "mutarea", "sortarea", "importul",
@@ -170,6 +171,7 @@ ROMANA = [
     "Serverul a răspuns altfel decât se aştepta (%1).",
     "Contul nu are nicio agendă.",
     "sincronizarea",
+    "Agenda se termină prea devreme sau este deteriorată: au fost citite doar intrările complete de dinainte.",
     "Agenda nu a putut fi salvată: %1 Ce faci cu lista?",
     "Salvează în &altă parte...",
     "&Fişier de salvare şi închide",
@@ -182,7 +184,7 @@ ROMANA = [
 
 
 def write(name, lines):
-    assert len(lines) == 121, (name, len(lines))
+    assert len(lines) == 122, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

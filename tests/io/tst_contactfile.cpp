@@ -1,5 +1,6 @@
 #include "iotest.h"
 #include "../common.h"
+#include "core/phonebookfile.h"
 #include "core/phonelist.h"
 #include "io/contactfile.h"
 #include "io/vcard.h"
@@ -28,6 +29,8 @@ private slots:
     void byContent_data();
     void byContent();
     void badFiles();
+    void phoneBooks_data();
+    void phoneBooks();
     void duplicates_data();
     void duplicates();
     void sortedAfterwardsWhenAutomatic();
@@ -254,6 +257,121 @@ void TestContactFile::badFiles()
     QVERIFY_THROWS_EXCEPTION(ImportError, readContacts(std::string_view("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)));
     QVERIFY_THROWS_EXCEPTION(ImportError, readContacts("\x01\x02\x03\x04\x05\x06 Name\x07\x08\n"));
     QVERIFY_THROWS_EXCEPTION(ImportError, readContacts("just a letter\nto a friend\n"));
+}
+
+namespace {
+
+// A book as the program's writer makes it.
+QByteArray bookText(const std::vector<TPhoneEntry> &entries)
+{
+    PhoneList list;
+    list.appendEntries(std::vector<TPhoneEntry>(entries));
+    PhoneBookState state;
+    state.width = 640;
+    state.height = 480;
+    state.langIndex = 2;
+    return QByteArray::fromStdString(phoneBookText(state, list));
+}
+
+// The book's lines (CR LF) with one replaced, or cut to the first n.
+QByteArray withLine(const QByteArray &book, int index, const QByteArray &text)
+{
+    QList<QByteArray> lines = book.split('\n');
+    lines[index] = text + '\r';
+    return lines.join('\n');
+}
+
+QByteArray firstLines(const QByteArray &book, int n)
+{
+    return book.split('\n').mid(0, n).join('\n') + '\n';
+}
+
+} // namespace
+
+// A Carnetix phone book (the program's file, its backup, a copy kept aside
+// or a rescue file) is known by its lines, not its name or header, and its
+// entries arrive byte for byte; the import's rule for identical entries
+// holds. A damaged book gives its complete entries and says so. Files of
+// other kinds that look a little like one are not taken for one.
+void TestContactFile::phoneBooks_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<Fields>>("added");
+    QTest::addColumn<int>("identical");
+    QTest::addColumn<bool>("damaged");
+
+    std::string high;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high += char(b);
+    const QByteArray highBytes = QByteArray::fromStdString(high);
+    const QList<Fields> odd{
+        {" Ana  Pop ", " 021 555", "", "\t", "Str. Mare 1, Bra\xBAov ", "  "},
+        {highBytes, "1", "", "", "", highBytes},
+        {"", "only a phone", "", "", "", ""},
+        {"", "", "", "", "", ""},
+        {"Ion", "=1+1", "\"q\"", "a;b,c", "BEGIN:VCARD", "END:VCARD"},
+    };
+    std::vector<TPhoneEntry> entries;
+    for (const Fields &f : odd)
+        entries.push_back(entryOf(f));
+    entries.push_back(entryOf(odd[1]));                              // twice in the book
+    entries.push_back(entryOf({"Ana", "1", "", "", "", "old"}));    // already in the list
+    const QByteArray book = bookText(entries);
+    const int lines = int(book.count('\n'));
+    QCOMPARE(lines, BookLine::FirstEntry + BookLine::LinesPerEntry * int(entries.size()));
+
+    QTest::newRow("written by the program") << book << odd << 2 << false;
+    QTest::newRow("no entries") << bookText({}) << QList<Fields>{} << 0 << false;
+    QTest::newRow("hand-edited header and empty lines")
+        << withLine(withLine(book, 0, "Agenda mea, scrisa de mana"), 20, "nota") << odd << 2 << false;
+    QTest::newRow("marker heading changed") << withLine(book, BookLine::EntryHeading, "[entries]") << odd << 2 << false;
+    QTest::newRow("line feeds only") << QByteArray(book).replace("\r\n", "\n") << odd << 2 << false;
+    QTest::newRow("a window value is no number") << withLine(book, 3, "wide") << odd << 2 << false;
+    QTest::newRow("count larger than the entries present")
+        << withLine(bookText({entryOf({"A", "1"}), entryOf({"B", "2"})}), BookLine::EntryCount, "5")
+        << QList<Fields>{{"A", "1", "", "", "", ""}, {"B", "2", "", "", "", ""}} << 0 << true;
+    QTest::newRow("ends inside an entry")
+        << firstLines(book, BookLine::FirstEntry + BookLine::LinesPerEntry * 2 + 3) << odd.mid(0, 2) << 0 << true;
+    QTest::newRow("count is no number") << withLine(book, BookLine::EntryCount, "seven") << QList<Fields>{} << 0
+                                        << true;
+    QTest::newRow("count 0, entries after it") << withLine(book, BookLine::EntryCount, "0") << QList<Fields>{} << 0
+                                               << true;
+
+    // A one-column list of numbers: lines 1..14 and 30 are numbers.
+    QByteArray numbers = "Phone\r\n";
+    QList<Fields> phones;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray phone = "07220000" + QByteArray::number(10 + i);
+        numbers += phone + "\r\n";
+        phones << Fields{"", phone, "", "", "", ""};
+    }
+    QTest::newRow("CSV of numbers") << numbers << phones << 0 << false;
+    QByteArray cards;
+    QList<Fields> people;
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray name = "P" + QByteArray::number(i);
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nEND:VCARD\r\n";
+        people << Fields{name, "", "", "", "", ""};
+    }
+    QTest::newRow("vCard") << cards << people << 0 << false;
+}
+
+void TestContactFile::phoneBooks()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<Fields>, added);
+    QFETCH(int, identical);
+    QFETCH(bool, damaged);
+    PhoneList list;
+    list.appendEntries({entryOf({"Ana", "1", "", "", "", "old"})});
+    const ImportSummary s = appendImported(list, readContacts(std::string_view(file.constData(), std::size_t(file.size()))));
+    QList<Fields> got;
+    for (int row = 1; row < list.count(); ++row)
+        got << fieldsOf(list.entry(row));
+    QCOMPARE(got, added);
+    QCOMPARE(s.identical, identical);
+    QCOMPARE(s.transliterated, 0);
+    QCOMPARE(importReport(s, TextTable()).contains(QStringLiteral("deteriorat")), damaged);
 }
 
 // Only a contact whose six fields all equal an entry's (in the list or

@@ -238,6 +238,16 @@ private slots:
             QCOMPARE(m_dialogs->choices.size(), 1);
             QCOMPARE(rescueFiles(), QStringList{rescue});
         }
+        // Yes imports it, whole, and it is not named again.
+        m_dialogs->answer = true;
+        m_forms = std::make_unique<Forms>(folder);
+        m_forms->form1->show();
+        QCOMPARE(m_dialogs->questions.size(), 3);
+        QCOMPARE(names(*m_forms->form1->list()), QStringList{"New"});
+        QCOMPARE(m_forms->form1->list()->entry(0).fields[FieldPhone], "1");
+        m_forms = std::make_unique<Forms>(folder);
+        m_forms->form1->show();
+        QCOMPARE(m_dialogs->questions.size(), 3);
     }
 
     // The close of a list that cannot be saved where it lies asks what

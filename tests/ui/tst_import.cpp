@@ -55,6 +55,7 @@ private slots:
     void badFiles_data();
     void badFiles();
     void cutFile();
+    void phoneBook();
     void longImportStopped_data();
     void longImportStopped();
     void boxSaysHowItWasRead_data();
@@ -76,7 +77,7 @@ void TestImport::textsFollowTheLanguage_data()
                              << QStringList{"&Import...",
                                             "&Export...",
                                             "Import contacts",
-                                            "Contacts|*.vcf;*.vcard;*.csv|All files|*",
+                                            "Contacts|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|All files|*",
                                             "Export contacts",
                                             "Entries added: 2",
                                             "Undo import",
@@ -88,7 +89,7 @@ void TestImport::textsFollowTheLanguage_data()
         << QStringList{"&Importa...",
                        "&Exporta...",
                        "Importa contacte",
-                       "Contacte|*.vcf;*.vcard;*.csv|AllFiles|*",
+                       "Contacte|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|AllFiles|*",
                        "Exporta contacte",
                        "Intrari adaugate: 2",
                        "Anuleaza importul",
@@ -262,7 +263,7 @@ void TestImport::samples()
     control<QAction>(w, "Importa1")->trigger();
     QCOMPARE(m_dialogs->openRequests.size(), 1);
     QCOMPARE(m_dialogs->openRequests[0],
-             (QStringList{"Importa contacte", "Contacte|*.vcf;*.vcard;*.csv|AllFiles|*", QDir::homePath()}));
+             (QStringList{"Importa contacte", "Contacte|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|AllFiles|*", QDir::homePath()}));
     QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
     QCOMPARE(w.list()->count(), 1 + entries.size());
     QCOMPARE(bytesAt(w, 0, FieldName), QByteArray("Zoe"));  // appended at the end
@@ -292,7 +293,7 @@ void TestImport::realOpenDialogThenSavedOnClose()
         QTest::keyClick(name, Qt::Key_Return);
     });
     control<QAction>(w, "Importa1")->trigger();
-    QCOMPARE(seen, (QStringList{"Importa contacte", "Contacte (*.vcf *.vcard *.csv);AllFiles (*)",
+    QCOMPARE(seen, (QStringList{"Importa contacte", "Contacte (*.vcf *.vcard *.csv *.ini *.bak *.unread);AllFiles (*)",
                                 QDir::home().absolutePath()}));
     QCOMPARE(w.list()->count(), 2);
     QCOMPARE(w.statusPanel(0), QStringLiteral("2 numere in baza de date"));
@@ -378,6 +379,47 @@ void TestImport::cutFile()
     QCOMPARE(names(*w.list()), QStringList{QString::fromLatin1("\xAAtefan Ionescu")});
     QCOMPARE(m_dialogs->informations.size(), 1);
     QVERIFY(m_dialogs->informations[0].contains(QStringLiteral("restul nu a putut fi citit")));
+}
+
+// Another Carnetix phone book (here a backup): its entries arrive byte for
+// byte after the list's, identical ones skipped and counted, as one undo
+// step; its window place and language are not applied.
+void TestImport::phoneBook()
+{
+    addLanguage(QStringLiteral("Test.tlg"), [] {
+        QByteArray lines;
+        for (int i = 0; i < 50; ++i)
+            lines += "T" + QByteArray::number(i) + "\r\n";
+        return lines;
+    }());
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
+    const QRect place = w.geometry();
+    Book other = bookOf({{"Zoe", "1"},
+                         {" Ana ", "021\xAA", "", "", "", "nota "},
+                         {"", "only a phone"},
+                         {" Ana ", "021\xAA", "", "", "", "nota "}});
+    other.values = {5, 6, 900, 700, 10, 10, 10, 10, 10, 10, 10, 10, 10, 1};
+    const QString path = elsewherePath(QStringLiteral("zorbel.ini.bak"));
+    writeAll(path, other.bytes());
+    m_dialogs->openAnswer = path;
+    control<QAction>(w, "Importa1")->trigger();
+    QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
+    QCOMPARE(w.list()->count(), 3);
+    const QList<QByteArrayList> expected{{"Zoe", "1", "", "", "", ""},
+                                         {" Ana ", "021\xAA", "", "", "", "nota "},
+                                         {"", "only a phone", "", "", "", ""}};
+    for (int r = 0; r < expected.size(); ++r)
+        for (int f = 0; f < FieldCount; ++f)
+            QCOMPARE(bytesAt(w, r, f), expected[r][f]);
+    QCOMPARE(m_dialogs->informations.size(), 1);
+    const QStringList box = m_dialogs->informations[0].split('\n');
+    QCOMPARE(box.value(0), QStringLiteral("Intrari adaugate: 2"));
+    QCOMPARE(box.value(1), QStringLiteral("Sarite, intrari identice: 2"));
+    QCOMPARE(w.geometry(), place);
+    QCOMPARE(control<QAction>(w, "Exit1")->text(), QStringLiteral("E&xit"));  // no language applied
+    QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("Anuleaza importul"));
+    control<QAction>(w, "Anuleaza1")->trigger();
+    QCOMPARE(names(*w.list()), QStringList{"Zoe"});
 }
 
 // Files other programs write: the box names the character set it read and

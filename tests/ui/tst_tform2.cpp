@@ -25,6 +25,9 @@ using namespace carnetix::test;
 class TestTForm2 : public WindowTest {
     Q_OBJECT
 
+    // How the user reaches "Data" in the note test.
+    enum NoteSteps { ClickAtEnd, TabThrough, SelectMiddleThenTab, SelectMiddle };
+
 private slots:
     void dialogLayout()
     {
@@ -171,10 +174,94 @@ private slots:
             control<QComboBox>(dialog(), "ComboBox2")->setEditText(year);
             control<QAbstractButton>(dialog(), "SpeedButton2")->click();
             QCOMPARE(control<QLineEdit>(dialog(), "Edit5")->text(), note);
-            control<QPushButton>(dialog(), "Button1")->click();  // Cancel: the entry keeps its note
+            control<QPushButton>(dialog(), "Button1")->click();  // Cancel: nothing added
+        });
+        control<QAbstractButton>(w, "SpeedButton1")->click();  // add: the note starts empty
+        QCOMPARE(names(*w.list()), (QStringList{"X", "Y", "Z"}));
+    }
+
+    // "Data" puts the date where the note's cursor is, over the note's
+    // selection only, also when the focus went on to the date boxes since
+    // (which drops a box's selection); Ctrl+Z in the note takes it back, and
+    // Cancel leaves the entry as it was.
+    void dataGoesWhereTheNoteCursorIs_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("clicked at the end of the note")
+            << int(ClickAtEnd) << "Nascut " << "Nascut 7 - Martie [03] - 1985";
+        QTest::newRow("Tab into the note, then on to the day")
+            << int(TabThrough) << "Nascut la Brasov" << "7 - Martie [03] - 1985";
+        QTest::newRow("part selected, then on to the day")
+            << int(SelectMiddleThenTab) << "Nascut pe zi, la Brasov" << "Nascut 7 - Martie [03] - 1985, la Brasov";
+        QTest::newRow("part selected, the note keeps the focus")
+            << int(SelectMiddle) << "Nascut pe zi, la Brasov" << "Nascut 7 - Martie [03] - 1985, la Brasov";
+    }
+
+    void dataGoesWhereTheNoteCursorIs()
+    {
+        QFETCH(int, how);
+        QFETCH(QString, note);
+        QFETCH(QString, expected);
+        Book book = xyzBook();
+        book.entries[1][FieldNote] = note.toLatin1();
+        TForm1 &w = open(book);
+        w.list()->selectRow(1);
+        TForm2 &d = dialog();
+        auto *noteBox = control<QLineEdit>(d, "Edit5");
+        auto *day = control<QLineEdit>(d, "Edit6");
+        control<QComboBox>(d, "ComboBox1")->setCurrentIndex(3);
+        control<QComboBox>(d, "ComboBox2")->setEditText(QStringLiteral("1985"));
+        QString composed, undone, again;
+        whenModal([&](QWidget *) {
+            const QPoint inside(5, noteBox->height() / 2);
+            switch (how) {
+            case ClickAtEnd:
+                QTest::mouseClick(noteBox, Qt::LeftButton, {}, QPoint(noteBox->width() - 5, inside.y()));
+                QTest::mouseClick(day, Qt::LeftButton, {}, QPoint(5, 5));
+                QTest::keyClicks(day, QStringLiteral("7"));
+                break;
+            case TabThrough:
+                for (int i = 0; i < 5; ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), noteBox);
+                QCOMPARE(noteBox->selectedText(), note);
+                QTest::keyClick(noteBox, Qt::Key_Tab);
+                QTest::keyClicks(day, QStringLiteral("7"));
+                break;
+            case SelectMiddleThenTab:
+            case SelectMiddle:
+                if (how == SelectMiddle)
+                    day->setText(QStringLiteral("7"));
+                QTest::mouseClick(noteBox, Qt::LeftButton, {}, inside);
+                QTest::keyClick(noteBox, Qt::Key_Home);
+                for (int i = 0; i < 7; ++i)
+                    QTest::keyClick(noteBox, Qt::Key_Right);
+                for (int i = 0; i < 5; ++i)
+                    QTest::keyClick(noteBox, Qt::Key_Right, Qt::ShiftModifier);
+                QCOMPARE(noteBox->selectedText(), QStringLiteral("pe zi"));
+                if (how == SelectMiddleThenTab) {
+                    QTest::keyClick(noteBox, Qt::Key_Tab);
+                    QTest::keyClicks(day, QStringLiteral("7"));
+                }
+                break;
+            }
+            QCOMPARE(QApplication::focusWidget() == noteBox, how == SelectMiddle);
+            control<QAbstractButton>(d, "SpeedButton2")->click();
+            composed = noteBox->text();
+            QTest::mouseClick(noteBox, Qt::LeftButton, {}, inside);
+            QTest::keyClick(noteBox, Qt::Key_Z, Qt::ControlModifier);
+            undone = noteBox->text();
+            control<QAbstractButton>(d, "SpeedButton2")->click();
+            again = noteBox->text();
+            control<QPushButton>(d, "Button1")->click();
         });
         control<QAbstractButton>(w, "SpeedButton3")->click();
-        QCOMPARE(w.list()->field(0, FieldNote), std::string("nx"));
+        QCOMPARE(composed, expected);
+        QCOMPARE(undone, note);
+        QVERIFY(again != note);
+        QCOMPARE(std::string(w.list()->field(1, FieldNote)), note.toStdString());  // Cancel
     }
 
     // Del in the search box asks about the selected entry; the real box

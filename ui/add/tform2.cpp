@@ -169,12 +169,15 @@ void TForm2::setEntry(const TPhoneEntry &entry)
 {
     for (int field = 0; field < FieldCount; ++field)
         showStoredText(m_fieldBoxes[field], decodeText(entry.fields[field]));
+    // What was selected in another entry's note means nothing in this one.
+    Edit5->forgetSelection();
 }
 
 void TForm2::clear()
 {
     for (QLineEdit *box : m_fieldBoxes)
         box->clear();
+    Edit5->forgetSelection();
     Edit6->clear();
     ComboBox1->setCurrentIndex(0);
     ComboBox2->setEditText(QString());
@@ -224,10 +227,14 @@ void TForm2::Button1Click()
     reject();
 }
 
+// The date goes where the note's cursor is, over its selection only, so a
+// click never wipes a note; Ctrl+Z in the note takes it back.
 void TForm2::SpeedButton2Click()
 {
     const QString separator = QStringLiteral(" - ");
-    Edit5->setText(Edit6->text() + separator + ComboBox1->currentText() + separator + ComboBox2->currentText());
+    Edit5->selectAsLeft();
+    Edit5->insert(Edit6->text() + separator + ComboBox1->currentText() + separator + ComboBox2->currentText());
+    Edit5->forgetSelection();
 }
 
 } // namespace carnetix

@@ -171,7 +171,8 @@ private:
     void HTTPConnect();
     // Contacts in and out.
     void Importa1Click();
-    // Imports a file through the same steps as the menu item, after its dialog.
+    // Imports a contact file or a phone book into the list as Importa1 does:
+    // progress, one undo step, the summary box. Throws as the import does.
     void importFile(const QString &path);
     void Exporta1Click();
 

@@ -1,4 +1,4 @@
-// Contacts in and out of the main list: vCard and CSV files.
+// Contacts in and out of the main list: vCard and CSV files, and phone books.
 #include "ui/main/tform1.h"
 
 #include "core/phonelist.h"
@@ -31,7 +31,6 @@ void TForm1::Importa1Click()
 
 void TForm1::importFile(const QString &path)
 {
-    namespace L = TextLine;
     // A bad file stops here, before the list is touched; so does Cancel.
     std::optional<ContactRead> read;
     try {
