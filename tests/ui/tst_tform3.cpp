@@ -1,4 +1,5 @@
 // The settings dialog and the three "Setari" items that open it.
+#include "core/phonelist.h"
 #include "windowtest.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
@@ -264,6 +265,7 @@ private slots:
         writeAll(m_dir->filePath(QStringLiteral("zorbel.ini")), Book().bytes());
         TForm1 &w = open();
         control<QCheckBox>(*m_forms->form3, "CheckBox1")->setChecked(false);
+        w.list()->appendEntries({TPhoneEntry{{"New", "", "", "", "", ""}}});  // a save with something to write
         control<QAction>(w, "Acum1")->trigger();
         QCOMPARE(readAll(m_dir->filePath(QStringLiteral("zorbel.ini.bak"))), Book().bytes());
     }
