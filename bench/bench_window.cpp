@@ -189,6 +189,8 @@ struct Figures {
     Timing searchPasted;
     Timing filterA;
     Timing filterAn;
+    Timing paneChange;
+    Timing paneRefresh;
     Timing headerPhone;
     Timing headerName;
     Timing add;
@@ -302,6 +304,27 @@ Figures run(int count)
             std::fprintf(stderr, "the filter box holds \"%s\"\n", qPrintable(filter->text()));
         f.filterA = median(one);
         f.filterAn = median(two);
+
+        // A name changed while the pane shows "an": the change, with the
+        // copy of the names handed to the worker, then, once the worker is
+        // done, the pane's refresh with its painting.
+        std::vector<Timing> changes;
+        std::vector<Timing> refreshes;
+        for (int i = 0; i < KeystrokeRuns; ++i) {
+            waitIdle(w);
+            const int row = count / 2 + i;
+            changes.push_back(timeOnce([&] {
+                list.setName(row, "Ana Zamfir " + std::to_string(i));
+                settle();
+            }));
+            while (!w.filterList()->orderReady(list))
+                QThread::msleep(1);  // no events: the refresh waits for the timed step
+            refreshes.push_back(timeOnce([&] { settle(); }));
+            if (!w.filterList()->upToDate(list))
+                std::fprintf(stderr, "the pane did not refresh\n");
+        }
+        f.paneChange = median(changes);
+        f.paneRefresh = median(refreshes);
         filter->clear();
         settle();
 
@@ -524,6 +547,9 @@ int main(int argc, char **argv)
     table.info("\"a\": minor page faults", column(all, [](const Figures &f) { return f.filterA.faults; }), 0);
     const double headerGoal = sortGoalMs(counts.back());
     const auto wallOf = [&](Timing Figures::*t) { return column(all, [t](const Figures &f) { return (f.*t).wallMs; }); };
+    table.heading("filter pane \"an\" shown: a name changed, the pane refreshed (window's thread, wall)");
+    table.limitMs("the change, names copied for the worker, ms", wallOf(&Figures::paneChange), 80);
+    table.limitMs("refresh once the worker is done, painted, ms", wallOf(&Figures::paneRefresh), 80);
     table.heading("header click, each from the other column's order (the sort uses two cores)");
     table.limitMs("by phone, ms", cpu(&Figures::headerPhone), headerGoal);
     table.limitMs("by name, ms", cpu(&Figures::headerName), headerGoal);

@@ -262,12 +262,22 @@ void FilterList::follow(const PhoneList *list)
     if (m_followed)
         disconnect(m_followed, nullptr, &m_idle, nullptr);
     m_followed = list;
+    m_shownRevision = 0;
     m_idle.setSingleShot(true);
     m_idle.setInterval(250);
     connect(&m_idle, &QTimer::timeout, this, &FilterList::prepare, Qt::UniqueConnection);
+    m_soon.setSingleShot(true);
+    m_soon.setInterval(0);
+    connect(&m_soon, &QTimer::timeout, this, &FilterList::refresh, Qt::UniqueConnection);
     if (!list)
         return;
-    const auto changed = [this] { m_idle.start(); };
+    // A sort or a moved row leaves the text revision, and refresh then
+    // finds nothing to do.
+    const auto changed = [this] {
+        m_idle.start();
+        if (m_following)
+            m_soon.start();
+    };
     connect(list, &QAbstractItemModel::rowsInserted, &m_idle, changed);
     connect(list, &QAbstractItemModel::rowsRemoved, &m_idle, changed);
     // A row's image (the marker of the selected row) is no change of its text.
@@ -291,8 +301,51 @@ void FilterList::prepare()
         m_idle.start();  // one worker at a time: come back when it is done
         return;
     }
-    m_nextRevision = m_followed->textRevision();
-    m_next = std::async(std::launch::async, [copy = copyNames(*m_followed)] { return sortNames(copy); });
+    const quint64 revision = m_followed->textRevision();
+    m_nextRevision = revision;
+    m_next = std::async(std::launch::async, [this, revision, copy = copyNames(*m_followed)] {
+        Texts order = sortNames(copy);
+        // Queued to the model's thread; the destructor waits for this worker,
+        // and a call still queued then is dropped with the model.
+        QMetaObject::invokeMethod(this, [this, revision] { workerDone(revision); }, Qt::QueuedConnection);
+        return order;
+    });
+}
+
+void FilterList::workerDone(quint64 revision)
+{
+    // The worker's last step was to post this: its result is a moment away.
+    if (m_next.valid() && m_nextRevision == revision)
+        m_next.wait();
+    if (m_following)
+        refresh();
+    else if (m_followed && !orderReady(*m_followed))
+        m_idle.start();  // the list changed while it sorted
+}
+
+void FilterList::refresh()
+{
+    if (!m_following || !m_followed || upToDate(*m_followed))
+        return;
+    if (!orderReady(*m_followed)) {
+        prepare();  // the worker's end comes back here
+        return;
+    }
+    emit aboutToRefresh();
+    const std::string text = m_text;
+    rebuild(*m_followed, text);
+    emit refreshed();
+}
+
+void FilterList::stopFollowing()
+{
+    m_following = false;
+    m_soon.stop();
+}
+
+bool FilterList::upToDate(const PhoneList &list) const
+{
+    return m_shownRevision == list.textRevision();
 }
 
 bool FilterList::orderReady(const PhoneList &list) const
@@ -337,6 +390,10 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
         if (containsLowered(m_order.name(i), lowered))
             m_shown.push_back(std::uint32_t(i));
     }
+    m_text = std::string(text);
+    m_shownRevision = list.textRevision();
+    m_following = true;
+    m_soon.stop();
     endResetModel();
 }
 
@@ -352,6 +409,19 @@ std::string FilterList::phone(int row) const
     if (row < 0 || row >= rowCount())
         throw ListIndexError(row);
     return std::string(m_order.phone(m_shown[std::size_t(row)]));
+}
+
+int FilterList::findRow(std::string_view name, std::string_view phone) const
+{
+    // The rows shown keep the order's sequence, and the order is sorted by
+    // these weights: equal names stand together.
+    const auto first = std::partition_point(m_shown.begin(), m_shown.end(), [&](std::uint32_t place) {
+        return localeCompare(m_order.name(place), name) < 0;
+    });
+    for (auto it = first; it != m_shown.end() && m_order.name(*it) == name; ++it)
+        if (m_order.phone(*it) == phone)
+            return int(it - m_shown.begin());
+    return -1;
 }
 
 } // namespace carnetix

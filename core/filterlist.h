@@ -51,13 +51,27 @@ public:
     // Keeps the pane's order ready for the list's next rebuild: once the
     // program has been idle for a moment after a change, the names are
     // copied and sorted again on a worker thread, so the first keystroke
-    // after a change costs what every other does.
+    // after a change costs what every other does. While the rows shown
+    // follow (from a rebuild until stopFollowing), a change of the list's
+    // texts starts that sort at once, and the rows are rebuilt for the same
+    // text when it is done, between aboutToRefresh and refreshed.
     void follow(const PhoneList *list);
     // True when a rebuild for the list now needs no sort of its own.
     bool orderReady(const PhoneList &list) const;
+    // The pane is hidden: its rows stay as they are.
+    void stopFollowing();
+    // True when the rows shown are those of the list's texts now.
+    bool upToDate(const PhoneList &list) const;
 
     std::string name(int row) const;
     std::string phone(int row) const;
+    // The first row with this name and phone, -1 when there is none; a
+    // search in the pane's order, not a pass over its rows.
+    int findRow(std::string_view name, std::string_view phone) const;
+
+signals:
+    void aboutToRefresh();
+    void refreshed();
 
 private:
     // Rows of names and phones, each row's name followed by its phone in
@@ -87,6 +101,11 @@ private:
     static Texts copyNames(const PhoneList &list);
     static Texts sortNames(const Texts &copy);
     void prepare();
+    // The rows again for the text of the last rebuild, once the order for
+    // the list's texts is ready; until then the sort is started.
+    void refresh();
+    // Posted by a worker as its last step, with the text revision it sorted.
+    void workerDone(quint64 revision);
     // Whether the worker's order, done or not, is for the list's texts now.
     bool nextIsFor(const PhoneList &list) const;
 
@@ -100,6 +119,13 @@ private:
     quint64 m_nextRevision = 0;
     const PhoneList *m_followed = nullptr;
     QTimer m_idle;
+    // The text of the last rebuild, the list's text revision its rows are
+    // for, and whether they follow the list's changes.
+    std::string m_text;
+    quint64 m_shownRevision = 0;
+    bool m_following = false;
+    // Gathers the signals of one change of the list into one refresh.
+    QTimer m_soon;
     std::array<QString, 2> m_headings;
     QVariant m_image;
 };

@@ -50,6 +50,9 @@ private slots:
     void rebuild();
     void rebuildFollowsEveryChange();
     void followedListIsSortedWhileIdle();
+    void shownRowsFollowTheList_data();
+    void shownRowsFollowTheList();
+    void findRowByNameAndPhone();
     void equalNamesKeepListOrder();
     void equalNamesStayThroughASort();
     void longNamesInLocaleOrder();
@@ -244,6 +247,117 @@ void TestFilterList::followedListIsSortedWhileIdle()
     filter.rebuild(list, "");
     QCOMPARE(namesOf(filter), (QList<QByteArray>{"Bogdan", "Zina"}));
     QCOMPARE(filter.phone(1), std::string("2"));
+}
+
+// Once rebuilt for a text, the rows follow each change of the list's texts
+// by themselves, in the pane's order, until the pane is hidden.
+void TestFilterList::shownRowsFollowTheList_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<QByteArray>>("shown");
+    QTest::newRow("a matching name added") << "add" << QList<QByteArray>{"Ana/2", "Anca/9", "Dan/3", "Ioana/1"};
+    QTest::newRow("renamed to match no more") << "rename" << QList<QByteArray>{"Ana/2", "Ioana/1"};
+    QTest::newRow("renamed to match") << "rename in" << QList<QByteArray>{"Ana/2", "Dan/3", "Ioana/1", "Stan/4"};
+    QTest::newRow("phone changed") << "phone" << QList<QByteArray>{"Ana/22", "Dan/3", "Ioana/1"};
+    QTest::newRow("deleted") << "delete" << QList<QByteArray>{"Ana/2", "Ioana/1"};
+    QTest::newRow("many appended") << "append" << QList<QByteArray>{"Ana/2", "Dan/3", "Ioana/1", "Zoltan/8", "Zorana/7"};
+    QTest::newRow("emptied") << "clear" << QList<QByteArray>{};
+}
+
+void TestFilterList::shownRowsFollowTheList()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<QByteArray>, shown);
+    PhoneList list;
+    list.appendEntries({TPhoneEntry{{"Ioana", "1", "", "", "", ""}}, TPhoneEntry{{"Ana", "2", "", "", "", ""}},
+                        TPhoneEntry{{"Dan", "3", "", "", "", ""}}, TPhoneEntry{{"Mihai", "4", "", "", "", ""}}});
+    FilterList filter;
+    QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    filter.follow(&list);
+    const auto rows = [&] {
+        QList<QByteArray> out;
+        for (int r = 0; r < filter.rowCount(); ++r)
+            out << QByteArray::fromStdString(filter.name(r) + "/" + filter.phone(r));
+        return out;
+    };
+    filter.rebuild(list, "an");
+    QCOMPARE(rows(), (QList<QByteArray>{"Ana/2", "Dan/3", "Ioana/1"}));
+    QSignalSpy before(&filter, &FilterList::aboutToRefresh);
+    QSignalSpy after(&filter, &FilterList::refreshed);
+
+    if (change == "add") {
+        list.insertEmptyRow(1);
+        list.setName(1, "Anca");
+        list.setField(1, FieldPhone, "9");
+    } else if (change == "rename") {
+        list.setName(2, "Radu");
+    } else if (change == "rename in") {
+        list.setName(3, "Stan");
+    } else if (change == "phone") {
+        list.setField(1, FieldPhone, "22");
+    } else if (change == "delete") {
+        list.removeEntry(2);
+    } else if (change == "append") {
+        list.appendEntries({TPhoneEntry{{"Zorana", "7", "", "", "", ""}}, TPhoneEntry{{"Zoltan", "8", "", "", "", ""}},
+                            TPhoneEntry{{"Zoe", "9", "", "", "", ""}}});
+    } else if (change == "clear") {
+        list.clear();
+    }
+    QTRY_COMPARE(rows(), shown);
+    QVERIFY(filter.upToDate(list));
+    // One change of the list, one refresh, told to the view around it.
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(after.size(), 1);
+
+    // A sort changes no name: nothing to refresh.
+    list.sortByField(FieldPhone);
+    QVERIFY(filter.upToDate(list));
+    QTRY_VERIFY(filter.orderReady(list));
+    QCoreApplication::processEvents();
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(rows(), shown);
+
+    // Hidden, the pane keeps its rows.
+    filter.stopFollowing();
+    list.appendEntries({TPhoneEntry{{"Ana Maria", "5", "", "", "", ""}}});
+    QTRY_VERIFY(filter.orderReady(list));
+    QCoreApplication::processEvents();
+    QCOMPARE(rows(), shown);
+    QVERIFY(!filter.upToDate(list));
+}
+
+// The row a refresh looks for: the first with the name and the phone, found
+// among equal names and names alike but for case or accent.
+void TestFilterList::findRowByNameAndPhone()
+{
+    std::vector<std::string> names;
+    std::mt19937 random(11);
+    const std::string pieces[] = {"an", "AN", "\xE1n", "a", "Ion ", "ion", "-", " "};
+    for (int i = 0; i < 2000; ++i) {
+        std::string name;
+        for (std::size_t k = 1 + random() % 4; k > 0; --k)
+            name += pieces[random() % std::size(pieces)];
+        names.push_back(name);
+    }
+    PhoneList list;
+    appendNumbered(list, names);
+    // The same name and phone twice: the first of them.
+    list.appendEntries({TPhoneEntry{{names[5], "5", "", "", "", ""}}});
+    FilterList filter;
+    filter.rebuild(list, "n");
+    QVERIFY(filter.rowCount() > 100);
+    for (int r = 0; r < filter.rowCount(); ++r) {
+        // Equal names stand together; the first of them with the phone.
+        int first = r;
+        for (int before = r - 1; before >= 0 && filter.name(before) == filter.name(r); --before)
+            if (filter.phone(before) == filter.phone(r))
+                first = before;
+        QCOMPARE(filter.findRow(filter.name(r), filter.phone(r)), first);
+    }
+    QCOMPARE(filter.findRow(names[5], "no such phone"), -1);
+    QCOMPARE(filter.findRow("Nobody", "1"), -1);
+    filter.rebuild(list, "zz");
+    QCOMPARE(filter.findRow(names[5], "5"), -1);
 }
 
 void TestFilterList::equalNamesKeepListOrder()

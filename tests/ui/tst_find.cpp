@@ -10,11 +10,13 @@
 #include "ui/main/panesplitter.h"
 #include "ui/main/tform1.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,6 +31,34 @@ private:
     static QPoint rowPoint(TForm1 &w, int row)
     {
         return control<ListView>(w, "ListView1")->visualRect(w.list()->index(row, 0)).center();
+    }
+    // The same in the filter pane.
+    static QPoint paneRowPoint(TForm1 &w, int row)
+    {
+        return control<ListView>(w, "ListView3")->visualRect(w.filterList()->index(row, 0)).center();
+    }
+    // The pane's names, in its order, joined by "|".
+    static QString paneNames(TForm1 &w)
+    {
+        QStringList out;
+        for (int r = 0; r < w.filterList()->rowCount(); ++r)
+            out << decodeText(w.filterList()->name(r));
+        return out.join(QLatin1Char('|'));
+    }
+    static int selectedPaneRow(TForm1 &w)
+    {
+        const QModelIndexList rows = control<ListView>(w, "ListView3")->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+    // "Ok" in the entry dialog, opened by the window's button, with boxes filled.
+    static void throughDialog(TForm1 &w, const char *button, const QList<QPair<const char *, QString>> &boxes)
+    {
+        whenModal([boxes](QWidget *modal) {
+            for (const auto &[box, text] : boxes)
+                control<QLineEdit>(*modal, box)->setText(text);
+            control<QAbstractButton>(*modal, "SpeedButton1")->click();
+        });
+        control<QAbstractButton>(w, button)->click();
     }
 
 private slots:
@@ -264,11 +294,12 @@ private slots:
         QCOMPARE(pane.rowCount(), 1);
         QCOMPARE(QByteArray::fromStdString(pane.name(0)), QByteArray("\xBA" "tefan"));
 
-        // Later changes of the list do not touch the pane; emptying hides it.
-        w.list()->removeEntry(0);
-        QCOMPARE(pane.rowCount(), 1);
+        // Emptying hides the pane; hidden, it keeps its rows whatever the list does.
         control<QLineEdit>(w, "Edit2")->clear();
         QVERIFY(!control<QWidget>(w, "Panel5")->isVisible());
+        w.list()->removeEntry(w.list()->findExact("\xBA" "tefan"));
+        QTRY_VERIFY(w.filterList()->orderReady(*w.list()));
+        QCoreApplication::processEvents();
         QCOMPARE(pane.rowCount(), 1);
     }
 
@@ -310,6 +341,198 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(watch.opened, QStringList{inPane ? QStringLiteral("Editeaza Ion") : QStringLiteral("Editeaza Dan")});
+    }
+
+    // The pane follows every change of the list while it is shown, in its
+    // own order; undo and redo too.
+    void paneFollowsTheList_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("shown");  // after each step
+        const QString before = QStringLiteral("Ana Pop|Bogdan|Dan|Ioana");
+        const QString added = QStringLiteral("Aaa Ana|Ana Pop|Bogdan|Dan|Ioana");
+        const QString renamed = QStringLiteral("Ana Pop|Bogdan|Ioana");
+        const QString deleted = QStringLiteral("Ana Pop|Dan|Ioana");
+        const QString imported = QStringLiteral("Ana Pop|Bogdan|Dan|Ioana|Stan Ana|Zoltan");
+        QTest::newRow("add a matching entry") << QStringList{"add"} << QStringList{added};
+        QTest::newRow("add, undo") << QStringList{"add", "undo"} << QStringList{added, before};
+        QTest::newRow("rename one to stop matching") << QStringList{"rename"} << QStringList{renamed};
+        QTest::newRow("rename, undo") << QStringList{"rename", "undo"} << QStringList{renamed, before};
+        QTest::newRow("delete") << QStringList{"delete"} << QStringList{deleted};
+        QTest::newRow("delete, undo, redo") << QStringList{"delete", "undo", "redo"}
+                                            << QStringList{deleted, before, deleted};
+        QTest::newRow("import") << QStringList{"import"} << QStringList{imported};
+        QTest::newRow("import, undo") << QStringList{"import", "undo"} << QStringList{imported, before};
+        QTest::newRow("sort, then add") << QStringList{"sort", "add"} << QStringList{before, added};
+    }
+
+    void paneFollowsTheList()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, shown);
+        writeAll(elsewherePath(QStringLiteral("cards.vcf")),
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Stan Ana\r\nTEL:7\r\nEND:VCARD\r\n"
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Mihnea\r\nTEL:8\r\nEND:VCARD\r\n"
+                 "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zoltan\r\nTEL:9\r\nEND:VCARD\r\n");
+        m_dialogs->openAnswer = elsewherePath(QStringLiteral("cards.vcf"));
+        TForm1 &w = open(bookOf({{"Dan", "2"}, {"Mihai", "5"}, {"Ana Pop", "1"}, {"Bogdan", "4"}, {"Ioana", "3"}, {"Zoe", "6"}}));
+        control<QLineEdit>(w, "Edit2")->setFocus();
+        QTest::keyClicks(control<QLineEdit>(w, "Edit2"), QStringLiteral("an"));
+        QCOMPARE(paneNames(w), QStringLiteral("Ana Pop|Bogdan|Dan|Ioana"));
+        ListView *list = control<ListView>(w, "ListView1");
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString &step = steps.at(i);
+            if (step == QLatin1String("add")) {
+                w.list()->selectRow(w.list()->findExact("Mihai"));
+                throughDialog(w, "SpeedButton1", {{"Edit1", QStringLiteral("Aaa Ana")}});
+            } else if (step == QLatin1String("rename")) {
+                w.list()->selectRow(w.list()->findExact("Dan"));
+                throughDialog(w, "SpeedButton3", {{"Edit1", QStringLiteral("Radu")}});
+            } else if (step == QLatin1String("delete")) {
+                w.list()->selectRow(w.list()->findExact("Bogdan"));
+                control<QAbstractButton>(w, "SpeedButton2")->click();
+            } else if (step == QLatin1String("import")) {
+                control<QAction>(w, "Importa1")->trigger();
+            } else if (step == QLatin1String("sort")) {
+                QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {},
+                                  QPoint(list->header()->sectionViewportPosition(FieldPhone) + 5, 5));
+                QCOMPARE(w.list()->field(0, FieldName), std::string_view("Ana Pop"));
+            } else {
+                w.activateWindow();  // the offscreen platform gives no window back its turn after a dialog
+                QVERIFY(QTest::qWaitForWindowActive(&w));
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_Z, step == QLatin1String("undo") ? Qt::ControlModifier
+                                                                                : Qt::ControlModifier | Qt::ShiftModifier);
+            }
+            QTRY_COMPARE(paneNames(w), shown.at(i));
+        }
+    }
+
+    // A pane row leads to the first entry of its name, or, when none is left
+    // (the pane has not caught up yet), to nothing: not to the main list's
+    // selection, which may be any entry.
+    void paneRowLeadsToItsOwnEntry_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<int>("selected");  // in the main list afterwards
+        for (const char *way : {"double-click", "Enter in the pane", "Enter in the filter box"}) {
+            QTest::addRow("%s, its entry deleted", way) << way << true << QStringList{} << 3;
+            QTest::addRow("%s, the first of its name", way) << way << false << QStringList{"Editeaza Ion"} << 1;
+        }
+    }
+
+    void paneRowLeadsToItsOwnEntry()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, deleted);
+        QFETCH(QStringList, opened);
+        QFETCH(int, selected);
+        TForm1 &w = open(bookOf({{"Ana", "1"}, {"Ion", "2"}, {"Dan", "3"}, {"Ion", "4"}, {"Bogdan", "5"}}));
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("o"));
+        QCOMPARE(paneNames(w), QStringLiteral("Bogdan|Ion|Ion"));
+        ListView *pane = control<ListView>(w, "ListView3");
+        const int paneRow = deleted ? 0 : 2;  // Bogdan, or the second Ion
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, paneRowPoint(w, paneRow));
+        QCOMPARE(w.list()->selectedRow(), deleted ? 4 : 1);
+        if (deleted)
+            control<QAbstractButton>(w, "SpeedButton2")->click();  // the row after it is selected: the second Ion
+        else
+            w.list()->selectRow(3);  // the second Ion, picked in the main list
+        QCOMPARE(w.list()->selectedRow(), 3);
+        QCOMPARE(paneNames(w), QStringLiteral("Bogdan|Ion|Ion"));  // not caught up yet
+        QCOMPARE(selectedPaneRow(w), paneRow);
+
+        ModalWatch watch;
+        if (way == QLatin1String("double-click")) {
+            QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, paneRowPoint(w, paneRow));
+            QTest::mouseDClick(pane->viewport(), Qt::LeftButton, {}, paneRowPoint(w, paneRow));
+        } else {
+            QWidget *box = way == QLatin1String("Enter in the pane") ? static_cast<QWidget *>(pane) : control<QLineEdit>(w, "Edit2");
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        QCOMPARE(watch.opened, opened);
+        QCOMPARE(w.list()->selectedRow(), selected);
+        if (!deleted)
+            QCOMPARE(control<QLineEdit>(dialog(), "Edit2")->text(), QStringLiteral("2"));
+        // Caught up, the pane has lost the row, and the main list's selection stays.
+        QTRY_COMPARE(paneNames(w), deleted ? QStringLiteral("Ion|Ion") : QStringLiteral("Bogdan|Ion|Ion"));
+        QCOMPARE(w.list()->selectedRow(), selected);
+    }
+
+    // A refresh keeps the pane's selected row, found by name and phone, and
+    // its scroll position, and leaves the main list's selection alone.
+    void refreshKeepsThePanesRow()
+    {
+        Book book;
+        for (int i = 0; i < 300; ++i)
+            book.entries << QList<QByteArray>{"an " + QByteArray::number(100 + i), QByteArray::number(i), "", "", "", ""};
+        book.entries << QList<QByteArray>{"Zoe", "", "", "", "", ""};
+        TForm1 &w = open(book);
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("an"));
+        ListView *pane = control<ListView>(w, "ListView3");
+        QCOMPARE(w.filterList()->rowCount(), 300);
+        pane->verticalScrollBar()->setValue(100);
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, paneRowPoint(w, 103));
+        QCOMPARE(decodeText(w.filterList()->name(selectedPaneRow(w))), QStringLiteral("an 203"));
+        QCOMPARE(w.list()->selectedRow(), 103);
+        w.list()->selectRow(300);  // Zoe, picked in the main list
+
+        w.list()->appendEntries({TPhoneEntry{{"an 000", "x", "", "", "", ""}}});  // first in the pane
+        QTRY_COMPARE(w.filterList()->rowCount(), 301);
+        QCOMPARE(selectedPaneRow(w), 104);
+        QCOMPARE(decodeText(w.filterList()->name(104)), QStringLiteral("an 203"));
+        QCOMPARE(pane->currentIndex().row(), 104);
+        QCOMPARE(pane->verticalScrollBar()->value(), 100);
+        QVERIFY(pane->viewport()->rect().contains(paneRowPoint(w, 104)));
+        QCOMPARE(w.list()->selectedRow(), 300);
+
+        // Without a selection, only the scroll position stays.
+        pane->clearSelection();  // a row that loses the selection leads too
+        w.list()->selectRow(300);
+        w.list()->removeEntry(w.list()->count() - 1);
+        QTRY_COMPARE(w.filterList()->rowCount(), 300);
+        QCOMPARE(selectedPaneRow(w), -1);
+        QCOMPARE(pane->verticalScrollBar()->value(), 100);
+        QCOMPARE(w.list()->selectedRow(), 300);
+
+        // The selected row gone, nothing else is selected in its place.
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, paneRowPoint(w, 105));
+        QCOMPARE(w.list()->selectedRow(), 105);
+        w.list()->selectRow(300);
+        w.list()->removeEntry(105);
+        QTRY_COMPARE(w.filterList()->rowCount(), 299);
+        QCOMPARE(selectedPaneRow(w), -1);
+        QCOMPARE(w.list()->selectedRow(), 299);
+    }
+
+    // Panel 1 shows the entry it describes as it is after each change of it,
+    // wherever a sort puts it; once it is removed, what it showed last.
+    void statusBarFollowsTheEntry()
+    {
+        TForm1 &w = open(bookOf({{"A", "1", "", "", "Str 1", ""}, {"B", "2"}, {"C", "3"}}));
+        QCOMPARE(w.statusPanel(1), QStringLiteral("A - 1 - Str 1"));
+        throughDialog(w, "SpeedButton3", {{"Edit4", QStringLiteral("Str 2")}});
+        QCOMPARE(w.statusPanel(1), QStringLiteral("A - 1 - Str 2"));
+        w.activateWindow();  // the offscreen platform gives no window back its turn after a dialog
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        control<ListView>(w, "ListView1")->setFocus();
+        QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.list()->field(0, FieldAddress), std::string_view("Str 1"));
+        QCOMPARE(w.statusPanel(1), QStringLiteral("A - 1 - Str 1"));
+
+        w.list()->setField(1, FieldNote, "other");  // another row: no change
+        QCOMPARE(w.statusPanel(1), QStringLiteral("A - 1 - Str 1"));
+        w.list()->sortByField(FieldAddress);  // empty addresses first
+        QCOMPARE(w.list()->field(2, FieldName), std::string_view("A"));
+        w.list()->setField(2, FieldNote, "n");
+        QCOMPARE(w.statusPanel(1), QStringLiteral("A - 1 - Str 1 - n"));
+
+        w.list()->removeEntry(2);
+        w.list()->setField(1, FieldNote, "x");
+        QCOMPARE(w.statusPanel(1), QStringLiteral("A - 1 - Str 1 - n"));
     }
 
     // Dragging the bar between the list and the pane: the pane follows, but

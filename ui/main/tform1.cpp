@@ -454,9 +454,15 @@ void TForm1::connectHandlers()
     ListView1->setRowDragging(true);
     connect(ListView1, &ListView::rowDropped, this,
             [this](int target) { guarded([&] { ListView1DragDrop(target); }); });
-    connectGuarded(ListView3, &QAbstractItemView::doubleClicked, this, [this] { SpeedButton3Click(); });
+    connect(ListView3, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { guarded([&] { editPaneRow(index.row()); }); });
     connectGuarded(ListView3, &ListView::enterPressed, this, [this] { ListView3Enter(); });
-    onRowSelectionChanged(ListView3->selectionModel(), this, [this](int row) { ListView3SelectItem(row); });
+    onRowSelectionChanged(ListView3->selectionModel(), this, [this](int row) {
+        if (!m_keepingPaneRow)
+            ListView3SelectItem(row);
+    });
+    connectGuarded(m_filter, &FilterList::aboutToRefresh, this, [this] { notePaneRow(); });
+    connectGuarded(m_filter, &FilterList::refreshed, this, [this] { keepPaneRow(); });
     connect(Acum1, &QAction::triggered, this, [this] { saveGuarded(&TForm1::Acum1Click); });
     connect(m_sync, &SyncController::status, this, [this](const QString &text) { setStatusPanel(1, text); });
     connect(m_sync, &SyncController::saveWanted, this, [this] { saveGuarded(&TForm1::Acum1Click); });
@@ -483,6 +489,10 @@ void TForm1::connectHandlers()
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connectGuarded(m_list, signal, this, [this] { ListView1Change(); });
     connectGuarded(m_list, &QAbstractItemModel::dataChanged, this, [this] { ListView1Change(); });
+    connect(m_list, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                guarded([&] { detailsChanged(topLeft, bottomRight, roles); });
+            });
     connectGuarded(m_list, &QAbstractItemModel::modelReset, this, [this] { ListView1Change(); });
     connectGuarded(m_list, &QAbstractItemModel::layoutChanged, this, [this] { ListView1Change(); });
 
@@ -534,17 +544,33 @@ void TForm1::ListView1SelectItem(int row)
 {
     if (row < 0 || row >= m_list->count())
         return;  // a row that went away
-    const TPhoneEntry &entry = m_list->entry(row);
-    QString details = decodeText(entry.name());
-    for (int field = FieldPhone; field < FieldCount; ++field)
-        if (!entry.fields[field].empty())
-            details += QStringLiteral(" - ") + decodeText(entry.fields[field]);
-    setStatusPanel(1, details);
+    setStatusPanel(1, detailsOf(row));
+    m_detailsRow = m_list->index(row, 0);
 
     if (MarkedIndex >= 0 && MarkedIndex < m_list->count())
         m_list->setImage(MarkedIndex, Icon::RowBook);
     m_list->setImage(row, Icon::MarkedBook);
     MarkedIndex = row;
+}
+
+QString TForm1::detailsOf(int row) const
+{
+    const TPhoneEntry &entry = m_list->entry(row);
+    QString details = decodeText(entry.name());
+    for (int field = FieldPhone; field < FieldCount; ++field)
+        if (!entry.fields[field].empty())
+            details += QStringLiteral(" - ") + decodeText(entry.fields[field]);
+    return details;
+}
+
+// A removed row's index goes invalid, and panel 1 keeps what it showed.
+void TForm1::detailsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    if (!m_detailsRow.isValid() || !(roles.isEmpty() || roles.contains(Qt::DisplayRole)))
+        return;
+    const int row = m_detailsRow.row();
+    if (row >= topLeft.row() && row <= bottomRight.row())
+        setStatusPanel(1, detailsOf(row));
 }
 
 void TForm1::Timer1Timer()

@@ -25,9 +25,11 @@
 #include "ui/main/windowplace.h"
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <string>
 
 class QAction;
 class QActionGroup;
@@ -144,6 +146,17 @@ private:
     void Edit1Enter();  // Enter in the search box edits the found row
     void Edit2Enter();  // Enter in the filter box edits the row picked in the pane
     void ListView3Enter();  // Enter in the pane edits its selected row
+    // Edits the first entry named as the pane's row, or nothing when none is.
+    void editPaneRow(int row);
+    int selectedPaneRow() const;  // -1 when none
+    void editRow(int row);
+    // Around a refresh of the pane after a change of the list: its selected
+    // row and scroll position stay.
+    void notePaneRow();
+    void keepPaneRow();
+    // Panel 1 follows a change of the row it describes.
+    void detailsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    QString detailsOf(int row) const;
     void ListView3SelectItem(int row);
     void ListView3KeyPress(const QString &typed);
     void Inchide1Click();
@@ -322,6 +335,16 @@ private:
     bool m_sessionEnding = false;  // a save, or the error box of its failure, is under way
     TextTable m_texts;  // the texts past the fixed lines, as applied
     QString m_contactFolder;  // where the import and export dialogs start
+    // The pane's row that a refresh keeps; while it is put back, the main
+    // list's selection is left alone.
+    struct PaneRow {
+        bool selected = false;
+        std::string name;
+        std::string phone;
+        int scroll = 0;
+    } m_paneRow;
+    bool m_keepingPaneRow = false;
+    QPersistentModelIndex m_detailsRow;  // the row panel 1 describes
     QRect m_outer;  // outer geometry asked for before the frame was known
     QRect m_lateOuter;          // asked for, while the frame may still be told late
     bool m_lateCentre = false;  // the same for a window without a place of its own

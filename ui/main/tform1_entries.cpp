@@ -20,8 +20,13 @@ void TForm1::SpeedButton1Click()
 
 void TForm1::SpeedButton3Click()
 {
-    const int row = m_list->selectedRow();
-    if (row < 0)
+    editRow(m_list->selectedRow());
+}
+
+// The dialog's "Ok" rewrites the selected row: row is that one.
+void TForm1::editRow(int row)
+{
+    if (row < 0 || row >= m_list->count())
         return;
     const TPhoneEntry &entry = m_list->entry(row);
     m_form2->setEditMode(true);

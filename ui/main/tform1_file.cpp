@@ -1,6 +1,7 @@
 // Start-up, loading, saving and closing of the main window.
 #include "ui/main/tform1.h"
 
+#include "core/filterlist.h"
 #include "core/numbers.h"
 #include "core/phonelist.h"
 #include "ui/guard.h"
@@ -268,6 +269,8 @@ void TForm1::showFilterPane(bool show)
 {
     Panel5->setVisible(show);
     Splitter2->setVisible(show);
+    if (!show)
+        m_filter->stopFollowing();  // the next text rebuilds it
 }
 
 } // namespace carnetix

@@ -11,6 +11,7 @@
 #include "ui/undo/listhistory.h"
 
 #include <QAction>
+#include <QScrollBar>
 
 namespace carnetix {
 
@@ -76,14 +77,32 @@ void TForm1::Edit2Enter()
         return;
     if (!ListView3->selectionModel()->hasSelection() && m_filter->rowCount() == 1)
         ListView3->setCurrentIndex(m_filter->index(0, 0));
-    if (ListView3->selectionModel()->hasSelection())
-        SpeedButton3Click();
+    editPaneRow(selectedPaneRow());
 }
 
 void TForm1::ListView3Enter()
 {
-    if (ListView3->selectionModel()->hasSelection())
-        SpeedButton3Click();
+    editPaneRow(selectedPaneRow());
+}
+
+int TForm1::selectedPaneRow() const
+{
+    const QModelIndexList rows = ListView3->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TForm1::editPaneRow(int row)
+{
+    if (row < 0 || row >= m_filter->rowCount())
+        return;
+    // The pane may not have caught up with a change yet: a row whose entry
+    // is gone opens nothing, and never the main list's older selection.
+    const int match = m_list->findExact(m_filter->name(row));
+    if (match < 0)
+        return;
+    if (m_list->selectedRow() != match)
+        selectAndShow(*m_list, *ListView1, match);
+    editRow(match);
 }
 
 void TForm1::ListView3SelectItem(int row)
@@ -93,6 +112,31 @@ void TForm1::ListView3SelectItem(int row)
     const int match = m_list->findExact(m_filter->name(row));
     if (match >= 0)
         selectAndShow(*m_list, *ListView1, match);
+}
+
+void TForm1::notePaneRow()
+{
+    const int row = selectedPaneRow();
+    m_paneRow.selected = row >= 0;
+    if (row >= 0) {
+        m_paneRow.name = m_filter->name(row);
+        m_paneRow.phone = m_filter->phone(row);
+    }
+    m_paneRow.scroll = ListView3->verticalScrollBar()->value();
+}
+
+void TForm1::keepPaneRow()
+{
+    ListView3->verticalScrollBar()->setValue(m_paneRow.scroll);
+    const int row = m_paneRow.selected ? m_filter->findRow(m_paneRow.name, m_paneRow.phone) : -1;
+    if (row < 0)
+        return;
+    // The same entry as before: the main list's selection stays where it is.
+    const QModelIndex index = m_filter->index(row, 0);
+    m_keepingPaneRow = true;
+    ListView3->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_keepingPaneRow = false;
+    ListView3->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void TForm1::ListView3KeyPress(const QString &typed)
