@@ -2,6 +2,9 @@
 
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace carnetix;
 
 class TestErrors : public QObject {
@@ -17,6 +20,12 @@ void TestErrors::messages()
 {
     QCOMPARE(FileOpenError("/p/zorbel.ini").message(), QString("Cannot open file /p/zorbel.ini"));
     QCOMPARE(FileCreateError("/p/zorbel.ini").message(), QString("Cannot create file /p/zorbel.ini"));
+    // The system's reason follows the sentence; no errno, no reason.
+    QCOMPARE(withFullStop(FileCreateError("/p/zorbel.ini", "No space left on device").message()),
+             QString("Cannot create file /p/zorbel.ini. No space left on device."));
+    QCOMPARE(FileCreateError::fromErrno("/p/zorbel.ini", EROFS).message(),
+             QString("Cannot create file /p/zorbel.ini. ") + QString::fromLocal8Bit(std::strerror(EROFS)));
+    QCOMPARE(FileCreateError::fromErrno("/p/zorbel.ini", 0).message(), QString("Cannot create file /p/zorbel.ini"));
     QCOMPARE(ListIndexError(53).message(), QString("List index out of bounds (53)"));
     QCOMPARE(ListIndexError(-1).message(), QString("List index out of bounds (-1)"));
     QCOMPARE(ConvertError("x").message(), QString("'x' is not a valid integer value"));
