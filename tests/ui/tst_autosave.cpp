@@ -193,6 +193,29 @@ private slots:
         QVERIFY(m_dialogs->errors.isEmpty());
     }
 
+    // A save hides the filter pane, and the note column takes its room: the
+    // widths saved are those after it, so the next save has nothing to write.
+    void saveWithThePaneOpenThenAgain()
+    {
+        writeAll(dataPath(), twoEntries().bytes());
+        TForm1 &w = open();
+        QTRY_VERIFY(!control<QTimer>(w, "Timer1")->isActive());
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("a"));
+        QVERIFY(control<QWidget>(w, "Panel5")->isVisible());
+        w.list()->setField(0, FieldPhone, "099");
+        control<QAction>(w, "Acum1")->trigger();
+        QVERIFY(!control<QWidget>(w, "Panel5")->isVisible());
+        const QByteArray saved = readAll(dataPath());
+        QCOMPARE(readAll(backupPath()), twoEntries().bytes());
+
+        const auto *list = control<ListView>(w, "ListView1");
+        QTRY_VERIFY(list->columnWidth(FieldNote) > 0);  // the pane's room taken
+        control<QAction>(w, "Acum1")->trigger();
+        QCOMPARE(readAll(backupPath()), twoEntries().bytes());
+        QCOMPARE(readAll(dataPath()), saved);
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
     void ctrlSWithTheFilterPaneOpen()
     {
         const Book old = twoEntries();

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -190,7 +191,12 @@ void TForm1::appendEntries(EntryStore &&entries)
 
 void TForm1::FormClose()
 {
+    const bool paneWasShown = Panel5->isVisible();
     showFilterPane(false);
+    // The list takes the pane's room, and the note column the rest, before
+    // the widths are taken: else the next save would find them changed.
+    if (paneWasShown)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // Before the entries are read (a close while a start-up box is open)
     // the file on disk is the only full copy, and nothing is written.
     switch (m_book.save(currentState(), *m_list)) {
