@@ -186,7 +186,8 @@ private:
     void Importa1Click();
     // Imports a contact file or a phone book into the list as Importa1 does:
     // progress, one undo step, the summary box. Throws as the import does.
-    void importFile(const QString &path);
+    // False when the user cancelled it.
+    bool importFile(const QString &path);
     void Exporta1Click();
 
     // Controls, named as the program's design names them.

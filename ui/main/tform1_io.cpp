@@ -29,7 +29,7 @@ void TForm1::Importa1Click()
     importFile(path);
 }
 
-void TForm1::importFile(const QString &path)
+bool TForm1::importFile(const QString &path)
 {
     // A bad file stops here, before the list is touched; so does Cancel.
     std::optional<ContactRead> read;
@@ -39,10 +39,11 @@ void TForm1::importFile(const QString &path)
         throw Fault(TextTable::filled(text(e.textLine()), e.detail()));
     }
     if (!read)
-        return;
+        return false;
     ImportSummary summary;
     m_history->record(ListEdit::Import, [&] { summary = appendImported(*m_list, std::move(*read)); });
     Dialogs::current().information(importReport(summary, m_texts));
+    return true;
 }
 
 void TForm1::Exporta1Click()

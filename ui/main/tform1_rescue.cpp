@@ -111,9 +111,11 @@ void TForm1::announceAtStart()
     if (!left.isEmpty()
         && Dialogs::current().question(text(L::RescuedAtStart).arg(folder, left.join(QStringLiteral(", ")))
                                        + QStringLiteral("\n\n") + text(L::ImportLeftQuestion))) {
-        for (const QString &path : left)
-            if (guarded([&] { importFile(path); }))
+        for (const QString &path : left) {
+            bool imported = false;
+            if (guarded([&] { imported = importFile(path); }) && imported)
                 m_book.dealtWith(path);
+        }
     }
     if (!m_book.file().folderTakesNewFiles())
         setStatusPanel(1, text(L::CannotSaveHere).arg(folder));
