@@ -81,6 +81,8 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "Agenda Carnetix|*.ini|Toate fisierele|*",
     "Lista a fost pusa in %1. La urmatoarea pornire poate fi importata.",
     "O importi acum? (Nu: intrebarea revine la urmatoarea pornire.)",
+    "Serverul a trimis cererea la alta adresa, care nu a fost urmata (parola merge doar la serverul ales): %1",
+    ", %1 lasate deoparte (in afara agendei)",
 };
 
 } // namespace

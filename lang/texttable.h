@@ -82,7 +82,9 @@ inline constexpr int SaveElsewhereTitle = 118;  // the file dialog of "save else
 inline constexpr int SaveElsewhereFilter = 119;
 inline constexpr int RescuedAtClose = 120;  // %1 the rescue file
 inline constexpr int ImportLeftQuestion = 121;  // after RescuedAtStart
-inline constexpr int End = 122;             // one past the last line the program reads
+inline constexpr int SyncRedirected = 122;  // %1 where the server sent the request
+inline constexpr int SyncSkipped = 123;     // after SyncDone: %1 cards outside the address book
+inline constexpr int End = 124;             // one past the last line the program reads
 } // namespace TextLine
 
 // The texts of the lines from TextLine::Count on: a language file's, or the

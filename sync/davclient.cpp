@@ -61,14 +61,40 @@ bool isAllowedServerUrl(const QUrl &url, bool allowPlainHttp)
     return url.scheme() == QLatin1String("http") && (allowPlainHttp || isLocalHost(url.host()));
 }
 
+namespace {
+int portOf(const QUrl &url)
+{
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+} // namespace
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
+
 bool isAllowedRedirect(const QUrl &from, const QUrl &to)
 {
-    if (from.host().compare(to.host(), Qt::CaseInsensitive) != 0)
-        return false;
-    if (to.scheme() == QLatin1String("https"))
+    if (sameOrigin(from, to))
         return true;
-    const int port = from.scheme() == QLatin1String("https") ? 443 : 80;
-    return from.scheme() == to.scheme() && from.port(port) == to.port(port);
+    return from.host().compare(to.host(), Qt::CaseInsensitive) == 0 && from.scheme() == QLatin1String("http")
+           && to.scheme() == QLatin1String("https") && portOf(from) == 80 && portOf(to) == 443;
+}
+
+bool isInCollection(const QUrl &collection, const QUrl &url)
+{
+    if (!url.isValid() || !sameOrigin(collection, url))
+        return false;
+    const QString home = collection.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyDecoded);
+    const QString path = url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyDecoded);
+    if (!home.endsWith(QLatin1Char('/')) || path.size() <= home.size() || !path.startsWith(home))
+        return false;
+    // Neither "." nor ".." may be left once the path is resolved.
+    for (const QString &segment : path.mid(home.size()).split(QLatin1Char('/')))
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return false;
+    return true;
 }
 
 QString certificateFingerprint(const QByteArray &der)
@@ -212,7 +238,7 @@ void DavClient::finished(QNetworkReply *reply, const Request &request, int redir
     } else if (out.status >= 300 && out.status < 400 && out.status != 304) {
         const QUrl next = out.url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
         if (!isAllowedRedirect(request.url, next) || !isAllowedServerUrl(next, m_allowPlainHttp)) {
-            out.error = errorOf(DavError::Insecure, out.status,
+            out.error = errorOf(DavError::Redirected, out.status,
                                 QStringLiteral("Serverul trimite la alta adresa: %1").arg(next.toDisplayString()),
                                 next.toDisplayString());
         } else if (redirects >= MaxRedirects) {

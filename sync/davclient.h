@@ -27,7 +27,8 @@ struct DavError {
         NotFound,        // 404, 410
         Connection,      // refused, cut, name not found, TLS failed
         Timeout,
-        Insecure,        // plain http to another machine, or a redirect elsewhere
+        Insecure,        // plain http to another machine
+        Redirected,      // a redirect to another server or port: not followed
         Cancelled,
         Protocol,        // an answer that is not what was asked for
         Certificate,     // the server's certificate does not verify
@@ -63,8 +64,14 @@ struct DavReply {
 bool isAllowedServerUrl(const QUrl &url, bool allowPlainHttp);
 
 // A redirect stays on the server the user named: the same scheme, host and
-// port, or the same host over https.
+// port, or from plain http on its usual port to https on its usual port of
+// the same host. Any other place could be given the password.
 bool isAllowedRedirect(const QUrl &from, const QUrl &to);
+// The same scheme, host and port.
+bool sameOrigin(const QUrl &a, const QUrl &b);
+// url names something below the collection (a path ending in '/') on its
+// server, once "." and ".." are resolved: one of its cards.
+bool isInCollection(const QUrl &collection, const QUrl &url);
 
 // "AB:01:…": the SHA-256 of a certificate as users compare it.
 QString certificateFingerprint(const QByteArray &der);

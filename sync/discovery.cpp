@@ -141,11 +141,16 @@ void Discovery::probed(const DavReply &reply)
         m_books.push_back({book, r->displayName.isEmpty() ? lastSegment(book) : r->displayName});
         return finish();
     }
-    if (!r->homeSet.isEmpty())
-        return list(asCollection(reply.url.resolved(QUrl(r->homeSet))));
+    // Every hop stays on the server that answered, which is the one the
+    // user named: another would be given the password.
+    if (!r->homeSet.isEmpty()) {
+        const QUrl home = asCollection(reply.url.resolved(QUrl(r->homeSet)));
+        if (sameOrigin(home, reply.url))
+            return list(home);
+    }
     if (!r->principal.isEmpty()) {
         const QUrl principal = reply.url.resolved(QUrl(r->principal));
-        if (principal != reply.url)
+        if (principal != reply.url && sameOrigin(principal, reply.url))
             return probe(principal);
     }
     probeNext();
@@ -168,6 +173,8 @@ void Discovery::listed(const QUrl &home, const DavReply &reply)
         if (!r.addressBook || r.status / 100 != 2)
             continue;
         const QUrl book = asCollection(reply.url.resolved(QUrl(r.href)));
+        if (!sameOrigin(book, reply.url))
+            continue;
         m_books.push_back({book, r.displayName.isEmpty() ? lastSegment(book) : r.displayName});
     }
     std::sort(m_books.begin(), m_books.end(), [](const AddressBookInfo &a, const AddressBookInfo &b) {

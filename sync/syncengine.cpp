@@ -23,7 +23,7 @@ bool isFatal(const DavError &e)
 {
     return e.kind == DavError::WrongPassword || e.kind == DavError::Connection || e.kind == DavError::Timeout
         || e.kind == DavError::Cancelled || e.kind == DavError::ServerFull || e.kind == DavError::Insecure
-        || e.kind == DavError::Certificate;
+        || e.kind == DavError::Redirected || e.kind == DavError::Certificate;
 }
 
 bool isEmptyEntry(const TPhoneEntry &e)
@@ -87,6 +87,13 @@ void SyncEngine::start(const QUrl &addressBook, std::vector<TPhoneEntry> entries
     m_fullListing = false;
     m_waitingForAnswer = false;
     m_outcome = SyncOutcome();
+    // A card remembered at an address outside the book (taken from a
+    // listing before such hrefs were refused) is forgotten: its entry goes
+    // to the book as a new card.
+    const auto outside = std::remove_if(m_old.records.begin(), m_old.records.end(),
+                                        [this](const SyncRecord &r) { return !isInCollection(m_book, urlOf(r.href)); });
+    m_outcome.skipped += int(m_old.records.end() - outside);
+    m_old.records.erase(outside, m_old.records.end());
     m_running = true;
     listChanges(true);
 }
@@ -142,6 +149,12 @@ void SyncEngine::listed(const DavReply &reply, bool bySyncCollection)
         const QString key = dav::hrefKey(r.href);
         if (key == bookKey || key + QLatin1Char('/') == bookKey || r.collection)
             continue;
+        // Only the book's own cards: a request to any other address would
+        // carry the password there.
+        if (!isInCollection(m_book, urlOf(r.href))) {
+            ++m_outcome.skipped;
+            continue;
+        }
         const bool gone = r.status == 404 || r.status == 410;
         if (!gone && r.status / 100 != 2)
             continue;

@@ -30,6 +30,7 @@ struct SyncOutcome {
     int received = 0;  // entries added or changed here from the server
     int sent = 0;      // cards written to the server
     int deleted = 0;   // on either side
+    int skipped = 0;   // cards the server named outside the address book, left alone
     QStringList conflicts;  // names of the entries whose note got a conflict
     DavError error;
     bool declined = false;  // the deletions were not confirmed; nothing changed

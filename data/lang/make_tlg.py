@@ -92,6 +92,8 @@ ENGLISH = [
     "Save the phone book as", "Carnetix phone book|*.ini|All files|*",  # 118-119
     "The list was put in %1. The next start offers to import it.",  # 120
     "Import it now? (No: asked again at the next start.)",  # 121 after 78
+    "The server sent the request to another address, which was not followed (the password goes only to the server you chose): %1",  # 122
+    ", %1 left alone (outside the address book)",  # 123 after 93
 ]
 
 ROMANA = [
@@ -180,11 +182,13 @@ ROMANA = [
     "Agenda Carnetix|*.ini|Toate fişierele|*",
     "Lista a fost pusă în %1. La următoarea pornire poate fi importată.",
     "O imporţi acum? (Nu: întrebarea revine la următoarea pornire.)",
+    "Serverul a trimis cererea la altă adresă, care nu a fost urmată (parola merge doar la serverul ales): %1",
+    ", %1 lăsate deoparte (în afara agendei)",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 122, (name, len(lines))
+    assert len(lines) == 124, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

@@ -64,6 +64,8 @@ private slots:
     void silentServerTimesOut();
     void serverFullChangesNothing();
     void oneRefusedAmongSeveralSent();
+    void hrefsOutsideTheBookGetNothing();
+    void redirectElsewhereIsRefused();
     void manyDeletionsAskFirst_data();
     void manyDeletionsAskFirst();
 
@@ -514,6 +516,77 @@ void TestSync::oneRefusedAmongSeveralSent()
     QCOMPARE(stored.size(), 8);
     QCOMPARE(book.state.records.size(), std::size_t(8));
     QCOMPARE(stateHrefs(), storedHrefs());
+}
+
+// A listing that names cards on another host, up and out of the book and
+// elsewhere on the host: none of them gets a request, with or without the
+// password; they are counted, and the book's own card arrives. A state that
+// remembers such an address (from before they were refused) forgets it, and
+// its entry goes to the book as a new card.
+void TestSync::hrefsOutsideTheBookGetNothing()
+{
+    QList<QByteArray> bodies;
+    FakeDav fake([&](const QByteArray &verb, const QByteArray &path, const QByteArray &body) {
+        bodies << body;
+        if (verb == "PUT")
+            return FakeAnswer{201, {}, {{"ETag", "\"new\""}}};
+        if (verb == "REPORT" && body.contains("addressbook-multiget"))
+            return FakeAnswer{207,
+                              "<d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">"
+                              "<d:response><d:href>/ana/carte/own.vcf</d:href><d:propstat><d:prop>"
+                              "<d:getetag>\"o\"</d:getetag><c:address-data>BEGIN:VCARD\r\nVERSION:3.0\r\n"
+                              "FN:Own Card\r\nUID:own\r\nEND:VCARD\r\n</c:address-data></d:prop>"
+                              "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>",
+                              {{"Content-Type", "application/xml"}}};
+        Q_UNUSED(path);
+        QByteArray listing = "<d:multistatus xmlns:d=\"DAV:\">";
+        for (const QByteArray href : {QByteArray("/ana/carte/own.vcf"), QByteArray("http://127.0.0.2:8108/steal/f1.vcf"),
+                                      QByteArray("/ana/carte/../alta/f2.vcf"), QByteArray("/elsewhere/f3.vcf")})
+            listing += "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:getetag>\"o\"</d:getetag>"
+                       "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+        return FakeAnswer{207, listing + "</d:multistatus>", {{"Content-Type", "application/xml"}}};
+    });
+    DavClient client;
+    client.setTimeout(5000);
+    const QUrl url = fake.url("/ana/carte/");
+    SyncState state{url.toString(), {}, {{"/elsewhere/old.vcf", "\"x\"", "old", entryOf({"Ion"})}}};
+    SyncEngine engine(&client);
+    QSignalSpy finished(&engine, &SyncEngine::finished);
+    engine.start(url, {entryOf({"Ion"})}, state);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    const SyncOutcome out = engine.outcome();
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(out.skipped, 4);
+    for (const QByteArray &request : fake.requests())
+        QVERIFY2(request.split(' ').value(1).startsWith("/ana/carte/") && !request.contains(".."), request.constData());
+    for (const QByteArray &body : bodies)
+        QVERIFY2(!body.contains("steal") && !body.contains("alta") && !body.contains("elsewhere"), body.constData());
+    QCOMPARE(out.entries.size(), std::size_t(2));
+    QCOMPARE(out.entries[1].fields[FieldName], "Own Card");
+    QCOMPARE(out.sent, 1);  // Ion, under a new name in the book
+    for (const SyncRecord &r : out.state.records)
+        QVERIFY2(r.href.startsWith(QStringLiteral("/ana/carte/")), qPrintable(r.href));
+}
+
+// A redirect to another port of the same host is not followed, and the
+// message says where the server sent the request.
+void TestSync::redirectElsewhereIsRefused()
+{
+    FakeDav fake([&](const QByteArray &, const QByteArray &, const QByteArray &) {
+        return FakeAnswer{301, {}, {{"Location", "https://127.0.0.1:9/ana/carte/"}}};
+    });
+    DavClient client;
+    client.setTimeout(5000);
+    const QUrl url = fake.url("/ana/carte/");
+    SyncEngine engine(&client);
+    QSignalSpy finished(&engine, &SyncEngine::finished);
+    engine.start(url, {entryOf({"Ana"})}, SyncState{});
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    const SyncOutcome out = engine.outcome();
+    QCOMPARE(out.error.kind, DavError::Redirected);
+    QCOMPARE(out.error.detail, QStringLiteral("https://127.0.0.1:9/ana/carte/"));
+    QCOMPARE(fake.requests().size(), 1);
+    QVERIFY(out.entries == std::vector<TPhoneEntry>{entryOf({"Ana"})});
 }
 
 void TestSync::manyDeletionsAskFirst_data()

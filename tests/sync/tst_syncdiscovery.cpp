@@ -2,6 +2,7 @@
 // server's certificate: refused when it does not verify, accepted when it is
 // the one the user trusted.
 #include "davserver.h"
+#include "fakedav.h"
 #include "../io/iotest.h"
 #include "sync/discovery.h"
 #include "sync/syncengine.h"
@@ -44,6 +45,8 @@ private slots:
     void findsTheAccountsAddressBooks_data();
     void findsTheAccountsAddressBooks();
     void wrongPasswordEndsDiscovery();
+    void hopsStayOnTheServer_data();
+    void hopsStayOnTheServer();
     void untrustedCertificateRefusedThenTrustedByFingerprint();
 
 private:
@@ -118,6 +121,59 @@ void TestSyncDiscovery::findsTheAccountsAddressBooks()
     discover(client, address + path, &found, &error);
     QVERIFY2(!error, qPrintable(error.message));
     QCOMPARE(found, books);
+}
+
+// A principal or a home set that the server places on another server or
+// port gets no request (the password would go along), and a book there is
+// not offered: only the books of the server the user named.
+void TestSyncDiscovery::hopsStayOnTheServer_data()
+{
+    QTest::addColumn<QString>("principal");  // %1: this server's port
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("principal elsewhere") << "http://127.0.0.2:%1/p/" << "" << QStringList();
+    QTest::newRow("home set elsewhere") << "/p/" << "https://127.0.0.1/home/" << QStringList();
+    QTest::newRow("a book elsewhere") << "/p/" << "/home/" << QStringList{"/home/own/"};
+}
+
+void TestSyncDiscovery::hopsStayOnTheServer()
+{
+    QFETCH(QString, principal);
+    QFETCH(QString, home);
+    QFETCH(QStringList, offered);
+    const auto response = [](const QByteArray &href, const QByteArray &props) {
+        return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop>" + props
+               + "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+    };
+    const QByteArray book = "<d:resourcetype><d:collection/><c:addressbook/></d:resourcetype>";
+    quint16 port = 0;
+    FakeDav fake([&](const QByteArray &, const QByteArray &path, const QByteArray &) {
+        QByteArray body = "<d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">";
+        if (path == "/p/") {
+            body += response(path, home.isEmpty() ? QByteArray()
+                                                  : "<c:addressbook-home-set><d:href>" + home.toUtf8()
+                                                        + "</d:href></c:addressbook-home-set>");
+        } else if (path == "/home/") {
+            body += response("/home/own/", book)
+                    + response("http://127.0.0.2:" + QByteArray::number(port) + "/home/stolen/", book);
+        } else {
+            body += response(path, "<d:current-user-principal><d:href>"
+                                       + QString(principal).replace(QStringLiteral("%1"), QString::number(port)).toUtf8()
+                                       + "</d:href></d:current-user-principal>");
+        }
+        return FakeAnswer{207, body + "</d:multistatus>", {{"Content-Type", "application/xml"}}};
+    });
+    port = quint16(fake.url(QStringLiteral("/")).port());
+    DavClient client;
+    client.setTimeout(5000);
+    Books books;
+    DavError error;
+    discover(client, fake.url(QStringLiteral("/")).toString(), &books, &error);
+    QCOMPARE(books.values(), offered);
+    for (const QByteArray &request : fake.requests())
+        QVERIFY2(!request.contains("stolen"), request.constData());
+    if (offered.isEmpty())
+        QCOMPARE(error.kind, DavError::NoAddressBook);
 }
 
 void TestSyncDiscovery::wrongPasswordEndsDiscovery()

@@ -40,6 +40,8 @@ private slots:
     void plainHttpOnlyHere();
     void redirectStaysOnTheServer_data();
     void redirectStaysOnTheServer();
+    void cardsStayInTheBook_data();
+    void cardsStayInTheBook();
     void typedAddress_data();
     void typedAddress();
     void settingsRoundTrip();
@@ -248,7 +250,10 @@ void TestSyncParts::redirectStaysOnTheServer_data()
     QTest::addColumn<bool>("allowed");
     QTest::newRow("same server") << "https://dav.example.ro/.well-known/carddav" << "https://dav.example.ro/remote.php/dav/" << true;
     QTest::newRow("same server, port written") << "http://127.0.0.1/" << "http://127.0.0.1:80/ana/" << true;
-    QTest::newRow("to https on the same host") << "http://dav.example.ro/" << "https://dav.example.ro:8443/dav/" << true;
+    QTest::newRow("to https on the same host") << "http://dav.example.ro/" << "https://dav.example.ro/dav/" << true;
+    QTest::newRow("to https on another port") << "http://dav.example.ro/" << "https://dav.example.ro:8443/dav/" << false;
+    QTest::newRow("another https port") << "https://dav.example.ro/" << "https://dav.example.ro:8443/dav/" << false;
+    QTest::newRow("to https from another http port") << "http://127.0.0.1:5232/" << "https://127.0.0.1/" << false;
     QTest::newRow("down to http") << "https://dav.example.ro/" << "http://dav.example.ro/" << false;
     QTest::newRow("another port over http") << "http://127.0.0.1:5232/" << "http://127.0.0.1:8080/" << false;
     QTest::newRow("another host") << "https://dav.example.ro/" << "https://dav.example.com/" << false;
@@ -261,6 +266,36 @@ void TestSyncParts::redirectStaysOnTheServer()
     QFETCH(QString, to);
     QFETCH(bool, allowed);
     QCOMPARE(isAllowedRedirect(QUrl(from), QUrl(to)), allowed);
+}
+
+// The cards of a sync are only those below the address book on its own
+// server, however the server writes their hrefs.
+void TestSyncParts::cardsStayInTheBook_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("a card") << "/u/book/f1.vcf" << true;
+    QTest::newRow("written whole") << "https://DAV.example.ro/u/book/f1.vcf" << true;
+    QTest::newRow("below a folder of the book") << "/u/book/sub/f.vcf" << true;
+    QTest::newRow("relative") << "f1.vcf" << true;
+    QTest::newRow("the book itself") << "/u/book/" << false;
+    QTest::newRow("up and out") << "/u/book/../other/f2.vcf" << false;
+    QTest::newRow("up and out, encoded") << "/u/book/%2e%2e/other/f2.vcf" << false;
+    QTest::newRow("up and out, relative") << "../other/f2.vcf" << false;
+    QTest::newRow("elsewhere on the host") << "/elsewhere/f3.vcf" << false;
+    QTest::newRow("a book that only starts alike") << "/u/bookish/f.vcf" << false;
+    QTest::newRow("another host") << "http://127.0.0.2:8108/steal/f1.vcf" << false;
+    QTest::newRow("another port") << "https://dav.example.ro:8443/u/book/f1.vcf" << false;
+    QTest::newRow("plain http") << "http://dav.example.ro/u/book/f1.vcf" << false;
+    QTest::newRow("no host") << "//" << false;
+}
+
+void TestSyncParts::cardsStayInTheBook()
+{
+    QFETCH(QString, href);
+    QFETCH(bool, inside);
+    const QUrl book(QStringLiteral("https://dav.example.ro/u/book/"));
+    QCOMPARE(isInCollection(book, book.resolved(QUrl(href))), inside);
 }
 
 void TestSyncParts::typedAddress_data()

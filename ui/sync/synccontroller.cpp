@@ -210,7 +210,10 @@ void SyncController::engineFinished()
         m_history->record(ListEdit::Sync, [&] { applyOutcome(*m_list, outcome); });
         if (learned(outcome.state, m_startState))
             m_pendingState = outcome.state;
-        emit status(m_texts.text(L::SyncDone).arg(outcome.received).arg(outcome.sent).arg(outcome.deleted));
+        QString done = m_texts.text(L::SyncDone).arg(outcome.received).arg(outcome.sent).arg(outcome.deleted);
+        if (outcome.skipped > 0)
+            done += m_texts.text(L::SyncSkipped).arg(outcome.skipped);
+        emit status(done);
         if (!outcome.conflicts.isEmpty())
             Dialogs::current().information(
                 TextTable::filled(m_texts.text(L::SyncConflicts), outcome.conflicts.join(QStringLiteral(", "))));

@@ -15,6 +15,7 @@ QString syncErrorText(const DavError &error, const TextTable &texts)
     case DavError::Connection: return TextTable::filled(texts.text(L::SyncConnection), error.detail);
     case DavError::Timeout: return texts.text(L::SyncTimeout);
     case DavError::Insecure: return TextTable::filled(texts.text(L::SyncInsecure), error.detail);
+    case DavError::Redirected: return TextTable::filled(texts.text(L::SyncRedirected), error.detail);
     case DavError::Cancelled: return texts.text(L::SyncCancelled);
     case DavError::Protocol: return TextTable::filled(texts.text(L::SyncProtocol), QString::number(error.status));
     case DavError::Certificate:
