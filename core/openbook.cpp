@@ -22,17 +22,7 @@ public:
 
     void applyValue(int line, int value) override
     {
-        namespace B = BookLine;
-        if (line >= B::Left && line <= B::Height) {
-            int *const place[] = {&m_state.left, &m_state.top, &m_state.width, &m_state.height};
-            *place[line - B::Left] = value;
-        } else if (line >= B::FirstListColumn && line < B::FirstListColumn + FieldCount) {
-            m_state.listColumnWidths[std::size_t(line - B::FirstListColumn)] = value;
-        } else if (line == B::FilterPaneWidth) {
-            m_state.filterPaneWidth = value;
-        } else if (line >= B::FirstFilterColumn && line < B::FirstFilterColumn + 2) {
-            m_state.filterColumnWidths[std::size_t(line - B::FirstFilterColumn)] = value;
-        }
+        m_state.at(line) = value;
         m_target.applyValue(line, value);
     }
     void restoreLanguage(int value, std::string_view text) override
@@ -59,6 +49,7 @@ private:
 
 OpenBook::OpenBook(const QString &programFolder)
     : m_file(programFolder)
+    , m_rescue(m_file.dataPath())
 {
 }
 
@@ -149,22 +140,22 @@ OpenBook::SaveResult OpenBook::save(const PhoneBookState &state, const PhoneList
 void OpenBook::saveCopy(const QString &path, const PhoneBookState &state, const PhoneList &list) const
 {
     saveTextFileAtomic(path, phoneBookText(state, list));
-    RescueFile(m_file.dataPath()).note(path);
+    m_rescue.note(path);
 }
 
 QString OpenBook::rescue(const PhoneBookState &state, const PhoneList &list) const
 {
-    return RescueFile(m_file.dataPath()).save(state, list);
+    return m_rescue.save(state, list);
 }
 
 QStringList OpenBook::leftElsewhere() const
 {
-    return RescueFile(m_file.dataPath()).noted();
+    return m_rescue.noted();
 }
 
 void OpenBook::dealtWith(const QString &path) const
 {
-    RescueFile(m_file.dataPath()).forget(path);
+    m_rescue.forget(path);
 }
 
 } // namespace carnetix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/phonebookfile.h"
+#include "core/rescuefile.h"
 
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,7 @@ private:
     void remember(const PhoneBookState &state, const PhoneList &list);
 
     PhoneBookFile m_file;
+    RescueFile m_rescue;  // where the list goes when the file cannot take it
     bool m_loaded = false;
     bool m_keepAside = false;
     // What the file on disk held when it was last read or written by us.

@@ -267,9 +267,10 @@ public:
         return std::string_view(m_text + start, DigitsEnd + Tail.size() - start);
     }
 
-private:
     static constexpr std::string_view Marker = EntryMarkerText;
     static constexpr std::string_view Tail = " ******************************\r\n";
+
+private:
     static constexpr std::size_t MaxDigits = 19;
     static constexpr std::size_t DigitsEnd = Marker.size() + MaxDigits;
     static_assert(Marker.size() + MaxDigits + Tail.size() <= LineRoom);
@@ -278,24 +279,13 @@ private:
     std::size_t m_first;
 };
 
-// Hands the file's text to write() in pieces of about a megabyte, so a
-// large book needs no second copy of itself in memory; every piece but the
-// last is whole pages.
 // Everything before the first entry's marker.
 std::string bookHead(const PhoneBookState &state, std::size_t count)
 {
     std::string head;
     appendLine(head, BookHeader);
-    const int values[] = {
-        state.left, state.top, state.width, state.height,
-        state.listColumnWidths[0], state.listColumnWidths[1], state.listColumnWidths[2],
-        state.listColumnWidths[3], state.listColumnWidths[4], state.listColumnWidths[5],
-        state.filterPaneWidth,
-        state.filterColumnWidths[0], state.filterColumnWidths[1],
-        state.langIndex,
-    };
-    for (int value : values)
-        appendLine(head, integerText(value));
+    for (int line = BookLine::Left; line <= BookLine::LangIndex; ++line)
+        appendLine(head, integerText(state.at(line)));
     for (int i = 0; i < BookLine::EmptyCount; ++i)
         appendLine(head, {});
     appendLine(head, EntryHeadingText);
@@ -303,6 +293,9 @@ std::string bookHead(const PhoneBookState &state, std::size_t count)
     return head;
 }
 
+// Hands the file's text to write() in pieces of about a megabyte, so a
+// large book needs no second copy of itself in memory; every piece but the
+// last is whole pages.
 template <typename Write>
 void writePhoneBook(const PhoneBookState &state, const PhoneList &list, Write write)
 {
@@ -399,13 +392,30 @@ std::string phoneBookText(const PhoneBookState &state, const PhoneList &list)
     return text;
 }
 
+int &PhoneBookState::at(int line)
+{
+    namespace B = BookLine;
+    if (line >= B::FirstListColumn && line < B::FirstListColumn + FieldCount)
+        return listColumnWidths[std::size_t(line - B::FirstListColumn)];
+    if (line >= B::FirstFilterColumn && line < B::FirstFilterColumn + 2)
+        return filterColumnWidths[std::size_t(line - B::FirstFilterColumn)];
+    switch (line) {
+    case B::Left: return left;
+    case B::Top: return top;
+    case B::Width: return width;
+    case B::Height: return height;
+    case B::FilterPaneWidth: return filterPaneWidth;
+    case B::LangIndex: return langIndex;
+    default: throw ListIndexError(line);
+    }
+}
+
 std::size_t phoneBookSize(const PhoneBookState &state, const PhoneList &list)
 {
     const EntryStore &store = list.store();
     const std::size_t count = store.count();
-    // "Entry #", the number, a blank and thirty asterisks, CR LF; and a CR LF
-    // after each field.
-    constexpr std::size_t MarkerAndBreaks = 7 + 1 + 30 + 2 + 2 * FieldCount;
+    // Each marker line but its number, and a CR LF after each field.
+    constexpr std::size_t MarkerAndBreaks = MarkerLine::Marker.size() + MarkerLine::Tail.size() + 2 * FieldCount;
     std::size_t size = bookHead(state, count).size() + count * MarkerAndBreaks;
     // The numbers' digits: every number has one, those from 10 on two, ...
     for (std::size_t from = 1; from <= count; from *= 10)

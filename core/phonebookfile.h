@@ -49,6 +49,12 @@ struct PhoneBookState {
     std::array<int, 2> filterColumnWidths{};
     int langIndex = 0;
 
+    // The value of a line from BookLine::Left to BookLine::LangIndex: the
+    // one place that says which line holds what. Throws ListIndexError for
+    // another line.
+    int &at(int line);
+    int at(int line) const { return const_cast<PhoneBookState *>(this)->at(line); }
+
     bool operator==(const PhoneBookState &) const = default;
 };
 
