@@ -83,6 +83,14 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "O importi acum? (Nu: intrebarea revine la urmatoarea pornire.)",
     "Serverul a trimis cererea la alta adresa, care nu a fost urmata (parola merge doar la serverul ales): %1",
     ", %1 lasate deoparte (in afara agendei)",
+    "Serverul a trimis mai mult decat %1: sincronizarea s-a oprit, agenda a ramas cum era.",
+    "Sincronizarea a durat mai mult de %1 minute si a fost oprita.",
+    "Legatura s-a intrerupt in mijlocul raspunsului serverului.",
+    "%1 nu raspunde prin https. Pentru un server fara criptare, scrieti adresa cu http://",
+    ", %1 neprimite de server (pastrate aici, se reincearca data viitoare): %2",
+    "Agenda este doar pentru citire pe server: schimbarile facute aici raman doar aici.",
+    "Conflict sincronizare",
+    "(gol)",
 };
 
 } // namespace

@@ -84,7 +84,15 @@ inline constexpr int RescuedAtClose = 120;  // %1 the rescue file
 inline constexpr int ImportLeftQuestion = 121;  // after RescuedAtStart
 inline constexpr int SyncRedirected = 122;  // %1 where the server sent the request
 inline constexpr int SyncSkipped = 123;     // after SyncDone: %1 cards outside the address book
-inline constexpr int End = 124;             // one past the last line the program reads
+inline constexpr int SyncTooLarge = 124;    // %1 the limit that was passed
+inline constexpr int SyncDeadline = 125;    // %1 minutes
+inline constexpr int SyncCut = 126;
+inline constexpr int SyncNoTls = 127;       // %1 the address
+inline constexpr int SyncRefused = 128;     // after SyncDone: %1 how many, %2 their names
+inline constexpr int SyncReadOnly = 129;
+inline constexpr int SyncConflictLabel = 130;  // written into a note: the server's value kept
+inline constexpr int SyncEmptyValue = 131;
+inline constexpr int End = 132;             // one past the last line the program reads
 } // namespace TextLine
 
 // The texts of the lines from TextLine::Count on: a language file's, or the

@@ -94,6 +94,13 @@ ENGLISH = [
     "Import it now? (No: asked again at the next start.)",  # 121 after 78
     "The server sent the request to another address, which was not followed (the password goes only to the server you chose): %1",  # 122
     ", %1 left alone (outside the address book)",  # 123 after 93
+    "The server sent more than %1: the sync stopped and the book is as it was.",  # 124
+    "The sync took longer than %1 minutes and was stopped.",  # 125
+    "The connection was cut in the middle of the server's answer.",  # 126
+    "%1 does not answer over https. For a server without encryption, write the address with http://",  # 127
+    ", %1 not accepted by the server (kept here, tried again next time): %2",  # 128 after 93
+    "The address book is read-only on the server: changes made here stay here.",  # 129
+    "Sync conflict", "(empty)",  # 130-131 written into notes
 ]
 
 ROMANA = [
@@ -184,11 +191,19 @@ ROMANA = [
     "O imporţi acum? (Nu: întrebarea revine la următoarea pornire.)",
     "Serverul a trimis cererea la altă adresă, care nu a fost urmată (parola merge doar la serverul ales): %1",
     ", %1 lăsate deoparte (în afara agendei)",
+    "Serverul a trimis mai mult decât %1: sincronizarea s-a oprit, agenda a rămas cum era.",
+    "Sincronizarea a durat mai mult de %1 minute şi a fost oprită.",
+    "Legătura s-a întrerupt în mijlocul răspunsului serverului.",
+    "%1 nu răspunde prin https. Pentru un server fără criptare, scrieţi adresa cu http://",
+    ", %1 neprimite de server (păstrate aici, se reîncearcă data viitoare): %2",
+    "Agenda este doar pentru citire pe server: schimbările făcute aici rămân doar aici.",
+    "Conflict sincronizare",
+    "(gol)",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 124, (name, len(lines))
+    assert len(lines) == 132, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)
