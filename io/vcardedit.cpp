@@ -6,7 +6,9 @@
 #include "io/vcardproperty.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
 
 namespace carnetix {
@@ -128,16 +130,89 @@ FieldLines findFieldLines(const std::vector<CardLine> &lines, const TPhoneEntry 
     return found;
 }
 
-// The line with a new value; the property's name, group and types stay
-// unless its value was in an encoding the new text is not written in.
-std::string rewritten(const CardLine &line, int field, std::string_view text)
+bool isLegacyCard(const std::vector<CardLine> &lines)
+{
+    for (const CardLine &l : lines)
+        if (l.isProperty && l.property.name == "VERSION")
+            return l.property.value.substr(0, 2) == "2.";
+    return false;
+}
+
+// The head of a 2.1 line without how its old value was written.
+std::string legacyHead(std::string_view head)
+{
+    std::string out;
+    std::size_t at = 0;
+    for (bool first = true; at <= head.size(); first = false) {
+        const std::size_t end = std::min(head.find(';', at), head.size());
+        const std::string_view piece = head.substr(at, end - at);
+        auto starts = [&](std::string_view word) {
+            return piece.size() >= word.size()
+                   && std::equal(word.begin(), word.end(), piece.begin(),
+                                 [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+        };
+        const bool encoding = starts("ENCODING=") || starts("CHARSET=") || starts("QUOTED-PRINTABLE")
+                              || starts("BASE64") || starts("8BIT");
+        if (first || !encoding) {
+            if (!first)
+                out += ';';
+            out.append(piece);
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+// The field's value in 2.1, with the parts around it its property has.
+std::string legacyValue(int field, std::string_view text)
+{
+    const FieldInfo &info = fieldInfo(field);
+    return info.valueBefore + escapedLegacy(text) + info.valueAfter;
+}
+
+std::string legacyStructuredName(std::string_view name)
+{
+    const NameParts n = nameParts(name);
+    return legacyLine("N", escapedLegacy(n.family) + ";" + escapedLegacy(n.given) + ";" + escapedLegacy(n.additional) + ";;");
+}
+
+// A new line for the field, folded, with its CR LF: in the card's own
+// version's syntax.
+std::string newLine(int field, std::string_view text, bool legacy)
+{
+    if (legacy) {
+        // "TEL;TYPE=home,voice" is written as 2.1 writes types: "TEL;HOME;VOICE".
+        std::string head;
+        for (char c : std::string_view(fieldInfo(field).vcardProperty))
+            head += c == ',' ? ';' : char(std::toupper(static_cast<unsigned char>(c)));
+        for (std::size_t at; (at = head.find(";TYPE=")) != std::string::npos;)
+            head.erase(at + 1, 5);
+        return legacyLine(head, legacyValue(field, text));
+    }
+    std::string out;
+    appendFolded(out, propertyLine(field, text));
+    return out;
+}
+
+// The line with a new value, folded, with its CR LF; the property's name,
+// group and types stay unless its value was in an encoding the new text is
+// not written in.
+std::string rewritten(const CardLine &line, int field, std::string_view text, bool legacy)
 {
     const Property &p = line.property;
-    if (p.quotedPrintable || p.binary || !p.charset.empty() || field == FieldName)
-        return propertyLine(field, text);
     const std::string head = line.logical.substr(0, line.logical.find(':'));
+    if (legacy) {
+        if (field == FieldName || p.binary)
+            return newLine(field, text, true);
+        const bool telUri = p.uri && (field == FieldPhone || field == FieldMobile);
+        return legacyLine(legacyHead(head), (telUri ? "tel:" : "") + legacyValue(field, text));
+    }
+    if (p.quotedPrintable || p.binary || !p.charset.empty() || field == FieldName)
+        return newLine(field, text, false);
     const bool telUri = p.uri && (field == FieldPhone || field == FieldMobile);
-    return head + (telUri ? ":tel:" : ":") + value(field, text);
+    std::string out;
+    appendFolded(out, head + (telUri ? ":tel:" : ":") + value(field, text));
+    return out;
 }
 
 // What the card's other properties add to the note ("Zi de nastere: ...")
@@ -157,9 +232,15 @@ std::string ownNote(const std::vector<CardLine> &lines, int noteLine, const std:
         return note;
     if (note == added)
         return {};
+    // It follows the card's own note, and text may have been added after it.
     const std::string suffix = "; " + added;
     if (note.size() > suffix.size() && note.compare(note.size() - suffix.size(), suffix.size(), suffix) == 0)
         return note.substr(0, note.size() - suffix.size());
+    if (note.compare(0, added.size() + 2, added + "; ") == 0)
+        return note.substr(added.size() + 2);
+    const std::size_t inside = note.rfind(suffix + "; ");
+    if (inside != std::string::npos)
+        return note.substr(0, inside) + note.substr(inside + suffix.size());
     return note;
 }
 
@@ -172,6 +253,7 @@ std::string editVCardFields(std::string_view card, const TPhoneEntry &entry)
         return vcardCard(entry, {}, VCardVersion::V30);
     const TPhoneEntry before = entryOfCard(card);
     const FieldLines at = findFieldLines(lines, before);
+    const bool legacy = isLegacyCard(lines);
 
     // What replaces each changed line; an empty text drops it.
     std::vector<std::optional<std::string>> replacement(lines.size());
@@ -180,12 +262,17 @@ std::string editVCardFields(std::string_view card, const TPhoneEntry &entry)
         if (entry.fields[f] == before.fields[f])
             continue;
         const std::string text = f == FieldNote ? ownNote(lines, at.line[f], entry.fields[f]) : entry.fields[f];
-        if (f == FieldName && at.structuredName >= 0)
-            replacement[at.structuredName] = structuredName(text);
+        if (f == FieldName && at.structuredName >= 0) {
+            std::string n;
+            if (!legacy)
+                appendFolded(n, structuredName(text));
+            replacement[at.structuredName] = legacy ? legacyStructuredName(text) : n;
+        }
         if (at.line[f] >= 0)
-            replacement[at.line[f]] = text.empty() && f != FieldName ? std::string() : rewritten(lines[at.line[f]], f, text);
+            replacement[at.line[f]] =
+                text.empty() && f != FieldName ? std::string() : rewritten(lines[at.line[f]], f, text, legacy);
         else if (!text.empty())
-            added.push_back(propertyLine(f, text));
+            added.push_back(newLine(f, text, legacy));
     }
 
     std::string out;
@@ -193,12 +280,12 @@ std::string editVCardFields(std::string_view card, const TPhoneEntry &entry)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i + 1 == lines.size())
             for (const std::string &line : added)
-                appendFolded(out, line);
+                out += line;
         if (!replacement[i]) {
             out.append(lines[i].raw);
             out += "\r\n";
-        } else if (!replacement[i]->empty()) {
-            appendFolded(out, *replacement[i]);
+        } else {
+            out += *replacement[i];
         }
     }
     return out;

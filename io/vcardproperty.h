@@ -120,8 +120,18 @@ std::string escaped(std::string_view field);
 // character's UTF-8 bytes stay together. Appends CR LF.
 void appendFolded(std::string &out, std::string_view line);
 
-// The name as N's components.
+// The name as N's components, and N's line with 3.0 and 4.0 escapes.
+struct NameParts {
+    std::string family, given, additional;
+};
+NameParts nameParts(std::string_view name);
 std::string structuredName(std::string_view name);
+
+// A stored field as a 2.1 value: the code page as UTF-8, only ';' escaped.
+std::string escapedLegacy(std::string_view field);
+// A 2.1 property line, folded, with its CR LF: head (name, group and types)
+// gets CHARSET=UTF-8 for text beyond ASCII. (Fields hold no line breaks.)
+std::string legacyLine(std::string_view head, std::string_view value);
 
 // The property line (unfolded) that carries one field, as the field table
 // names it, and the value alone (escaped, with the parts around it).

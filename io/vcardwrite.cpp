@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QUuid>
+#include <algorithm>
 #include <array>
 
 namespace carnetix {
@@ -62,16 +63,75 @@ std::string_view trimmed(std::string_view s)
 
 } // namespace
 
-// Only a single comma says which part is the family name ("Georgescu,
-// Elena"); otherwise the order is unknown (Romanian lists often put the
-// family name first), so the whole name is the family name, which readers
-// show as it is and sort by.
+// A single comma says which part is the family name ("Georgescu, Elena");
+// with more commas the whole name is the family name; otherwise the name is
+// read as people write it in a card: given names first, the family name
+// last ("Mihaela Noua Adaugata": Mihaela, Noua, Adaugata). A single word is
+// a given name.
+NameParts nameParts(std::string_view name)
+{
+    NameParts out;
+    const std::size_t comma = name.find(',');
+    if (comma != std::string_view::npos) {
+        if (name.find(',', comma + 1) == std::string_view::npos) {
+            out.family = trimmed(name.substr(0, comma));
+            out.given = trimmed(name.substr(comma + 1));
+        } else {
+            out.family = name;  // "Pop, Ana, jr.": no order to read
+        }
+        return out;
+    }
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t end = std::min(name.find_first_of(" \t", at), name.size());
+        if (end > at)
+            words.push_back(name.substr(at, end - at));
+        at = end + 1;
+    }
+    if (words.empty())
+        return out;
+    out.given = words.front();
+    if (words.size() > 1) {
+        out.family = words.back();
+        const char *first = words[1].data();
+        const char *last = words[words.size() - 2].data() + words[words.size() - 2].size();
+        if (words.size() > 2)
+            out.additional = std::string_view(first, std::size_t(last - first));
+    }
+    return out;
+}
+
 std::string structuredName(std::string_view name)
 {
-    const std::size_t comma = name.find(',');
-    if (comma != std::string_view::npos && name.find(',', comma + 1) == std::string_view::npos)
-        return "N:" + escaped(trimmed(name.substr(0, comma))) + ";" + escaped(trimmed(name.substr(comma + 1))) + ";;;";
-    return "N:" + escaped(name) + ";;;;";
+    const NameParts n = nameParts(name);
+    return "N:" + escaped(n.family) + ";" + escaped(n.given) + ";" + escaped(n.additional) + ";;";
+}
+
+std::string escapedLegacy(std::string_view field)
+{
+    const QByteArray utf8 = exportText(field).toUtf8();
+    std::string out;
+    out.reserve(std::size_t(utf8.size()));
+    for (char c : utf8) {
+        if (c == ';')
+            out += '\\';
+        if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+std::string legacyLine(std::string_view head, std::string_view value)
+{
+    const bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::string line(head);
+    if (!ascii)
+        line += ";CHARSET=UTF-8";
+    line += ':';
+    line.append(value);
+    std::string out;
+    appendFolded(out, line);
+    return out;
 }
 
 } // namespace vcard

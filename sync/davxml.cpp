@@ -54,6 +54,19 @@ void readProp(QXmlStreamReader &xml, Resource &into)
             into.principal = hrefInside(xml);
         } else if (xml.namespaceUri() == CardNs && xml.name() == u"addressbook-home-set") {
             into.homeSet = hrefInside(xml);
+        } else if (isDav(xml, u"current-user-privilege-set")) {
+            into.privilegesKnown = true;
+            // <privilege><write/></privilege>; "all" and "write-content" include it.
+            while (xml.readNextStartElement()) {
+                if (isDav(xml, u"privilege"))
+                    while (xml.readNextStartElement()) {
+                        into.writable = into.writable || isDav(xml, u"write") || isDav(xml, u"all")
+                                        || isDav(xml, u"write-content");
+                        xml.skipCurrentElement();
+                    }
+                else
+                    xml.skipCurrentElement();
+            }
         } else if (xml.namespaceUri() == CardNs && xml.name() == u"address-data") {
             into.addressData = xml.readElementText().toUtf8();
         } else {
@@ -77,6 +90,10 @@ void addProps(Resource &into, Resource &&props)
         into.homeSet = std::move(props.homeSet);
     if (!props.addressData.isEmpty())
         into.addressData = std::move(props.addressData);
+    if (props.privilegesKnown) {
+        into.privilegesKnown = true;
+        into.writable = props.writable;
+    }
 }
 
 Resource readResponse(QXmlStreamReader &xml)
@@ -178,6 +195,15 @@ QByteArray etagsBody()
     return document([](QXmlStreamWriter &xml) {
         xml.writeStartElement(DavNs, QStringLiteral("propfind"));
         writeProps(xml, {{&DavNs, "getetag"}, {&DavNs, "resourcetype"}});
+        xml.writeEndElement();
+    });
+}
+
+QByteArray privilegesBody()
+{
+    return document([](QXmlStreamWriter &xml) {
+        xml.writeStartElement(DavNs, QStringLiteral("propfind"));
+        writeProps(xml, {{&DavNs, "current-user-privilege-set"}});
         xml.writeEndElement();
     });
 }

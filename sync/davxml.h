@@ -21,6 +21,10 @@ struct Resource {
     QString principal;  // current-user-principal
     QString homeSet;    // addressbook-home-set
     QByteArray addressData;
+    // current-user-privilege-set: whether it was given, and whether it lets
+    // the user change the collection's cards.
+    bool privilegesKnown = false;
+    bool writable = false;
 };
 
 struct MultiStatus {
@@ -37,6 +41,7 @@ QString hrefKey(const QString &href);
 
 QByteArray discoveryBody();   // PROPFIND: principal, home set, type, name
 QByteArray etagsBody();       // PROPFIND: getetag, resourcetype
+QByteArray privilegesBody();  // PROPFIND: current-user-privilege-set
 QByteArray syncCollectionBody(const QString &token);
 QByteArray multigetBody(const QStringList &hrefs);
 

@@ -3,6 +3,7 @@
 // the changes, and only then hand back the book and the state.
 #include "sync/syncengine.h"
 
+#include "core/codepage.h"
 #include "io/vcard.h"
 #include "sync/matching.h"
 #include "sync/merge.h"
@@ -24,6 +25,22 @@ bool isFatal(const DavError &e)
     return e.kind == DavError::WrongPassword || e.kind == DavError::Connection || e.kind == DavError::Timeout
         || e.kind == DavError::Cancelled || e.kind == DavError::ServerFull || e.kind == DavError::Insecure
         || e.kind == DavError::Redirected || e.kind == DavError::Certificate;
+}
+
+// What a refusal of one card means for the rest of the sync.
+enum class Refusal {
+    Fatal,     // nothing more goes out: the server, the account or the network
+    Conflict,  // the card changed or went meanwhile: fetch it and decide anew
+    Card,      // this card only: it stays here and is sent again next time
+};
+
+Refusal refusalOf(const DavError &e)
+{
+    if (isFatal(e))
+        return Refusal::Fatal;
+    if (e.kind == DavError::Changed || e.kind == DavError::NotFound)
+        return Refusal::Conflict;
+    return Refusal::Card;
 }
 
 bool isEmptyEntry(const TPhoneEntry &e)
@@ -61,6 +78,7 @@ struct SyncEngine::Item {
     std::vector<int> conflicts;
     bool retried = false;
     bool sent = false;
+    bool missed = false;  // its card could not be fetched: left as it was
 };
 
 SyncEngine::SyncEngine(DavClient *client, QObject *parent) : QObject(parent), m_client(client) {}
@@ -85,6 +103,7 @@ void SyncEngine::start(const QUrl &addressBook, std::vector<TPhoneEntry> entries
     m_listed.clear();
     m_newToken.clear();
     m_fullListing = false;
+    m_missedCards = false;
     m_waitingForAnswer = false;
     m_outcome = SyncOutcome();
     // A card remembered at an address outside the book (taken from a
@@ -238,13 +257,16 @@ void SyncEngine::fetchCards(std::vector<int> items, Fetched then)
 
 void SyncEngine::fetchedBatch(const DavReply &reply, const std::vector<int> &batch, std::vector<int> rest, Fetched then)
 {
-    if (reply.error)
+    if (reply.error && isFatal(reply.error))
         return then(&reply.error);
     bool ok = false;
-    const dav::MultiStatus status = dav::parseMultiStatus(reply.body, &ok);
+    const dav::MultiStatus status = reply.error ? dav::MultiStatus() : dav::parseMultiStatus(reply.body, &ok);
     if (!ok) {
-        const DavError unreadable{DavError::Protocol, reply.status, QStringLiteral("Raspunsul serverului nu poate fi citit.")};
-        return then(&unreadable);
+        // An answer that cannot be read costs only its own cards, this time.
+        for (int i : batch)
+            m_items[i].missed = true;
+        m_missedCards = true;
+        return fetchCards(std::move(rest), std::move(then));
     }
     QHash<QString, const dav::Resource *> byKey;
     for (const dav::Resource &r : status.resources)
@@ -261,7 +283,8 @@ void SyncEngine::fetchedBatch(const DavReply &reply, const std::vector<int> &bat
         item.etag = r->etag;
         const ContactRead read = readVCards(item.card);
         item.serverFields = read.entries.empty() ? TPhoneEntry() : read.entries.front();
-        if (item.record >= 0 && item.server == Server::Changed && item.serverFields == m_old.records[item.record].synced)
+        if (item.record >= 0 && item.server == Server::Changed
+            && item.serverFields == withoutKept(m_old.records[item.record].synced, m_labels))
             item.server = Server::Unchanged;  // only its ETag moved (a property the book does not show)
     }
     fetchCards(std::move(rest), std::move(then));
@@ -282,7 +305,7 @@ void SyncEngine::pairNewOnBothSides()
         if (m_items[i].record < 0 && m_items[i].entry >= 0)
             newHere.insert(keyOf(m_entries[m_items[i].entry]), i);
     for (Item &server : m_items) {
-        if (server.record >= 0 || server.entry >= 0 || server.server != Server::Changed)
+        if (server.record >= 0 || server.entry >= 0 || server.server != Server::Changed || server.missed)
             continue;
         const auto match = newHere.find(keyOf(server.serverFields));
         if (match == newHere.end())
@@ -311,37 +334,51 @@ void SyncEngine::planItem(Item &item)
         item.keepRecord = true;
         item.synced = synced;
     };
+    // What goes to the server is the entry without the values kept from
+    // conflicts: they are the book's notes about the server, not the card's.
     auto putNew = [&](const TPhoneEntry &entry) {
         if (item.href.isEmpty() || item.record < 0)
             item.href = newHref(&item.uid);
         if (item.uid.isEmpty())
             item.uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
         item.op = Item::Op::PutNew;
-        item.outCard = vcardCard(entry, item.uid.toStdString(), VCardVersion::V30);
+        item.outCard = vcardCard(withoutKept(entry, m_labels), item.uid.toStdString(), VCardVersion::V30);
         item.etag.clear();
         keep(entry);
     };
+    // The book holds `entry`; the server gets it where its card differs.
+    auto putOver = [&](const TPhoneEntry &entry) {
+        const TPhoneEntry out = withoutKept(entry, m_labels);
+        if (out != item.serverFields) {
+            item.op = Item::Op::Put;
+            item.outCard = editVCardFields(item.card, out);
+        }
+        keep(entry);
+    };
 
+    if (item.missed) {
+        // Its card did not arrive: the entry and what is remembered of it
+        // stay as they were until a sync that gets it.
+        if (local)
+            item.result = *local;
+        if (base) {
+            keep(*base);
+            item.etag = m_old.records[item.record].etag;
+        }
+        return;
+    }
     if (base && local) {
         item.result = *local;
         if (item.server == Server::Unchanged) {
             keep(*base);
-            if (*local != *base) {
-                item.op = Item::Op::Put;
-                item.outCard = editVCardFields(item.card, *local);
-                keep(*local);
-            }
+            if (*local != *base)
+                putOver(*local);
         } else if (item.server == Server::Changed) {
-            const Merged merged = mergeEntry(*base, *local, item.serverFields);
+            const Merged merged = mergeEntry(*base, *local, item.serverFields, m_labels);
             item.result = merged.entry;
             item.conflicts = merged.conflicts;
             item.changesBook = merged.entry != *local;
-            keep(item.serverFields);
-            if (merged.entry != item.serverFields) {
-                item.op = Item::Op::Put;
-                item.outCard = editVCardFields(item.card, merged.entry);
-                keep(merged.entry);
-            }
+            putOver(merged.entry);
         } else if (*local != *base) {
             putNew(*local);  // deleted there, edited here: nothing is lost
         } else {
@@ -371,12 +408,44 @@ void SyncEngine::planItem(Item &item)
 
 void SyncEngine::planAll()
 {
-    int fromBook = 0, fromServer = 0;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         Item &item = m_items[i];
         planItem(item);
         if (item.op != Item::Op::None)
             m_ops.push_back(i);
+    }
+    if (m_ops.empty())
+        return askOrRun();
+    checkWritable();
+}
+
+// A book shared read-only refuses every card; asked first, it syncs one way
+// without a request per card. A server that does not say is tried.
+void SyncEngine::checkWritable()
+{
+    m_client->propfind(m_book, 0, dav::privilegesBody(), [this](const DavReply &reply) {
+        if (reply.error && isFatal(reply.error))
+            return finishWithError(reply.error);
+        bool ok = false;
+        const dav::MultiStatus status = reply.error ? dav::MultiStatus() : dav::parseMultiStatus(reply.body, &ok);
+        const QString bookKey = dav::hrefKey(m_book.path(QUrl::FullyEncoded));
+        for (const dav::Resource &r : status.resources) {
+            const QString key = dav::hrefKey(r.href);
+            if ((key == bookKey || key + QLatin1Char('/') == bookKey) && r.privilegesKnown && !r.writable) {
+                m_outcome.readOnly = true;
+                for (std::size_t i : m_ops)
+                    holdBack(m_items[i]);
+                m_ops.clear();
+            }
+        }
+        askOrRun();
+    });
+}
+
+void SyncEngine::askOrRun()
+{
+    int fromBook = 0, fromServer = 0;
+    for (const Item &item : m_items) {
         fromBook += item.entry >= 0 && !item.result ? 1 : 0;
         fromServer += item.op == Item::Op::Delete ? 1 : 0;
     }
@@ -447,10 +516,12 @@ void SyncEngine::opDone(std::size_t index, const DavReply &reply)
         item.etag = reply.etag;
         return runOps();
     }
+    const Refusal refusal = refusalOf(reply.error);
+    if (refusal == Refusal::Fatal)
+        return failOp(reply.error);
     // Changed on the server since it was fetched: fetch it again and decide
     // anew, once.
-    const bool changedMeanwhile = kind == DavError::Changed || (item.op == Item::Op::Put && kind == DavError::NotFound);
-    if (changedMeanwhile && !item.retried && !m_opError) {
+    if (refusal == Refusal::Conflict && !item.retried && !m_opError) {
         item.retried = true;
         if (item.op == Item::Op::PutNew && item.record < 0) {
             item.href.clear();  // a card of that name exists: another name
@@ -471,7 +542,33 @@ void SyncEngine::opDone(std::size_t index, const DavReply &reply)
             runOps();
         });
     }
-    failOp(reply.error);
+    // This card only: the rest of the sync goes on.
+    const TPhoneEntry &named = item.entry >= 0 ? m_entries[item.entry] : m_old.records[item.record].synced;
+    m_outcome.refused << decodeText(named.name());
+    holdBack(item);
+    runOps();
+}
+
+// The card is not sent this time: the book keeps its entry, and the state
+// remembers the card as the server holds it, so the next sync sends it again.
+void SyncEngine::holdBack(Item &item)
+{
+    switch (item.op) {
+    case Item::Op::Put:
+        item.keepRecord = true;
+        item.synced = item.serverFields;
+        break;
+    case Item::Op::PutNew:
+        item.keepRecord = false;  // nothing of it is on the server
+        break;
+    case Item::Op::Delete:
+        item.keepRecord = true;
+        item.synced = m_old.records[item.record].synced;
+        item.etag = m_old.records[item.record].etag;
+        break;
+    case Item::Op::None: break;
+    }
+    item.op = Item::Op::None;
 }
 
 void SyncEngine::failOp(const DavError &error)
@@ -504,7 +601,8 @@ void SyncEngine::finishOk()
     // A token from before our own writes may hide a card written and then
     // deleted by another client since (a server may report only the net
     // difference): after writing, the next sync lists every ETag once.
-    out.state.syncToken = m_ops.empty() ? m_newToken : QString();
+    // Cards that could not be fetched are listed again next time.
+    out.state.syncToken = m_ops.empty() && !m_missedCards ? m_newToken : QString();
     for (Item &item : m_items) {
         if (item.entry < 0 && item.result) {
             out.entries.push_back(*item.result);
@@ -515,7 +613,7 @@ void SyncEngine::finishOk()
         if (item.sent)
             ++(item.op == Item::Op::Delete ? out.deleted : out.sent);
         if (!item.conflicts.empty())
-            out.conflicts << QString::fromLatin1(item.result->name());
+            out.conflicts << decodeText(item.result->name());
         if (item.keepRecord)
             out.state.records.push_back(SyncRecord{item.href, item.etag, item.uid, std::move(item.synced)});
     }

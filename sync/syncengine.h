@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/davclient.h"
+#include "sync/merge.h"
 #include "sync/syncstate.h"
 
 #include <QHash>
@@ -32,6 +33,12 @@ struct SyncOutcome {
     int deleted = 0;   // on either side
     int skipped = 0;   // cards the server named outside the address book, left alone
     QStringList conflicts;  // names of the entries whose note got a conflict
+    // Entries whose card the server refused (or that changed there twice
+    // while being sent): kept here as they are and sent again next time.
+    QStringList refused;
+    // The server says the address book may not be written: nothing was sent,
+    // changes here stay here.
+    bool readOnly = false;
     DavError error;
     bool declined = false;  // the deletions were not confirmed; nothing changed
 };
@@ -49,6 +56,8 @@ public:
     // the sync asks first.
     static constexpr int QuietDeletions = 5;
 
+    // The words a conflict writes into a note.
+    void setLabels(SyncLabels labels) { m_labels = std::move(labels); }
     void start(const QUrl &addressBook, std::vector<TPhoneEntry> entries, SyncState state);
     // The answer to deletionsToConfirm(): false ends the sync changing nothing.
     void answerDeletions(bool go);
@@ -74,6 +83,9 @@ private:
     void pairNewOnBothSides();
     void planItem(Item &item);
     void planAll();
+    void checkWritable();
+    void askOrRun();
+    void holdBack(Item &item);
     void runOps();
     void sendOp(std::size_t index);
     void opDone(std::size_t index, const DavReply &reply);
@@ -85,6 +97,7 @@ private:
     QString newHref(QString *uid) const;
 
     DavClient *m_client;
+    SyncLabels m_labels;
     QUrl m_book;
     std::vector<TPhoneEntry> m_entries;
     SyncState m_old;
@@ -101,6 +114,7 @@ private:
     };
     QHash<QString, Listed> m_listed;
     bool m_fullListing = false;
+    bool m_missedCards = false;  // some cards could not be fetched: list them all next time
     bool m_running = false;
     bool m_waitingForAnswer = false;
     SyncOutcome m_outcome;

@@ -106,12 +106,12 @@ void TestContactFile::exportedText()
     list.appendEntries(awkwardEntries());
     exportContacts(dir.filePath("a.vcf"), list, ContactFormat::VCard);
     const QByteArray vcf = readAll(dir.filePath("a.vcf"));
-    QVERIFY2(vcf.startsWith("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ana Pop\r\nN:Ana Pop;;;;\r\n"
+    QVERIFY2(vcf.startsWith("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ana Pop\r\nN:Pop;Ana;;;\r\n"
                             "TEL;TYPE=home,voice:021 555\r\nTEL;TYPE=cell:0722\r\nEMAIL:ana@x.ro\r\n"
                             "ADR:;;Str. Mare 1\\, Brasov;;;;\r\nNOTE:nota\r\nUID:urn:uuid:"),
              vcf.left(300).constData());
     QCOMPARE(vcf.count("BEGIN:VCARD"), int(awkwardEntries().size()));
-    QVERIFY(vcf.contains("FN:Cuvant\r\nN:Cuvant;;;;\r\nUID:urn:uuid:"));
+    QVERIFY(vcf.contains("FN:Cuvant\r\nN:;Cuvant;;;\r\nUID:urn:uuid:"));
     QVERIFY(vcf.contains("FN:\r\nN:;;;;\r\nTEL;TYPE=home,voice:only phone\r\n"));
 
     exportContacts(dir.filePath("a3.vcf"), list, ContactFormat::VCard3);
@@ -131,7 +131,8 @@ void TestContactFile::exportedText()
 }
 
 // N's components: a single comma parts family and given name; otherwise
-// the whole name is one component. FN is the name as typed.
+// given names come first and the family name last, as a card shows them.
+// FN is the name as typed.
 void TestContactFile::exportedNames_data()
 {
     QTest::addColumn<QByteArray>("name");
@@ -139,10 +140,12 @@ void TestContactFile::exportedNames_data()
     QTest::newRow("family, given") << QByteArray("Georgescu, Elena") << QByteArray("FN:Georgescu\\, Elena\r\nN:Georgescu;Elena;;;\r\n");
     QTest::newRow("blanks around the comma")
         << QByteArray(" Georgescu ,  Elena ") << QByteArray("FN: Georgescu \\,  Elena \r\nN:Georgescu;Elena;;;\r\n");
-    QTest::newRow("order unknown") << QByteArray("Popescu Ion") << QByteArray("FN:Popescu Ion\r\nN:Popescu Ion;;;;\r\n");
+    QTest::newRow("given, family") << QByteArray("Ana Pop") << QByteArray("FN:Ana Pop\r\nN:Pop;Ana;;;\r\n");
+    QTest::newRow("a middle name")
+        << QByteArray("Mihaela  Noua Adaugata") << QByteArray("FN:Mihaela  Noua Adaugata\r\nN:Adaugata;Mihaela;Noua;;\r\n");
     QTest::newRow("two commas") << QByteArray("Pop, Ana, jr.") << QByteArray("FN:Pop\\, Ana\\, jr.\r\nN:Pop\\, Ana\\, jr.;;;;\r\n");
-    QTest::newRow("a semicolon") << QByteArray("Ana;Pop") << QByteArray("FN:Ana\\;Pop\r\nN:Ana\\;Pop;;;;\r\n");
-    QTest::newRow("one word") << QByteArray("Cuvant") << QByteArray("FN:Cuvant\r\nN:Cuvant;;;;\r\n");
+    QTest::newRow("a semicolon") << QByteArray("Ana;Pop") << QByteArray("FN:Ana\\;Pop\r\nN:;Ana\\;Pop;;;\r\n");
+    QTest::newRow("one word") << QByteArray("Cuvant") << QByteArray("FN:Cuvant\r\nN:;Cuvant;;;\r\n");
 }
 
 void TestContactFile::exportedNames()

@@ -562,8 +562,24 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
                       "TEL;CELL:0722\r\nEND:VCARD\r\n")
         << Fields{"\xCEon \xAA" "erban", "", "", "0722", "", ""}
         << Fields{"\xCEon \xAA" "erban", "", "", "0722", "", ""}
-        << QByteArrayList{"FN:\xC3\x8Eon \xC5\x9E" "erban\r\n", "N:\xC3\x8Eon \xC5\x9E" "erban;;;;\r\n", "TEL;CELL:0722\r\n"}
+        << QByteArrayList{"FN;CHARSET=UTF-8:\xC3\x8Eon \xC5\x9E" "erban\r\n", "N;CHARSET=UTF-8:\xC5\x9E" "erban;\xC3\x8Eon;;;\r\n",
+                          "TEL;CELL:0722\r\n"}
         << QByteArrayList{"QUOTED-PRINTABLE"};
+    const QByteArray legacyCard = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Pop;Ana\r\nFN:Ana Pop\r\nTEL;CELL:0722\r\n"
+                                  "NOTE:veche\r\nEND:VCARD\r\n";
+    QTest::newRow("2.1: commas stay bare, a semicolon is escaped")
+        << legacyCard << Fields{"Ana Pop", "021", "", "0722", "Str 2, Cluj", "nota; a, b"}
+        << Fields{"Ana Pop", "021", "", "0722", "Str 2, Cluj", "nota; a, b"}
+        << QByteArrayList{"ADR:;;Str 2, Cluj;;;;\r\n", "NOTE:nota\\; a, b\r\n", "TEL;HOME;VOICE:021\r\n", "N:Pop;Ana\r\n"}
+        << QByteArrayList{"\\,", "veche"};
+    QTest::newRow("2.1: letters as UTF-8, said so")
+        << legacyCard << Fields{"Ana Pop", "", "", "0722", "", "r\xE2nd=2\\"}
+        << Fields{"Ana Pop", "", "", "0722", "", "r\xE2nd=2\\"}
+        << QByteArrayList{"NOTE;CHARSET=UTF-8:r\xC3\xA2nd=2\\\r\n"} << QByteArrayList{"veche"};
+    QTest::newRow("2.1: a name given and family, in 2.1's syntax")
+        << legacyCard << Fields{"Mihaela Noua Adaugata", "", "", "0722", "", "veche"}
+        << Fields{"Mihaela Noua Adaugata", "", "", "0722", "", "veche"}
+        << QByteArrayList{"FN:Mihaela Noua Adaugata\r\n", "N:Adaugata;Mihaela;Noua;;\r\n"} << QByteArrayList{"Pop"};
 }
 
 void TestVCard::editChangesOnlyTheFieldsLines()

@@ -54,6 +54,8 @@ private slots:
     void editsAndDeletesBothWays();
     void conflictKeepsBothValues_data() { servers(); }
     void conflictKeepsBothValues();
+    void conflictOnACardWithABirthday_data() { servers(); }
+    void conflictOnACardWithABirthday();
     void serverCardKeepsWhatTheBookCannotHold_data() { servers(); }
     void serverCardKeepsWhatTheBookCannotHold();
     void changedMeanwhileIsRefused_data() { servers(); }
@@ -64,6 +66,10 @@ private slots:
     void silentServerTimesOut();
     void serverFullChangesNothing();
     void oneRefusedAmongSeveralSent();
+    void refusedCardsBlockNothing_data();
+    void refusedCardsBlockNothing();
+    void unreadableFetchCostsOnlyItsCards();
+    void readOnlyBookSyncsOneWay();
     void hrefsOutsideTheBookGetNothing();
     void redirectElsewhereIsRefused();
     void manyDeletionsAskFirst_data();
@@ -219,8 +225,9 @@ void TestSync::editsAndDeletesBothWays()
     const int before = m_client->requestCount();
     sync(book, &out);
     QVERIFY2(!out.error, qPrintable(out.error.message));
-    // The changes, one listing and one fetch for the three cards that matter.
-    QCOMPARE(m_client->requestCount() - before, 4);
+    // The changes, one listing, one fetch for the three cards that matter
+    // and, as there is something to send, one look at the user's rights.
+    QCOMPARE(m_client->requestCount() - before, 5);
     QCOMPARE(out.sent, 1);
     QCOMPARE(out.received, 2);
     QCOMPARE(out.deleted, 2);
@@ -260,7 +267,68 @@ void TestSync::conflictKeepsBothValues()
     QCOMPARE(book.entries[0].fields[FieldNote], std::string("colega; Conflict sincronizare: Telefon: 041"));
     const QByteArray onServer = unfolded(server()->get(m_book.resolved(QUrl(href))));
     QVERIFY2(onServer.contains(":031\r\n"), onServer.constData());
-    QVERIFY2(onServer.contains("Conflict sincronizare: Telefon: 041"), onServer.constData());
+    // The value kept from the conflict is the book's; the card's note stays its own.
+    QVERIFY2(!onServer.contains("Conflict"), onServer.constData());
+    QVERIFY2(onServer.contains("NOTE:colega\r\n"), onServer.constData());
+
+    // Nothing more to send, and the kept value stays while the server
+    // changes something else.
+    sync(book, &out);
+    QCOMPARE(out.sent + out.received, 0);
+    there = server()->get(m_book.resolved(QUrl(href)));
+    there.replace("END:VCARD", "EMAIL:ana@example.ro\r\nEND:VCARD");
+    QCOMPARE(server()->request("PUT", m_book.resolved(QUrl(href)), there) / 100, 2);
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(out.received, 1);
+    QCOMPARE(book.entries[0].fields[FieldEmail], std::string("ana@example.ro"));
+    QCOMPARE(book.entries[0].fields[FieldNote], std::string("colega; Conflict sincronizare: Telefon: 041"));
+    QVERIFY(!unfolded(server()->get(m_book.resolved(QUrl(href)))).contains("Conflict"));
+}
+
+// A conflict on a card with a birthday: what the book shows of the birthday
+// in the note never goes into the card's NOTE, and after the next change on
+// the server the note holds the birthday once.
+void TestSync::conflictOnACardWithABirthday()
+{
+    if (server()->program().isEmpty())
+        QSKIP("the server is not installed (scripts/deps installs it)");
+    m_book = addressBook();
+    const QUrl url = m_book.resolved(QUrl("mara.vcf"));
+    QCOMPARE(server()->request("PUT", url, card("mara", "FN:Mara\r\nTEL:021\r\nBDAY:1985-12-24\r\n")), 201);
+    Book book;
+    SyncOutcome out;
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(book.entries.at(0).fields[FieldNote], std::string("Zi de nastere: 1985-12-24"));
+
+    book.entries[0].fields[FieldPhone] = "031";
+    QByteArray there = server()->get(url);
+    there.replace(":021\r\n", ":041\r\n");
+    QCOMPARE(server()->request("PUT", url, there) / 100, 2);
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(book.entries[0].fields[FieldNote], std::string("Zi de nastere: 1985-12-24; Conflict sincronizare: Telefon: 041"));
+    QByteArray onServer = unfolded(server()->get(url));
+    QVERIFY2(onServer.contains(":031\r\n") && !onServer.contains("NOTE"), onServer.constData());
+
+    // A note of the user's own goes to the card, and only that.
+    book.entries[0].fields[FieldNote] = "de sunat; " + book.entries[0].fields[FieldNote];
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(out.sent, 1);
+    onServer = unfolded(server()->get(url));
+    QVERIFY2(onServer.contains("NOTE:de sunat\r\n"), onServer.constData());
+    QVERIFY2(!onServer.contains("Zi de nastere") && !onServer.contains("Conflict"), onServer.constData());
+
+    there = server()->get(url);
+    there.replace("END:VCARD", "EMAIL:mara@example.ro\r\nEND:VCARD");
+    QCOMPARE(server()->request("PUT", url, there) / 100, 2);
+    sync(book, &out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    const QByteArray note = QByteArray::fromStdString(book.entries[0].fields[FieldNote]);
+    QCOMPARE(note.count("1985-12-24"), 1);
+    QCOMPARE(note.count("Conflict sincronizare: Telefon: 041"), 1);
 }
 
 void TestSync::serverCardKeepsWhatTheBookCannotHold()
@@ -439,9 +507,9 @@ void TestSync::serverFullChangesNothing()
     QVERIFY(full.requests().last().startsWith("PUT /ana/carte/"));
 }
 
-// Cards go out a few at once. One refused among them: the book stays as it
-// was, the state holds exactly the cards that reached the server, those
-// answered after the refusal too, and the next sync sends the rest once.
+// Cards go out a few at once. One refused among them is named and kept
+// here; the others go, the state holds exactly the cards that reached the
+// server, and the next sync sends the refused one once.
 void TestSync::oneRefusedAmongSeveralSent()
 {
     QMap<QByteArray, QByteArray> stored;  // path -> ETag
@@ -497,10 +565,12 @@ void TestSync::oneRefusedAmongSeveralSent()
     syncWithFake(&out);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(out.error.kind, DavError::Forbidden);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(out.refused.size(), 1);
+    QCOMPARE(out.sent, 7);
     QVERIFY(out.entries == before.entries);
     book.state = out.state;
-    QVERIFY(stored.size() >= 3);
+    QCOMPARE(stored.size(), 7);
     QVERIFY(!stateHrefs().contains(refused));
     QCOMPARE(stateHrefs(), storedHrefs());
     for (const SyncRecord &r : book.state.records)
@@ -523,6 +593,212 @@ void TestSync::oneRefusedAmongSeveralSent()
 // password; they are counted, and the book's own card arrives. A state that
 // remembers such an address (from before they were refused) forgets it, and
 // its entry goes to the book as a new card.
+namespace {
+
+// An address book in memory behind FakeDav: every listing names every card
+// with its ETag; PUT and DELETE answer as `refuse` says for the card.
+struct MemoryBook {
+    QMap<QByteArray, std::pair<QByteArray, QByteArray>> cards;  // path -> ETag, card
+    std::function<int(const QByteArray &verb, const QByteArray &path)> refuse = [](auto &, auto &) { return 0; };
+    bool writable = true;
+    bool brokenFetch = false;  // the cards' fetch answers XML that cannot be read
+    int etags = 0;
+
+    FakeAnswer answer(const QByteArray &verb, const QByteArray &path, const QByteArray &body)
+    {
+        const QList<std::pair<QByteArray, QByteArray>> xml{{"Content-Type", "application/xml"}};
+        auto response = [](const QByteArray &href, const QByteArray &props) {
+            return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop>" + props
+                   + "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+        };
+        QByteArray out = "<d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">";
+        if (verb == "PUT" || verb == "DELETE") {
+            if (const int status = refuse(verb, path))
+                return {status, {}, {}};
+            if (verb == "DELETE") {
+                cards.remove(path);
+                return {204, {}, {}};
+            }
+            const QByteArray etag = "\"e" + QByteArray::number(++etags) + '"';
+            cards.insert(path, {etag, body});
+            return {201, {}, {{"ETag", etag}}};
+        }
+        if (body.contains("current-user-privilege-set")) {
+            out += response(path, "<d:current-user-privilege-set><d:privilege><d:read/></d:privilege>"
+                                  + QByteArray(writable ? "<d:privilege><d:write/></d:privilege>" : "")
+                                  + "</d:current-user-privilege-set>");
+        } else if (body.contains("addressbook-multiget") && brokenFetch) {
+            return {207, out + "<d:response><d:href>", xml};
+        } else if (body.contains("addressbook-multiget")) {
+            for (const QByteArray &piece : body.split('<'))
+                if (piece.startsWith("d:href>")) {
+                    const QByteArray href = piece.mid(7);
+                    if (cards.contains(href))
+                        out += response(href, "<d:getetag>" + cards[href].first + "</d:getetag><c:address-data>"
+                                                  + cards[href].second + "</c:address-data>");
+                }
+        } else {
+            for (auto it = cards.cbegin(); it != cards.cend(); ++it)
+                out += response(it.key(), "<d:getetag>" + it.value().first + "</d:getetag>");
+        }
+        return {207, out + "</d:multistatus>", xml};
+    }
+};
+
+} // namespace
+
+// A card the server refuses (a shared book that may not be written, or one
+// changed there every time it is sent) stays here as it is, is named, and
+// is sent again next time; every other change of the sync goes through.
+void TestSync::refusedCardsBlockNothing_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("403") << 403;
+    QTest::newRow("412 twice") << 412;
+}
+
+void TestSync::refusedCardsBlockNothing()
+{
+    QFETCH(int, status);
+    MemoryBook memory;
+    QList<QByteArray> refusedPuts;
+    memory.refuse = [&](const QByteArray &verb, const QByteArray &path) {
+        if (verb == "PUT" && path.endsWith("/ana.vcf")) {
+            refusedPuts << path;
+            return status;
+        }
+        return 0;
+    };
+    FakeDav fake([&](const QByteArray &verb, const QByteArray &path, const QByteArray &body) {
+        return memory.answer(verb, path, body);
+    });
+    DavClient client;
+    client.setTimeout(5000);
+    const QUrl url = fake.url("/u/carte/");
+    Book book{{}, {url.toString(), {}, {}}};
+    auto syncWithFake = [&](SyncOutcome *out) {
+        SyncEngine engine(&client);
+        QSignalSpy finished(&engine, &SyncEngine::finished);
+        engine.start(url, book.entries, book.state);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        *out = engine.outcome();
+        book.entries = out->entries;
+        book.state = out->state;
+    };
+    memory.cards.insert("/u/carte/ana.vcf", {"\"a1\"", card("ana", "FN:Ana\r\nTEL:021\r\n")});
+    memory.cards.insert("/u/carte/ion.vcf", {"\"i1\"", card("ion", "FN:Ion\r\nTEL:022\r\n")});
+    SyncOutcome out;
+    syncWithFake(&out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    // New cards arrive in no set order.
+    std::sort(book.entries.begin(), book.entries.end(), [](auto &a, auto &b) { return a.name() < b.name(); });
+    QCOMPARE(names(book.entries), (QStringList{"Ana", "Ion"}));
+
+    // Here Ana's number changes and Eva comes; there Ion goes and Radu comes.
+    book.entries[0].fields[FieldPhone] = "031";
+    book.entries.push_back(entryOf({"Eva", "024"}));
+    memory.cards.remove("/u/carte/ion.vcf");
+    memory.cards.insert("/u/carte/radu.vcf", {"\"r1\"", card("radu", "FN:Radu\r\nTEL:025\r\n")});
+    syncWithFake(&out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(out.refused, QStringList{"Ana"});
+    QCOMPARE(refusedPuts.size(), status == 412 ? 2 : 1);
+    QCOMPARE(names(book.entries), (QStringList{"Ana", "Eva", "Radu"}));
+    QCOMPARE(book.entries[0].fields[FieldPhone], std::string("031"));
+    QCOMPARE(out.sent, 1);  // Eva
+    QVERIFY(unfolded(memory.cards.value("/u/carte/ana.vcf").second).contains("TEL:021\r\n"));
+
+    // Once the server takes it, the next sync sends it, and only it.
+    memory.refuse = [](const QByteArray &, const QByteArray &) { return 0; };
+    syncWithFake(&out);
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY(out.refused.isEmpty());
+    QCOMPARE(out.sent, 1);
+    QVERIFY(unfolded(memory.cards.value("/u/carte/ana.vcf").second).contains(":031\r\n"));
+    syncWithFake(&out);
+    QCOMPARE(out.sent + out.received + out.deleted, 0);
+}
+
+// An answer that cannot be read costs only the cards it was to bring, this
+// time: the rest of the sync goes through, and the next one brings them.
+void TestSync::unreadableFetchCostsOnlyItsCards()
+{
+    MemoryBook memory;
+    memory.brokenFetch = true;
+    FakeDav fake([&](const QByteArray &verb, const QByteArray &path, const QByteArray &body) {
+        return memory.answer(verb, path, body);
+    });
+    DavClient client;
+    client.setTimeout(5000);
+    const QUrl url = fake.url("/u/carte/");
+    memory.cards.insert("/u/carte/ana.vcf", {"\"a1\"", card("ana", "FN:Ana\r\nTEL:021\r\n")});
+    Book book{{entryOf({"Eva", "024"})}, {url.toString(), {}, {}}};
+    SyncOutcome out;
+    for (int round = 0; round < 2; ++round) {
+        SyncEngine engine(&client);
+        QSignalSpy finished(&engine, &SyncEngine::finished);
+        engine.start(url, book.entries, book.state);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        out = engine.outcome();
+        QVERIFY2(!out.error, qPrintable(out.error.message));
+        book.entries = out.entries;
+        book.state = out.state;
+        if (round == 0) {
+            QCOMPARE(names(book.entries), QStringList{"Eva"});
+            QCOMPARE(out.sent, 1);
+            QCOMPARE(memory.cards.size(), 2);
+            memory.brokenFetch = false;
+        }
+    }
+    QCOMPARE(names(book.entries), (QStringList{"Eva", "Ana"}));
+    QCOMPARE(out.received, 1);
+    QCOMPARE(out.sent, 0);
+}
+
+// A book the server says the user may only read: nothing is sent, every
+// change from the server arrives, and the outcome says so once.
+void TestSync::readOnlyBookSyncsOneWay()
+{
+    MemoryBook memory;
+    memory.writable = false;
+    FakeDav fake([&](const QByteArray &verb, const QByteArray &path, const QByteArray &body) {
+        return memory.answer(verb, path, body);
+    });
+    DavClient client;
+    client.setTimeout(5000);
+    const QUrl url = fake.url("/u/carte/");
+    memory.cards.insert("/u/carte/ana.vcf", {"\"a1\"", card("ana", "FN:Ana\r\nTEL:021\r\n")});
+    memory.cards.insert("/u/carte/ion.vcf", {"\"i1\"", card("ion", "FN:Ion\r\nTEL:022\r\n")});
+    Book book{{}, {url.toString(), {}, {}}};
+    SyncOutcome out;
+    for (int round = 0; round < 2; ++round) {
+        SyncEngine engine(&client);
+        QSignalSpy finished(&engine, &SyncEngine::finished);
+        engine.start(url, book.entries, book.state);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        out = engine.outcome();
+        QVERIFY2(!out.error, qPrintable(out.error.message));
+        book.entries = out.entries;
+        book.state = out.state;
+        if (round == 0) {
+            std::sort(book.entries.begin(), book.entries.end(), [](auto &a, auto &b) { return a.name() < b.name(); });
+            QCOMPARE(names(book.entries), (QStringList{"Ana", "Ion"}));
+            book.entries[0].fields[FieldPhone] = "031";
+            book.entries.erase(book.entries.begin() + 1);
+            book.entries.push_back(entryOf({"Eva", "024"}));
+            memory.cards.insert("/u/carte/radu.vcf", {"\"r1\"", card("radu", "FN:Radu\r\nTEL:025\r\n")});
+        }
+    }
+    QVERIFY(out.readOnly);
+    QVERIFY(out.refused.isEmpty());
+    QCOMPARE(out.sent, 0);
+    QCOMPARE(names(book.entries), (QStringList{"Ana", "Eva", "Radu"}));
+    QCOMPARE(book.entries[0].fields[FieldPhone], std::string("031"));
+    for (const QByteArray &request : fake.requests())
+        QVERIFY2(!request.startsWith("PUT") && !request.startsWith("DELETE"), request.constData());
+    QCOMPARE(memory.cards.size(), 3);
+}
+
 void TestSync::hrefsOutsideTheBookGetNothing()
 {
     QList<QByteArray> bodies;

@@ -32,6 +32,7 @@ private slots:
     void damagedStateIsEmpty();
     void merge_data();
     void merge();
+    void mergeLabels();
     void pairing();
     void multiStatus();
     void hrefKey_data();
@@ -119,6 +120,35 @@ void TestSyncParts::merge_data()
     QTest::newRow("emptied here, changed there")
         << base << entryOf({"Ana", "021", "a@b.ro", "0722", "Cluj", ""}) << entryOf({"Ana", "021", "a@b.ro", "0722", "Cluj", "alta"})
         << entryOf({"Ana", "021", "a@b.ro", "0722", "Cluj", "Conflict sincronizare: Nota: alta"}) << QList<int>{FieldNote};
+    QTest::newRow("an earlier conflict's value stays in the note and takes no part")
+        << entryOf({"Ana", "021", "", "", "", "nota; Conflict sincronizare: Telefon: 041"})
+        << entryOf({"Ana", "021", "", "", "", "nota; Conflict sincronizare: Telefon: 041"})
+        << entryOf({"Ana", "021", "a@c.ro", "", "", "nota"})
+        << entryOf({"Ana", "021", "a@c.ro", "", "", "nota; Conflict sincronizare: Telefon: 041"}) << QList<int>{};
+    QTest::newRow("the own note changed there, the kept value stays after it")
+        << entryOf({"Ana", "021", "", "", "", "nota; Conflict sincronizare: Telefon: 041"})
+        << entryOf({"Ana", "021", "", "", "", "nota; Conflict sincronizare: Telefon: 041"})
+        << entryOf({"Ana", "021", "", "", "", "alta"})
+        << entryOf({"Ana", "021", "", "", "", "alta; Conflict sincronizare: Telefon: 041"}) << QList<int>{};
+}
+
+// The words come from the language; a note written under another language
+// still has its kept values told apart from the card's own note.
+void TestSyncParts::mergeLabels()
+{
+    SyncLabels english;
+    english.conflict = "Sync conflict";
+    english.empty = "(empty)";
+    english.headings[FieldPhone] = "Phone";
+    english.formerConflicts = {"Conflict sincronizare"};
+    const TPhoneEntry base = entryOf({"Ana", "021", "", "", "", "nota; Conflict sincronizare: Mobil: 0722"});
+    TPhoneEntry local = base;
+    local.fields[FieldPhone] = "031";
+    const Merged m = mergeEntry(base, local, entryOf({"Ana", "", "", "", "", "nota"}), english);
+    QCOMPARE(m.entry.fields[FieldNote], std::string("nota; Conflict sincronizare: Mobil: 0722; Sync conflict: Phone: (empty)"));
+    QCOMPARE(withoutKept(m.entry, english).fields[FieldNote], std::string("nota"));
+    QCOMPARE(withoutKept(entryOf({"Ana", "", "", "", "", "Sync conflicts: none"}), english).fields[FieldNote],
+             std::string("Sync conflicts: none"));
 }
 
 void TestSyncParts::merge()

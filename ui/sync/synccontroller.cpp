@@ -170,6 +170,7 @@ void SyncController::run(const QString &password)
     m_startRevision = m_list->revision();
     showRunning(true);
     emit status(m_texts.text(TextLine::SyncRunning));
+    m_engine->setLabels(syncLabels(m_texts));
     m_engine->start(QUrl(m_settings.addressBook), std::move(entries), m_startState);
 }
 
@@ -213,7 +214,14 @@ void SyncController::engineFinished()
         QString done = m_texts.text(L::SyncDone).arg(outcome.received).arg(outcome.sent).arg(outcome.deleted);
         if (outcome.skipped > 0)
             done += m_texts.text(L::SyncSkipped).arg(outcome.skipped);
+        if (!outcome.refused.isEmpty())
+            done += m_texts.text(L::SyncRefused).arg(outcome.refused.size()).arg(outcome.refused.join(QStringLiteral(", ")));
         emit status(done);
+        // Said once a run: the book stays read-only on the server.
+        if (outcome.readOnly && !m_toldReadOnly) {
+            m_toldReadOnly = true;
+            Dialogs::current().information(m_texts.text(L::SyncReadOnly));
+        }
         if (!outcome.conflicts.isEmpty())
             Dialogs::current().information(
                 TextTable::filled(m_texts.text(L::SyncConflicts), outcome.conflicts.join(QStringLiteral(", "))));

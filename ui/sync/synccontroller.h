@@ -96,6 +96,7 @@ private:
     bool m_savingForSync = false;
     bool m_stopping = false;
     bool m_again = false;  // the list changed during the sync: once more
+    bool m_toldReadOnly = false;
 };
 
 } // namespace carnetix

@@ -1,5 +1,7 @@
 #include "ui/sync/syncerrors.h"
 
+#include "core/fieldtext.h"
+
 namespace carnetix {
 
 QString syncErrorText(const DavError &error, const TextTable &texts)
@@ -23,6 +25,18 @@ QString syncErrorText(const DavError &error, const TextTable &texts)
     case DavError::NoAddressBook: return texts.text(L::SyncNoAddressBook);
     }
     return error.message;
+}
+
+SyncLabels syncLabels(const TextTable &texts)
+{
+    namespace L = TextLine;
+    SyncLabels labels;
+    labels.conflict = fieldBytes(texts.text(L::SyncConflictLabel));
+    labels.empty = fieldBytes(texts.text(L::SyncEmptyValue));
+    const std::string builtIn = fieldBytes(TextTable::builtIn(L::SyncConflictLabel));
+    if (builtIn != labels.conflict)
+        labels.formerConflicts.push_back(builtIn);
+    return labels;
 }
 
 } // namespace carnetix
