@@ -23,8 +23,9 @@ constexpr std::size_t ExtraColumns = 16;
 constexpr int ContentSampleRows = 200;
 
 // A spreadsheet takes a cell that begins so for a formula; an apostrophe
-// before it makes it text. Apostrophes already there are skipped, so that
-// a cell written with one more reads back as it was.
+// before it makes it text. A phone number ("+40 (21) 311-22.33", "-5") is
+// left as it is. Apostrophes already there are skipped, so that a cell
+// written with one more reads back as it was.
 bool looksLikeFormula(std::string_view cell)
 {
     std::size_t i = 0;
@@ -33,11 +34,14 @@ bool looksLikeFormula(std::string_view cell)
     if (i == cell.size())
         return false;
     const char c = cell[i];
-    if (c == '=' || c == '@')
+    if (c == '=' || c == '@' || c == '\t' || c == '\r')
         return true;
     if (c != '+' && c != '-')
         return false;
-    return i + 1 < cell.size() && cell[i + 1] != ' ' && (cell[i + 1] < '0' || cell[i + 1] > '9');
+    const std::string_view rest = cell.substr(i + 1);
+    return !std::all_of(rest.begin(), rest.end(), [](char d) {
+        return (d >= '0' && d <= '9') || d == ' ' || d == '.' || d == '/' || d == '(' || d == ')' || d == '-';
+    });
 }
 
 std::string_view withoutFormulaGuard(std::string_view cell)

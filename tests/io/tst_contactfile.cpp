@@ -125,7 +125,7 @@ void TestContactFile::exportedText()
     const QByteArray csv = readAll(dir.filePath("a.csv"));
     QVERIFY(csv.startsWith("Name,Phone,E-mail,Mobile,Address,Note\r\n"
                            "Ana Pop,021 555,ana@x.ro,0722,\"Str. Mare 1, Brasov\",nota\r\n"));
-    QVERIFY(csv.contains("\r\n blanks  around ,\"a;b,c\\d\"\"e\",,\t,,\r\n"));
+    QVERIFY(csv.contains("\r\n blanks  around ,\"a;b,c\\d\"\"e\",,'\t,,\r\n"));  // a tab first is guarded
     QVERIFY(!QFile::exists(dir.filePath("a.csv.tmp")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);  // no temporary file left
 }

@@ -322,7 +322,13 @@ void TestCsv::formulaCells_data()
     row("at", "@SUM(A1:A9)", "'@SUM(A1:A9)", "@SUM(A1:A9)");
     row("plus and a letter", "+A1", "'+A1", "+A1");
     row("minus and a letter", "-cmd|' /C calc'!A0", "'-cmd|' /C calc'!A0", "-cmd|' /C calc'!A0");
-    row("plus and a bracket", "+(1)", "'+(1)", "+(1)");
+    row("plus and a formula after a digit", "+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0", "+1+cmd|' /C calc'!A0");
+    row("minus and a formula after a digit", "-1+cmd|' /C calc'!A0", "'-1+cmd|' /C calc'!A0", "-1+cmd|' /C calc'!A0");
+    row("a sum", "+2+3", "'+2+3", "+2+3");
+    row("a difference", "-2+3", "'-2+3", "-2+3");
+    row("a tab first", "\t=1+1", "'\t=1+1", "\t=1+1");
+    row("phone with brackets, dots, dashes and a slash", "+40 (21) 311-22.33/4", "+40 (21) 311-22.33/4",
+        "+40 (21) 311-22.33/4");
     row("phone with country code", "+40 721 000 000", "+40 721 000 000", "+40 721 000 000");
     row("minus and a digit", "-5", "-5", "-5");
     row("plus and a blank", "+ 40", "+ 40", "+ 40");
