@@ -8,6 +8,7 @@
 #include "core/atomicfile.h"
 #include "core/textlines.h"
 #include "io/csv.h"
+#include "io/textencoding.h"
 #include "io/vcard.h"
 
 #include <QFile>
@@ -61,8 +62,7 @@ std::string utf8OfUtf16(std::string_view bytes, Utf16 form)
         const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
         text.append(QChar(char16_t(little ? a | (b << 8) : (a << 8) | b)));
     }
-    const QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), std::size_t(utf8.size()));
+    return wholeUtf8(text);
 }
 
 // Text has few control characters besides line breaks and tabs.

@@ -224,6 +224,28 @@ QString detectEncoding(std::string_view bytes)
     return best ? best->name : codePage;
 }
 
+std::string wholeUtf8(const QString &text)
+{
+    QByteArray utf8;
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); })) {
+        utf8 = text.toUtf8();
+    } else {
+        QString whole;
+        whole.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                whole += c;
+                whole += text.at(++i);
+            } else if (!c.isSurrogate()) {
+                whole += c;
+            }
+        }
+        utf8 = whole.toUtf8();
+    }
+    return std::string(utf8.constData(), std::size_t(utf8.size()));
+}
+
 std::string convertToUtf8(std::string_view bytes, const QString &charset)
 {
     QStringDecoder decoder(charset.toLatin1().constData());
@@ -233,8 +255,7 @@ std::string convertToUtf8(std::string_view bytes, const QString &charset)
     for (std::size_t at = 0; at < bytes.size(); at += Piece) {
         const std::string_view piece = bytes.substr(at, Piece);
         const QString text = decoder.decode(QByteArrayView(piece.data(), qsizetype(piece.size())));
-        const QByteArray utf8 = text.toUtf8();
-        out.append(utf8.constData(), std::size_t(utf8.size()));
+        out += wholeUtf8(text);
     }
     return out;
 }

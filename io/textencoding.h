@@ -16,6 +16,11 @@ bool isUtf8(std::string_view bytes);
 QString detectEncoding(std::string_view bytes);
 
 // The bytes as UTF-8, decoded piece by piece from the named character set.
+// The text as UTF-8, half surrogate pairs left out: they are no
+// character, and UTF-8 would make each a '?'. (A decoder keeps a pair cut
+// between two pieces of its input whole.)
+std::string wholeUtf8(const QString &text);
+
 std::string convertToUtf8(std::string_view bytes, const QString &charset);
 
 } // namespace carnetix

@@ -223,6 +223,10 @@ void TestContactFile::byContent_data()
     QTest::newRow("vCard in UTF-16 LE, no byte order mark") << little << QByteArray("\xAAtefan Pop");
     QTest::newRow("vCard in UTF-16 BE, no byte order mark") << big << QByteArray("\xAAtefan Pop");
     QTest::newRow("vCard in UTF-16 BE with its mark") << "\xFE\xFF" + big << QByteArray("\xAAtefan Pop");
+    const char16_t halves[] = {u'F', u'N', u':', u'A', 0xD83D, u'n', u'a', 0xDE00, u'\r', u'\n'};
+    const QString halfCard = QStringLiteral("BEGIN:VCARD\r\n") + QString::fromUtf16(halves, 10) + QStringLiteral("END:VCARD\r\n");
+    QTest::newRow("vCard in UTF-16 with halves of pairs")
+        << "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(halfCard.utf16()), halfCard.size() * 2) << QByteArray("Ana");
     QTest::newRow("vCard after a line of its own") << QByteArray("ENCODING:UTF-8\r\nBEGIN:VCARD\r\nFN:V\r\nEND:VCARD\r\n")
                                                    << QByteArray("V");
     QTest::newRow("CSV that mentions vCard") << QByteArray("Name,Note\nC,BEGIN:VCARD\n") << QByteArray("C");
