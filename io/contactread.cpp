@@ -185,12 +185,6 @@ void ContactBuilder::finish(ContactRead &read)
             m_extras.prepend(m_fields[FieldNote]);
         m_fields[FieldNote] = m_extras.join(QStringLiteral("; "));
     }
-    if (m_fields[FieldName].isEmpty() && m_fields[FieldPhone].isEmpty() && m_fields[FieldMobile].isEmpty()
-        && m_fields[FieldEmail].isEmpty()) {
-        ++read.emptySkipped;
-        clear();
-        return;
-    }
     TPhoneEntry entry;
     bool transliterated = false;
     std::size_t size = 0;
@@ -203,6 +197,14 @@ void ContactBuilder::finish(ContactRead &read)
             transliterated = transliterated || changed > 0;
         }
         size += entry.fields[f].size();
+    }
+    // Judged on what the book would hold: a name of emoji only or of bytes
+    // that are no text leaves nothing to find the contact by.
+    if (entry.name().empty() && entry.fields[FieldPhone].empty() && entry.fields[FieldMobile].empty()
+        && entry.fields[FieldEmail].empty()) {
+        ++read.emptySkipped;
+        clear();
+        return;
     }
     // Latin letters for another script may take more bytes than the text
     // had characters: the note gives way first.

@@ -151,6 +151,11 @@ void TestVCard::cards_data()
                 "Prima not\xE3 li; Zi de nastere: --0203"},
            }
         << 1 << 1;
+    QTest::newRow("names whose text all vanishes: left out, counted")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xF0\x9F\x98\x80\xF0\x9F\x8E\x89\r\nNOTE:party\r\nEND:VCARD\r\n"
+                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xE2\x80\x8B\r\nTEL:\xF0\x9F\x93\x9E\r\nEND:VCARD\r\n"
+                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xF0\x9F\x98\x80 Ana\r\nEND:VCARD\r\n")
+        << QList<Fields>{{" Ana", "", "", "", "", ""}} << 1 << 2;
 }
 
 void TestVCard::cards()
