@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -375,6 +376,41 @@ private slots:
         const QList<QByteArray> saved = fileLines(dataPath());
         const QRect written(saved.at(1).toInt(), saved.at(2).toInt(), saved.at(3).toInt(), saved.at(4).toInt());
         QVERIFY(area.contains(written));
+    }
+
+    // Widths too: the filter pane leaves the list room beside it, a column
+    // stays within the screen, and what is saved is the width it got.
+    void widthsFitTheWindow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("largest number") << 2147483647;
+        QTest::newRow("32768") << 32768;
+        QTest::newRow("negative") << -5;
+    }
+    void widthsFitTheWindow()
+    {
+        QFETCH(int, width);
+        Book book = threeEntries();
+        for (int i = 4; i <= 12; ++i)
+            book.values[i] = width;
+        TForm1 &w = open(book);
+        const int screen = w.screen()->availableGeometry().width();
+        auto *pane = control<QWidget>(w, "Panel5");
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("a"));
+        QTRY_VERIFY(pane->isVisible());
+        auto *list = control<QWidget>(w, "ListView1");
+        const int room = pane->parentWidget()->width();
+        QVERIFY2(pane->width() >= 0 && pane->width() <= room - 30, qPrintable(QStringLiteral("%1 of %2").arg(pane->width()).arg(room)));
+        QVERIFY2(width < 0 || list->width() >= 30, qPrintable(QString::number(list->width())));
+        QVERIFY(w.frameGeometry().width() <= screen);
+        QVERIFY(w.close());
+        const QList<QByteArray> saved = fileLines(dataPath());
+        for (int line = 5; line <= 13; ++line) {
+            const int value = saved.at(line).toInt();
+            QVERIFY2(value >= 0 && value <= screen, saved.at(line).constData());
+        }
+        if (width > 0)
+            QVERIFY2(saved.at(11).toInt() > 0, saved.at(11).constData());  // the pane shows again next time
     }
 
     // A folder named like the phone book: reported, then moved aside whole.

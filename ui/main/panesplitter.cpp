@@ -12,6 +12,12 @@ PaneSplitter::PaneSplitter(QWidget *pane, QWidget *parent)
     setCursor(Qt::SplitHCursor);
 }
 
+int PaneSplitter::fitted(qint64 width, int room)
+{
+    constexpr int ListStrip = 30;
+    return int(qBound(qint64(0), width, qint64(qMax(0, room - ListStrip))));
+}
+
 void PaneSplitter::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
@@ -27,8 +33,7 @@ void PaneSplitter::mouseMoveEvent(QMouseEvent *event)
         return;
     // The pane is on the right: moving the bar left widens it.
     const int width = m_grabWidth - (event->globalPosition().toPoint().x() - m_grabX);
-    const int limit = parentWidget() ? parentWidget()->width() - 30 : width;
-    m_pane->setFixedWidth(qBound(0, width, qMax(0, limit)));
+    m_pane->setFixedWidth(parentWidget() ? fitted(width, parentWidget()->width()) : qMax(0, width));
 }
 
 void PaneSplitter::mouseReleaseEvent(QMouseEvent *)

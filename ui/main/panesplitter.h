@@ -12,6 +12,10 @@ class PaneSplitter : public QWidget {
 public:
     PaneSplitter(QWidget *pane, QWidget *parent = nullptr);
 
+    // The pane's width as it may be beside the list in room pixels: the list
+    // keeps a strip to grab.
+    static int fitted(qint64 width, int room);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -150,17 +150,17 @@ void TForm1::applyValue(int line, int value)
         setOuterGeometry(placeOnScreen(m_wanted, availableAreaFor(m_wanted)));
         return;
     }
-    switch (line) {
-    case BookLine::FilterPaneWidth:
-        setPanel5Width(value);
+    // Widths too are fitted to what can be seen: the pane beside the list in
+    // the window, a column within the screen.
+    if (line == BookLine::FilterPaneWidth) {
+        setPanel5Width(PaneSplitter::fitted(value, width()));
         return;
-    default:
-        break;
     }
+    const int column = int(qBound(qint64(0), qint64(value), qint64(availableAreaFor(m_wanted).width())));
     if (line >= BookLine::FirstListColumn && line < BookLine::FirstListColumn + FieldCount)
-        ListView1->setColumnWidth(line - BookLine::FirstListColumn, value);
+        ListView1->setColumnWidth(line - BookLine::FirstListColumn, column);
     else if (line >= BookLine::FirstFilterColumn && line < BookLine::FirstFilterColumn + 2)
-        ListView3->setColumnWidth(line - BookLine::FirstFilterColumn, value);
+        ListView3->setColumnWidth(line - BookLine::FirstFilterColumn, column);
 }
 
 void TForm1::restoreLanguage(int value, std::string_view text)
@@ -273,6 +273,9 @@ void TForm1::setPanel5Width(int width)
 
 void TForm1::showFilterPane(bool show)
 {
+    // The window may have become narrower since the width was set.
+    if (show && Splitter2->parentWidget())
+        setPanel5Width(PaneSplitter::fitted(panel5Width(), Splitter2->parentWidget()->width()));
     Panel5->setVisible(show);
     Splitter2->setVisible(show);
     if (!show)
