@@ -64,6 +64,8 @@ OpenBook::Stamp OpenBook::stampOf(const QString &path)
 bool OpenBook::load(PhoneBookTarget &target, const PhoneList &list)
 {
     m_disk = {};
+    // What saves killed midway left (a copy of the book each) goes first.
+    m_file.removeLeftovers();
     if (!m_file.exists()) {
         m_loaded = true;
         return false;

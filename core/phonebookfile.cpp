@@ -492,6 +492,63 @@ bool PhoneBookFile::folderTakesNewFiles() const
     return true;
 }
 
+namespace {
+
+// What follows "zorbel.ini." in a name a save gives its temporary file:
+// random letters and digits (mkstemp's six, or a number in base 36).
+bool isTemporarySuffix(QStringView suffix)
+{
+    if (suffix.isEmpty() || suffix.size() > 7 || suffix == u"bak" || suffix == u"lock" || suffix == u"unread")
+        return false;
+    return std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
+}
+
+bool removeIfOnlyOurs(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened;
+    bool ours = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
+                && opened.st_nlink == 1;
+    // A write lease is granted only while nobody else has the file open.
+    if (ours && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0)
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    else
+        ours = false;
+    // The name must still be the file checked.
+    struct stat named;
+    ours = ours && ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev
+           && named.st_ino == opened.st_ino && ::unlink(path.constData()) == 0;
+    ::close(fd);
+    return ours;
+}
+
+} // namespace
+
+int PhoneBookFile::removeLeftovers() const
+{
+    // Beside the book, and beside the file it links to, where saves write.
+    QList<QFileInfo> books{QFileInfo(dataPath())};
+    if (books.front().isSymLink() && books.front().exists())
+        books.append(QFileInfo(books.front().canonicalFilePath()));
+    int removed = 0;
+    for (const QFileInfo &book : books) {
+        const QDir folder = book.absoluteDir();
+        for (const QString &name : folder.entryList({book.fileName() + QStringLiteral(".*")},
+                                                    QDir::Files | QDir::Hidden | QDir::System)) {
+            QStringView suffix = QStringView(name).mid(book.fileName().size() + 1);
+            if (suffix.startsWith(u"bak."))
+                suffix = suffix.mid(4);
+            if (isTemporarySuffix(suffix) && removeIfOnlyOurs(QFile::encodeName(folder.filePath(name))))
+                ++removed;
+        }
+    }
+    return removed;
+}
+
 QString PhoneBookFile::keepAside() const
 {
     const QString path = dataPath();

@@ -129,6 +129,16 @@ public:
     // empty text when there is no file. Throws FileCreateError.
     QString keepAside() const;
 
+    // Removes what saves killed midway left beside the book: files under
+    // its temporary names (the book's or the backup's name, a dot and up to
+    // seven letters and digits) that are plainly ours and nobody else's: a
+    // regular file of this user, with no other name, open nowhere. (A
+    // second name of the book or the backup, which a kill may leave too,
+    // costs no room, and goes at a later start once that file is replaced.)
+    // Never the book, the backup, the lock or a copy put aside. Returns how
+    // many.
+    int removeLeftovers() const;
+
 private:
     QString m_folder;
 };

@@ -98,6 +98,18 @@ private slots:
         QCOMPARE(phoneBookSize(someState(), list), phoneBookText(someState(), list).size());
     }
 
+    // Opening the book clears what saves killed midway left beside it.
+    void loadRemovesLeftovers()
+    {
+        OpenBook book(m_dir->path());
+        const QString leftover = book.file().dataPath() + QStringLiteral(".x7k2pq");
+        writeFile(leftover, "half of a save");
+        PhoneList list;
+        ListTarget target(list);
+        QVERIFY(!book.load(target, list));
+        QVERIFY(!QFile::exists(leftover));
+    }
+
     // A save that would write the bytes already there writes nothing, so the
     // backup keeps the book as it was before the last real change; every
     // kind of change is written.

@@ -220,6 +220,7 @@ private slots:
     void keepAsideFolderInPlace();
     void keepAsideFails();
     void keepAsideUnreadableFile();
+    void onlyPlainLeftoversAreRemoved();
     void backupLinkIsReplacedNotFollowed_data();
     void backupLinkIsReplacedNotFollowed();
     void linkedBookReplacedWhereItPoints();
@@ -793,6 +794,46 @@ void TestPhoneBookFile::keepAsideNaming()
     QCOMPARE(readFile(file.dataPath() + ".unread.3"), QByteArray("third\r\n"));
     // A copy: the file itself stays for the backup of the next save.
     QCOMPARE(readFile(file.dataPath()), QByteArray("third\r\n"));
+}
+
+// Files under a save's temporary names go; whatever else stands there, or
+// is not plainly a leftover of ours, stays.
+void TestPhoneBookFile::onlyPlainLeftoversAreRemoved()
+{
+    QTemporaryDir dir;
+    const PhoneBookFile file(dir.path());
+    PhoneList list;
+    list.appendEntries(threeEntries());
+    file.save(someState(), list);
+    file.save(someState(), list);
+    const QDir folder(dir.path());
+    const QStringList leftovers{"zorbel.ini.Ab3dE9", "zorbel.ini.1z141z3", "zorbel.ini.bak.k2j4x0"};
+    for (const QString &name : leftovers)
+        writeFile(folder.filePath(name), "half a save");
+    QStringList kept{"zorbel.ini", "zorbel.ini.bak", "zorbel.ini.unread", "zorbel.ini.unread.1", "zorbel.ini.lock",
+                     "zorbel.ini.abcdefgh", "zorbel.ini.a-b", "zorbel.ini.linked", "zorbel.ini.open01", "other.txt",
+                     "zorbel.ini.symlnk", "zorbel.ini.d1r000"};
+    for (const QString &name : {"zorbel.ini.unread", "zorbel.ini.unread.1", "zorbel.ini.lock", "zorbel.ini.abcdefgh",
+                                "zorbel.ini.a-b", "zorbel.ini.open01", "other.txt"})
+        writeFile(folder.filePath(name), "keep me");
+    QCOMPARE(::link(QFile::encodeName(folder.filePath("other.txt")).constData(),
+                    QFile::encodeName(folder.filePath("zorbel.ini.linked")).constData()), 0);
+    QVERIFY(QFile::link(folder.filePath("other.txt"), folder.filePath("zorbel.ini.symlnk")));
+    QVERIFY(folder.mkdir("zorbel.ini.d1r000"));
+    if (::geteuid() == 0) {  // another user's file, where this test may make one
+        writeFile(folder.filePath("zorbel.ini.theirs"), "keep me");
+        QCOMPARE(::chown(QFile::encodeName(folder.filePath("zorbel.ini.theirs")).constData(), 65534, 65534), 0);
+        kept << "zorbel.ini.theirs";
+    }
+    QFile open(folder.filePath("zorbel.ini.open01"));  // a program reads it now
+    QVERIFY(open.open(QIODevice::ReadOnly));
+
+    QCOMPARE(file.removeLeftovers(), int(leftovers.size()));
+    kept.sort();
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), kept);
+    QCOMPARE(readFile(folder.filePath("zorbel.ini.linked")), QByteArray("keep me"));
+    open.close();
+    QCOMPARE(file.removeLeftovers(), 1);  // once nobody holds it
 }
 
 void TestPhoneBookFile::keepAsideFolderInPlace()

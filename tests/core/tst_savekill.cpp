@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,12 @@ std::vector<TPhoneEntry> entries(int count, const std::string &tag)
                                            "Street " + n + " of " + tag, std::string(1500, tag[0])}};
     }
     return out;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 } // namespace
@@ -120,21 +127,27 @@ void TestSaveKill::killedSavesLeaveWholeFiles()
                                 .arg(seed).arg(iterations).arg(backup.size())));
         (now == textA ? sawA : sawB)++;
 
-        // A killed save leaves its temporary file; nothing else may appear.
-        const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        for (const QString &name : names) {
-            if (name == QLatin1String("zorbel.ini") || name == QLatin1String("zorbel.ini.bak"))
+        // A killed save may leave its temporary file, which the next start
+        // removes; nothing else may appear.
+        leftovers += file.removeLeftovers();
+        // What stays is a second name of the book or the backup, which costs
+        // no room (and goes once that file is replaced).
+        const QStringList kept{QStringLiteral("zorbel.ini"), QStringLiteral("zorbel.ini.bak")};
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (kept.contains(name))
                 continue;
-            QVERIFY2(name.startsWith(QLatin1String("zorbel.ini.")), qPrintable(name));
+            const ino_t inode = inodeOf(dir.filePath(name));
+            QVERIFY2(inode == inodeOf(file.dataPath()) || inode == inodeOf(file.backupPath()), qPrintable(name));
             QVERIFY(QFile::remove(dir.filePath(name)));
-            ++leftovers;
         }
     }
     qInfo("%d kills in %lld ms (seed %u): old file %d times, new file %d times, %d killed mid-write",
           iterations, clock.elapsed(), seed, sawA, sawB, leftovers);
-    // Both outcomes were seen, so kills landed at different moments.
+    // Both outcomes were seen, so kills landed at different moments, and
+    // leftovers of kills were made and removed.
     QVERIFY(sawA > 0);
     QVERIFY(sawB > 0);
+    QVERIFY(leftovers > 0);
 }
 
 QTEST_APPLESS_MAIN(TestSaveKill)
