@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/filebytes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -201,11 +202,34 @@ void AtomicFile::fail(int error)
     throw FileCreateError::fromErrno(m_path, error);
 }
 
-void saveTextFileAtomic(const QString &path, std::string_view text)
+void AtomicFile::takeRightsOf(const QString &file)
+{
+    struct stat st;
+    if (!file.isEmpty() && ::stat(QFile::encodeName(file).constData(), &st) == 0)
+        ::fchmod(handle(), st.st_mode & 0666);
+}
+
+void saveTextFileAtomic(const QString &path, std::string_view text, const QString &rightsOf)
 {
     AtomicFile file(path);
+    file.takeRightsOf(rightsOf);
     file.write(text);
     file.commit();
+}
+
+void checkPrivateFolder(const QString &folder, const QString &file)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0) {
+        // Missing: made for the user alone (its parents as usual).
+        errno = 0;
+        if (!QDir().mkpath(QFileInfo(folder).absolutePath())
+            || (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) || ::lstat(name.constData(), &st) != 0)
+            throw FileCreateError::fromErrno(file, errno);
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)
+        throw FileCreateError(file, QStringLiteral("%1 is not a folder of this user's own").arg(folder));
 }
 
 } // namespace carnetix

@@ -60,6 +60,9 @@ public:
     void commit();
     // The temporary file's descriptor, for its owner and rights.
     int handle() const { return m_fresh ? m_fresh->handle() : m_spare.m_fd; }
+    // The new file gets the read and write rights of that file (the phone
+    // book, for a file that holds its entries), when it exists.
+    void takeRightsOf(const QString &file);
 
 private:
     // error: the errno value of the step that failed.
@@ -73,7 +76,13 @@ private:
     qint64 m_started = 0;  // bytes whose write to the disk has been started
 };
 
-// One AtomicFile written with the whole text.
-void saveTextFileAtomic(const QString &path, std::string_view text);
+// One AtomicFile written with the whole text; with rightsOf, it takes that
+// file's rights (see takeRightsOf).
+void saveTextFileAtomic(const QString &path, std::string_view text, const QString &rightsOf = {});
+
+// A folder of this user's own for files that hold the book's entries: made
+// when missing (for the user alone), and refused (FileCreateError for file)
+// when it is a link, someone else's, or open to others' writing.
+void checkPrivateFolder(const QString &folder, const QString &file);
 
 } // namespace carnetix

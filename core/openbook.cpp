@@ -141,7 +141,7 @@ OpenBook::SaveResult OpenBook::save(const PhoneBookState &state, const PhoneList
 
 void OpenBook::saveCopy(const QString &path, const PhoneBookState &state, const PhoneList &list) const
 {
-    saveTextFileAtomic(path, phoneBookText(state, list));
+    saveTextFileAtomic(path, phoneBookText(state, list), m_file.dataPath());
     m_rescue.note(path);
 }
 

@@ -37,20 +37,23 @@ QString RescueFile::save(const PhoneBookState &state, const PhoneList &list) con
 {
     const QString base = folder() + QStringLiteral("/zorbel-") + m_key + QLatin1Char('-')
                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (folder().isEmpty() || !QDir().mkpath(folder()))
+    if (folder().isEmpty())
         throw FileCreateError(base + QStringLiteral(".ini"));
+    // The copy of the book is as private as the book.
+    checkPrivateFolder(folder(), base + QStringLiteral(".ini"));
     QString path = base + QStringLiteral(".ini");
     for (int n = 1; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
         path = base + QLatin1Char('.') + QString::number(n) + QStringLiteral(".ini");
-    saveTextFileAtomic(path, phoneBookText(state, list));
+    saveTextFileAtomic(path, phoneBookText(state, list), m_book);
     note(path);
     return path;
 }
 
 void RescueFile::note(const QString &path) const
 {
-    if (folder().isEmpty() || !QDir().mkpath(folder()))
+    if (folder().isEmpty())
         throw FileCreateError(notePath());
+    checkPrivateFolder(folder(), notePath());
     const QString absolute = QFileInfo(path).absoluteFilePath();
     QStringList paths = noted();
     paths.removeAll(absolute);
@@ -86,7 +89,7 @@ void RescueFile::writeNote(const QStringList &paths) const
     std::string text;
     for (const QString &p : paths)
         text += QFile::encodeName(p).toStdString() + '\n';
-    saveTextFileAtomic(notePath(), text);
+    saveTextFileAtomic(notePath(), text, m_book);
 }
 
 } // namespace carnetix

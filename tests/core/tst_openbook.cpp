@@ -3,7 +3,9 @@
 #include "core/phonelist.h"
 #include "../common.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,6 +288,45 @@ private slots:
         QCOMPARE(book.leftElsewhere(), QStringList{third});
         book.dealtWith(third);
         QVERIFY(book.leftElsewhere().isEmpty());
+    }
+
+    // A private book's copies are private: the rescue file, its note and a
+    // copy saved elsewhere take the book's rights, and a rescue folder that
+    // others could write into, or a link to one, gets nothing.
+    void copiesAreAsPrivateAsTheBook()
+    {
+        PhoneList list;
+        fill(list, 2);
+        const QString program = m_dir->filePath(QStringLiteral("program"));
+        OpenBook book(program);
+        QVERIFY(QDir().mkpath(program));
+        ListTarget target(list);
+        QVERIFY(!book.load(target, list));
+        QCOMPARE(book.save(someState(), list), OpenBook::SaveResult::Written);
+        QVERIFY(QFile::setPermissions(book.file().dataPath(), QFile::ReadOwner | QFile::WriteOwner));
+        const auto rightsOf = [](const QString &path) {
+            struct stat st;
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+        };
+        const QString rescued = book.rescue(someState(), list);
+        const QString copy = m_dir->filePath(QStringLiteral("copy.ini"));
+        book.saveCopy(copy, someState(), list);
+        const QString folder = QFileInfo(rescued).absolutePath();
+        const QStringList made = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(made.size(), 2);  // the copy and the note
+        for (const QString &name : made)
+            QCOMPARE(rightsOf(QDir(folder).filePath(name)), mode_t(0600));
+        QCOMPARE(rightsOf(copy), mode_t(0600));
+        QCOMPARE(rightsOf(folder), mode_t(0700));
+
+        // The rescue folder replaced by a link to a folder anybody may write.
+        const QString open = m_dir->filePath(QStringLiteral("open"));
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::link(open, folder));
+        QVERIFY_THROWS_EXCEPTION(FileCreateError, book.rescue(someState(), list));
+        QVERIFY(QDir(open).isEmpty());
     }
 
 private:
