@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QStringEncoder>
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -97,16 +98,20 @@ QString keepHeldText(QStringView text)
     return out;
 }
 
-QString nearestHeldText(QStringView text, qsizetype *changed)
+QString nearestHeldText(QStringView text, qsizetype *changed, qsizetype limit, const std::function<void()> &poll)
 {
     QString out;
-    out.reserve(text.size());
+    out.reserve(limit >= 0 ? std::min(text.size(), limit) : text.size());
     QString run;  // characters the code page lacks, written together so
                   // that a word is transliterated as a word
     qsizetype missing = 0;
+    const auto full = [&] { return limit >= 0 && out.size() >= limit; };
     const auto flush = [&] {
         if (run.isEmpty())
             return;
+        // Transliteration is slow: whoever waits may stop it between pieces.
+        if (poll)
+            poll();
         for (const char32_t c : toLatin(run).toUcs4()) {
             if (codePageHolds(c)) {
                 out.append(QChar(char16_t(c)));
@@ -118,24 +123,31 @@ QString nearestHeldText(QStringView text, qsizetype *changed)
         }
         run.clear();
     };
+    constexpr qsizetype Piece = 512;
     cleanEach(text, [&](char32_t c) {
+        if (full())
+            return;  // the rest would be cut anyway
         if (codePageHolds(c)) {
             flush();
             out.append(QChar(char16_t(c)));
         } else {
             run.append(QString::fromUcs4(&c, 1));
             ++missing;
+            if (run.size() >= Piece)
+                flush();
         }
     });
     flush();
+    if (limit >= 0 && out.size() > limit)
+        out.truncate(limit);
     if (changed)
         *changed = missing;
     return out;
 }
 
-std::string fieldBytes(QStringView text, qsizetype *unheld)
+std::string fieldBytes(QStringView text, qsizetype *unheld, qsizetype limit, const std::function<void()> &poll)
 {
-    return encodeText(nearestHeldText(text, unheld));
+    return encodeText(nearestHeldText(text, unheld, limit, poll));
 }
 
 void blankLineBreaks(char *text, std::size_t size)

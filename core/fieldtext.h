@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,10 +29,15 @@ QString keepHeldText(QStringView text);
 // such form (emoji, most symbols) is left out. Letters the code page has stay
 // as they are. *changed counts the characters it lacked: text that cannot be
 // refused (pasted, dropped, imported) is kept readable, never as '?'.
-QString nearestHeldText(QStringView text, qsizetype *changed = nullptr);
+// With a limit, the text is made only up to that many characters (the rest
+// would be cut); poll is called between pieces of the slow part, and may
+// throw to stop it.
+QString nearestHeldText(QStringView text, qsizetype *changed = nullptr, qsizetype limit = -1,
+                        const std::function<void()> &poll = {});
 
 // nearestHeldText() in the code page's bytes.
-std::string fieldBytes(QStringView text, qsizetype *changed = nullptr);
+std::string fieldBytes(QStringView text, qsizetype *changed = nullptr, qsizetype limit = -1,
+                       const std::function<void()> &poll = {});
 
 // A field's bytes made fit for one line of the phone book file, in place:
 // CR, LF and NUL become blanks, everything else stays as it is.

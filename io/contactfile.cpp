@@ -139,9 +139,9 @@ ContactRead readBookEntries(std::string_view bytes, ImportProgress *progress)
     const EntryStore &store = target.store;
     const std::size_t count = std::min(store.count(), complete);
     read.entries.reserve(count);
-    std::size_t steps = 0;
+    ProgressPace pace;
     for (std::size_t row = 0; row < count; ++row) {
-        reportProgress(progress, steps, row, count);
+        reportProgress(progress, pace, row, count);
         read.entries.push_back(store.entry(row));
     }
     read.transliterated.assign(read.entries.size(), false);

@@ -193,7 +193,12 @@ void ContactBuilder::finish(ContactRead &read)
             entry.fields[f] = m_fields[f].toStdString();
         } else {
             qsizetype changed = 0;
-            entry.fields[f] = fieldBytes(m_fields[f], &changed);
+            // Made no longer than an entry may be: a huge note in another
+            // script would take minutes to write in Latin letters.
+            entry.fields[f] = fieldBytes(m_fields[f], &changed, MaxImportedEntryBytes, [this] {
+                if (m_progress && m_progress->cancelled())
+                    throw ImportCancelled();
+            });
             transliterated = transliterated || changed > 0;
         }
         size += entry.fields[f].size();

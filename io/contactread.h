@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/phoneentry.h"
+#include "io/importprogress.h"
 
 #include <QString>
 #include <QStringList>
@@ -81,6 +82,8 @@ public:
     void addOther(const QString &label, const QString &text);
     bool isEmpty() const;
 
+    // Who may stop the import while an entry is made (throws ImportCancelled).
+    void setProgress(ImportProgress *progress) { m_progress = progress; }
     // Appends the entry to read (or counts it as empty) and starts over.
     void finish(ContactRead &read);
 
@@ -110,6 +113,7 @@ private:
     bool m_any = false;
     qsizetype m_size = 0;
     bool m_shortened = false;
+    ImportProgress *m_progress = nullptr;
 };
 
 // Joins the non-empty parts with ", ".

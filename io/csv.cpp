@@ -123,7 +123,10 @@ struct AddressParts {
 
 class RowReader {
 public:
-    RowReader(const CsvLayout &layout) : m_layout(layout), m_addresses(layout.addresses.size()) {}
+    RowReader(const CsvLayout &layout, ImportProgress *progress) : m_layout(layout), m_addresses(layout.addresses.size())
+    {
+        m_card.setProgress(progress);
+    }
 
     // One row into one contact; cells beyond the kept ones were counted in
     // dropped.
@@ -298,13 +301,13 @@ ContactRead readCsv(std::string_view bytes, ImportProgress *progress)
         read.headerless = !layout.headerRow;
     }
 
-    RowReader rows(layout);
+    RowReader rows(layout, progress);
     const std::size_t keep = layout.columns.size() + ExtraColumns;
     if (!layout.headerRow)
         records = atStart;  // the first row is data: read it again, as a row
-    std::size_t steps = 0;
+    ProgressPace pace;
     for (;;) {
-        reportProgress(progress, steps, records.position(), bytes.size());
+        reportProgress(progress, pace, records.position(), bytes.size());
         dropped = 0;
         if (!records.next(fields, keep, &dropped))
             break;

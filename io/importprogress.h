@@ -35,12 +35,21 @@ private:
     std::atomic<int> m_percent{0};
 };
 
-// reached() for a reader's loop, every so many steps, and never when no one
-// watches.
-inline void reportProgress(ImportProgress *progress, std::size_t &steps, std::size_t done, std::size_t total)
+// How far a reader's loop got since it last said so.
+struct ProgressPace {
+    std::size_t steps = 0;
+    std::size_t said = 0;  // bytes done when last said
+};
+
+// reached() for a reader's loop, every so many steps or bytes (a line may be
+// megabytes long), and never when no one watches.
+inline void reportProgress(ImportProgress *progress, ProgressPace &pace, std::size_t done, std::size_t total)
 {
-    if (progress && (++steps & 1023) == 0)
-        progress->reached(done, total);
+    constexpr std::size_t Bytes = 256 * 1024;
+    if (!progress || ((++pace.steps & 1023) != 0 && done - pace.said < Bytes))
+        return;
+    pace.said = done;
+    progress->reached(done, total);
 }
 
 } // namespace carnetix

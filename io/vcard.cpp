@@ -54,7 +54,10 @@ constexpr NoteProperty noteProperties[] = {
 
 class CardReader {
 public:
-    explicit CardReader(ContactRead &read) : m_read(read) {}
+    CardReader(ContactRead &read, ImportProgress *progress) : m_read(read), m_progress(progress)
+    {
+        m_card.setProgress(progress);
+    }
 
     void line(std::string_view text, const HeadScan &head)
     {
@@ -91,6 +94,7 @@ private:
         if (m_depth > 0)
             m_card.finish(m_read);
         m_card = ContactBuilder();
+        m_card.setProgress(m_progress);
         m_depth = 1;
         m_version = Version::Unknown;
         m_legacySyntax = false;
@@ -174,6 +178,7 @@ private:
 
     ContactRead &m_read;
     ContactBuilder m_card;
+    ImportProgress *m_progress;
     int m_depth = 0;
     bool m_agentNext = false;
     Version m_version = Version::Unknown;
@@ -197,14 +202,14 @@ bool looksLikeVCard(std::string_view bytes)
 ContactRead readVCards(std::string_view bytes, ImportProgress *progress)
 {
     ContactRead read;
-    CardReader cards(read);
+    CardReader cards(read, progress);
     // Blanks before the first card would read as a folded line.
     while (!bytes.empty() && std::isspace(static_cast<unsigned char>(bytes.front())))
         bytes.remove_prefix(1);
     LogicalLines lines(bytes);
-    std::size_t steps = 0;
+    ProgressPace pace;
     for (;;) {
-        reportProgress(progress, steps, lines.position(), bytes.size());
+        reportProgress(progress, pace, lines.position(), bytes.size());
         if (!lines.next())
             break;
         if (!lines.line().empty())

@@ -14,6 +14,7 @@ private slots:
     void held();
     void nearest_data();
     void nearest();
+    void longTextIsBoundedAndStoppable();
     void writtenFieldStaysOneLine();
 };
 
@@ -86,6 +87,24 @@ void TestFieldText::nearest_data()
         << QString::fromUtf8("中文") << QByteArray("zhong w\xE9n") << 2;
     QTest::newRow("emoji left out, line break blank")
         << QString::fromUtf8("Ana \U0001F600\n\u021Bara") << QByteArray("Ana  \xFE" "ara") << 1;
+}
+
+// A text far longer than a field may hold, in a script written in Latin
+// letters: made only up to the limit, and the one waiting may stop it.
+void TestFieldText::longTextIsBoundedAndStoppable()
+{
+    const QString chinese = QString::fromUtf8("\u4E2D\u6587\u5B57\u7B26").repeated(500'000);
+    const std::string made = fieldBytes(chinese, nullptr, 4096);
+    QCOMPARE(made.size(), std::size_t(4096));
+    QVERIFY(made.rfind("zhong w\xE9n zi", 0) == 0);
+
+    struct Stopped {};
+    int polls = 0;
+    QVERIFY_THROWS_EXCEPTION(Stopped, fieldBytes(chinese, nullptr, -1, [&] {
+                                 if (++polls == 3)
+                                     throw Stopped();
+                             }));
+    QCOMPARE(polls, 3);
 }
 
 void TestFieldText::nearest()

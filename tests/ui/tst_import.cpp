@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QFileDialog>
@@ -18,6 +19,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -464,48 +467,94 @@ void TestImport::boxSaysHowItWasRead()
 // A long import shows its progress with Cancel; Cancel, or closing the
 // window (as the end of the session does), leaves the list as it was, and
 // the close saves it so.
+// How the user stops a long import, and what it reads: many rows of a CSV,
+// or one card whose note is 20 million characters of another script (each
+// written in Latin letters, which is slow).
+enum class Stop { Cancel, Escape, CloseByProgram, CloseByWindowSystem };
+
 void TestImport::longImportStopped_data()
 {
-    QTest::addColumn<bool>("closeWindow");
-    QTest::newRow("Cancel") << false;
-    QTest::newRow("window closed") << true;
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<bool>("cjk");
+    QTest::newRow("Cancel") << int(Stop::Cancel) << false;
+    QTest::newRow("window closed") << int(Stop::CloseByProgram) << false;
+    QTest::newRow("window closed by the window system") << int(Stop::CloseByWindowSystem) << false;
+    QTest::newRow("Cancel, a huge note in Chinese") << int(Stop::Cancel) << true;
+    QTest::newRow("Esc, a huge note in Chinese") << int(Stop::Escape) << true;
+    QTest::newRow("window closed by the window system, a huge note in Chinese") << int(Stop::CloseByWindowSystem) << true;
 }
 
 void TestImport::longImportStopped()
 {
-    QFETCH(bool, closeWindow);
+    QFETCH(int, stop);
+    QFETCH(bool, cjk);
     TForm1 &w = open(bookOf({{"Zoe", "1"}}));
-    const QString path = m_dir->filePath(QStringLiteral("big.csv"));
+    const QString path = m_dir->filePath(cjk ? QStringLiteral("big.vcf") : QStringLiteral("big.csv"));
     {
-        QByteArray rows("Name,Phone\n");
-        rows.reserve(60 * 1024 * 1024);
-        while (rows.size() < 60 * 1024 * 1024 - 64)
-            rows += "Persoana " + QByteArray::number(rows.size()) + ",0722 000 000\n";
+        QByteArray bytes;
+        bytes.reserve(61 * 1024 * 1024);
+        if (cjk) {
+            bytes = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Li\r\nTEL:0722 000 000\r\nNOTE:";
+            const QByteArray words = QString::fromUtf8("\u4E2D\u6587\u5B57\u7B26\u8BB0\u4E8B").toUtf8();
+            while (bytes.size() < 60 * 1024 * 1024)
+                bytes += words;
+            bytes += "\r\nEND:VCARD\r\n";
+        } else {
+            bytes = "Name,Phone\n";
+            while (bytes.size() < 60 * 1024 * 1024 - 64)
+                bytes += "Persoana " + QByteArray::number(bytes.size()) + ",0722 000 000\n";
+        }
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(rows), rows.size());
+        QCOMPARE(file.write(bytes), bytes.size());
     }
     setImportProgressDelay(0);
     m_dialogs->openAnswer = path;
     bool shown = false;
-    whenModal([&](QWidget *modal) {
-        auto *progress = qobject_cast<QProgressDialog *>(modal);
-        shown = progress != nullptr;
-        if (closeWindow)
-            w.close();
-        else if (auto *cancel = modal->findChild<QPushButton *>(); cancel && progress)
-            QTest::mouseClick(cancel, Qt::LeftButton);
-    });
+    QElapsedTimer sinceStop;
+    // The dialog leaves the window open to its close: it is not modal.
+    std::function<void()> whenShown = [&] {
+        QProgressDialog *progress = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<QProgressDialog *>(top); p && p->isVisible())
+                progress = p;
+        if (!progress) {
+            QTimer::singleShot(10, whenShown);
+            return;
+        }
+        shown = true;
+        QVERIFY(!progress->isModal());
+        sinceStop.start();
+        switch (Stop(stop)) {
+        case Stop::Cancel: QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton); break;
+        case Stop::Escape: QTest::keyClick(progress, Qt::Key_Escape); break;
+        case Stop::CloseByProgram: w.close(); break;
+        case Stop::CloseByWindowSystem:
+            // The way the close button of the window's frame goes: through
+            // the platform's window, which a modal dialog would block.
+            w.windowHandle()->close();
+            break;
+        }
+    };
+    QTimer::singleShot(10, whenShown);
     control<QAction>(w, "Importa1")->trigger();
+    const qint64 took = sinceStop.elapsed();
     setImportProgressDelay(500);
     QVERIFY(shown);
+    qInfo("the import ended %lld ms after it was stopped", took);
+    // Half a second here; a loaded machine or a sanitizer build gets more.
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
     QCOMPARE(w.list()->count(), 1);
     QVERIFY(m_dialogs->informations.isEmpty());
     QVERIFY(m_dialogs->errors.isEmpty());
-    if (closeWindow) {
-        QVERIFY(!w.isVisible());
+    if (stop == int(Stop::CloseByProgram) || stop == int(Stop::CloseByWindowSystem)) {
+        QTRY_VERIFY(!w.isVisible());
         QVERIFY(fileLines(dataPath()).contains("Zoe"));
         QVERIFY(!fileLines(dataPath()).contains("0722 000 000"));
+    } else {
+        // The window takes input again.
+        QVERIFY(control<QAction>(w, "Importa1")->isEnabled());
+        QVERIFY(w.centralWidget()->isEnabled());
     }
 }
 

@@ -3,10 +3,12 @@
 #include "io/contactfile.h"
 #include "io/importprogress.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QPointer>
 #include <QWidget>
 #include <exception>
 #include <memory>
@@ -40,6 +42,41 @@ private:
     QEventLoop &m_loop;
 };
 
+// While the import runs the window takes no input but a close (which stops
+// the import): a modal dialog would make the window system's close of the
+// window be dropped.
+class Frozen {
+public:
+    explicit Frozen(QWidget *window)
+    {
+        for (QWidget *part : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!part->isWindow() && part->isEnabled()) {
+                part->setEnabled(false);
+                m_parts.append(part);
+            }
+        for (QAction *action : window->findChildren<QAction *>())
+            if (action->isEnabled()) {
+                action->setEnabled(false);
+                m_actions.append(action);
+            }
+    }
+    ~Frozen()
+    {
+        for (const QPointer<QWidget> &part : std::as_const(m_parts))
+            if (part)
+                part->setEnabled(true);
+        for (const QPointer<QAction> &action : std::as_const(m_actions))
+            if (action)
+                action->setEnabled(true);
+    }
+    Frozen(const Frozen &) = delete;
+    Frozen &operator=(const Frozen &) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_parts;
+    QList<QPointer<QAction>> m_actions;
+};
+
 } // namespace
 
 std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWidget *window, const QString &label,
@@ -65,6 +102,7 @@ std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWid
     });
 
     CloseWatch watch(window, loop);
+    const Frozen frozen(window);
     std::unique_ptr<QProgressDialog> dialog;
     QTimer refresh;
     const auto stop = [&] {
@@ -81,7 +119,7 @@ std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWid
     QTimer::singleShot(showAfterMs, &loop, [&] {
         dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("Cancel"), 0, 100, window);
         dialog->setWindowTitle(title);
-        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setWindowModality(Qt::NonModal);
         dialog->setAutoClose(false);
         dialog->setAutoReset(false);
         dialog->setMinimumDuration(0);
@@ -97,10 +135,13 @@ std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWid
     progress.cancel();  // nothing to stop once the reader is done
     worker.join();
     refresh.stop();
+    // Esc may have reached the dialog after the reader was done: what the
+    // user said counts.
+    const bool cancelled = dialog && dialog->wasCanceled();
     dialog.reset();
     // Cancelled, the window closed, or the application quits: the list stays
     // as it was, whatever the reader got to.
-    if (!finished)
+    if (!finished || cancelled)
         return std::nullopt;
     if (fault)
         std::rethrow_exception(fault);
