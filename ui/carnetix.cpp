@@ -1,5 +1,6 @@
 // Program entry: the five windows, then the event loop until the main
 // window closes.
+#include "core/phonebookfile.h"
 #include "ui/dialogs.h"
 #include "ui/forms.h"
 #include "ui/instance/singleinstance.h"
@@ -14,8 +15,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QString::fromLatin1(carnetix::ApplicationTitle));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // One copy per folder: a second start brings the first one up instead.
-    carnetix::SingleInstance instance(QApplication::applicationDirPath());
+    // One copy per book: a second start brings the first one up instead.
+    carnetix::SingleInstance instance(carnetix::PhoneBookFile(QApplication::applicationDirPath()).dataPath());
     switch (instance.claim()) {
     case carnetix::SingleInstance::Claim::First:
         break;

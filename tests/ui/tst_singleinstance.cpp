@@ -55,7 +55,7 @@ private slots:
         QTest::newRow("a copy runs on the folder") << "running" << int(SingleInstance::Claim::Raised);
         QTest::newRow("locked, nobody answers") << "locked" << int(SingleInstance::Claim::Busy);
         QTest::newRow("lock of a killed copy") << "dead" << int(SingleInstance::Claim::First);
-        QTest::newRow("a copy runs on another folder") << "other" << int(SingleInstance::Claim::First);
+        QTest::newRow("a copy runs on another book") << "other" << int(SingleInstance::Claim::First);
     }
     void secondClaim()
     {
@@ -63,7 +63,8 @@ private slots:
         QFETCH(int, expected);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("other")));
-        SingleInstance first(before == QLatin1String("other") ? dir.filePath(QStringLiteral("other")) : dir.path());
+        const QString book = dir.filePath(QStringLiteral("zorbel.ini"));
+        SingleInstance first(before == QLatin1String("other") ? dir.filePath(QStringLiteral("other/zorbel.ini")) : book);
         QLockFile foreign(first.lockPath());
         if (before == QLatin1String("locked"))
             QVERIFY(foreign.tryLock(0));
@@ -73,17 +74,37 @@ private slots:
             QCOMPARE(first.claim(), SingleInstance::Claim::First);
         QSignalSpy raised(&first, &SingleInstance::raiseRequested);
 
-        SingleInstance second(dir.path());
+        SingleInstance second(book);
         QCOMPARE(int(second.claim()), expected);
         if (expected == int(SingleInstance::Claim::Raised))
             QTRY_COMPARE(raised.size(), 1);
         if (expected == int(SingleInstance::Claim::First)) {
             // The new first copy answers the next start in its turn.
             QVERIFY(listening(second.serverName()));
-            SingleInstance third(dir.path());
+            SingleInstance third(book);
             QCOMPARE(third.claim(), SingleInstance::Claim::Raised);
         }
         QVERIFY(second.busyMessage().contains(QFileInfo(dir.path()).canonicalFilePath()));
+    }
+
+    // Two program folders whose book is a link to one file (one of them not
+    // writable, say): one lock, beside that file, and one copy.
+    void bookLinkedFromTwoFolders()
+    {
+        QTemporaryDir dir;
+        QDir root(dir.path());
+        QVERIFY(root.mkdir(QStringLiteral("books")) && root.mkdir(QStringLiteral("one")) && root.mkdir(QStringLiteral("two")));
+        const QString real = root.filePath(QStringLiteral("books/mine.ini"));
+        writeAll(real, xyzBook().bytes());
+        for (const char *folder : {"one", "two"})
+            QVERIFY(QFile::link(real, root.filePath(QLatin1String(folder) + QStringLiteral("/zorbel.ini"))));
+        SingleInstance first(root.filePath(QStringLiteral("one/zorbel.ini")));
+        QCOMPARE(first.lockPath(), QFileInfo(real).canonicalFilePath() + QStringLiteral(".lock"));
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QVERIFY(QFileInfo::exists(first.lockPath()));
+        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("one/zorbel.ini.lock"))));
+        SingleInstance second(root.filePath(QStringLiteral("two/zorbel.ini")));
+        QCOMPARE(second.claim(), SingleInstance::Claim::Raised);
     }
 
     // The real program twice on one folder: the second start ends at once
@@ -95,7 +116,7 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(CARNETIX_EXE), exe));
         const QString book = dir.filePath(QStringLiteral("zorbel.ini"));
         writeAll(book, xyzBook().bytes());
-        const QString name = SingleInstance(dir.path()).serverName();
+        const QString name = SingleInstance(book).serverName();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         const auto start = [&](QProcess &p) {

@@ -12,18 +12,25 @@ namespace {
 
 constexpr char RaiseRequest[] = "raise\n";
 
-QString canonicalFolder(const QString &folder)
+// The book's file, links followed, also when it does not exist yet (its
+// folder's links followed).
+QString realBook(const QString &path)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
+    const QFileInfo info(path);
+    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    if (info.isSymLink())  // a link to a file not made yet
+        return QFileInfo(info.symLinkTarget()).absoluteFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &programFolder, QObject *parent)
+SingleInstance::SingleInstance(const QString &bookPath, QObject *parent)
     : QObject(parent)
-    , m_folder(canonicalFolder(programFolder))
-    , m_lock(m_folder + QStringLiteral("/zorbel.ini.lock"))
+    , m_book(realBook(bookPath))
+    , m_lock(m_book + QStringLiteral(".lock"))
 {
     // Never stale by age: only a lock whose process is gone (killed) is.
     m_lock.setStaleLockTime(0);
@@ -35,17 +42,17 @@ QString SingleInstance::serverName() const
 {
     return QStringLiteral("carnetix-")
            + QString::fromLatin1(
-               QCryptographicHash::hash(QFile::encodeName(m_folder), QCryptographicHash::Sha1).toHex().left(16));
+               QCryptographicHash::hash(QFile::encodeName(m_book), QCryptographicHash::Sha1).toHex().left(16));
 }
 
 QString SingleInstance::lockPath() const
 {
-    return m_folder + QStringLiteral("/zorbel.ini.lock");
+    return m_book + QStringLiteral(".lock");
 }
 
 QString SingleInstance::busyMessage() const
 {
-    return QStringLiteral("Agenda din ") + m_folder
+    return QStringLiteral("Agenda din ") + QFileInfo(m_book).absolutePath()
            + QStringLiteral(" este deschisa in alt program Carnetix. Inchide-l mai intai.");
 }
 

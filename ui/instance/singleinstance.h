@@ -8,10 +8,12 @@
 
 namespace carnetix {
 
-// One running copy per program folder, so two copies never save over each
-// other's entries. The first holds a lock beside the book and listens on a
-// local socket named after the folder; a later start asks it through the
-// socket to come to the front, and ends.
+// One running copy per phone book, so two copies never save over each
+// other's entries. The first holds a lock beside the book (beside the file
+// itself when the book's name is a link to it, so every program folder that
+// links to one book shares one lock) and listens on a local socket named
+// after the book; a later start asks it through the socket to come to the
+// front, and ends.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -22,11 +24,11 @@ public:
         Busy,    // another copy has it and did not answer
     };
 
-    explicit SingleInstance(const QString &programFolder, QObject *parent = nullptr);
+    explicit SingleInstance(const QString &bookPath, QObject *parent = nullptr);
     ~SingleInstance() override;
 
     Claim claim();
-    // The socket a copy on this folder listens on.
+    // The socket a copy on this book listens on.
     QString serverName() const;
     QString lockPath() const;
 
@@ -38,7 +40,7 @@ signals:
     void raiseRequested();
 
 private:
-    QString m_folder;
+    QString m_book;  // the file itself, links followed
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
 };
