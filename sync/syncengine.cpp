@@ -23,7 +23,8 @@ bool isFatal(const DavError &e)
 {
     return e.kind == DavError::WrongPassword || e.kind == DavError::Connection || e.kind == DavError::Timeout
         || e.kind == DavError::Cancelled || e.kind == DavError::ServerFull || e.kind == DavError::Insecure
-        || e.kind == DavError::Redirected || e.kind == DavError::Certificate;
+        || e.kind == DavError::Redirected || e.kind == DavError::Certificate || e.kind == DavError::TooLarge
+        || e.kind == DavError::Deadline || e.kind == DavError::Cut || e.kind == DavError::NoTls;
 }
 
 bool isEmptyEntry(const TPhoneEntry &e)
@@ -138,10 +139,7 @@ void SyncEngine::listed(const DavReply &reply, bool bySyncCollection)
             return listChanges(false);
         return finishWithError(reply.error);
     }
-    bool ok = false;
-    const dav::MultiStatus status = dav::parseMultiStatus(reply.body, &ok);
-    if (!ok)
-        return finishWithError({DavError::Protocol, reply.status, QStringLiteral("Raspunsul serverului nu poate fi citit.")});
+    const dav::MultiStatus &status = reply.multistatus;
     m_fullListing = !bySyncCollection || m_old.syncToken.isEmpty();
     m_newToken = bySyncCollection ? status.syncToken : QString();
     const QString bookKey = dav::hrefKey(m_book.path(QUrl::FullyEncoded));
@@ -240,12 +238,7 @@ void SyncEngine::fetchedBatch(const DavReply &reply, const std::vector<int> &bat
 {
     if (reply.error)
         return then(&reply.error);
-    bool ok = false;
-    const dav::MultiStatus status = dav::parseMultiStatus(reply.body, &ok);
-    if (!ok) {
-        const DavError unreadable{DavError::Protocol, reply.status, QStringLiteral("Raspunsul serverului nu poate fi citit.")};
-        return then(&unreadable);
-    }
+    const dav::MultiStatus &status = reply.multistatus;
     QHash<QString, const dav::Resource *> byKey;
     for (const dav::Resource &r : status.resources)
         if (r.status / 100 == 2 && !r.addressData.isEmpty())
