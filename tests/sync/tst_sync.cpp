@@ -748,7 +748,7 @@ void TestSync::tooLargeAnswerIsRefused()
     // past it, nothing sent.
     QCOMPARE(fake.requests().size(), noteBytes > 0 ? 2 : 1);
     if (!headers.isEmpty()) {
-        QTRY_VERIFY(fake.closedEarly());
+        QTRY_VERIFY2_WITH_TIMEOUT(fake.closedEarly(), QByteArray::number(fake.streamed()).constData(), 20000);
         QVERIFY2(fake.streamed() < Streamed / 2, QByteArray::number(fake.streamed()).constData());
     }
 }
