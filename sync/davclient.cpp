@@ -1,12 +1,17 @@
 #include "sync/davclient.h"
 
+#include "io/contactread.h"
+
 #include <QCryptographicHash>
+#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
+#include <QPromise>
 #include <QSslError>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace carnetix {
@@ -21,8 +26,73 @@ struct DavClient::Request {
 };
 
 namespace {
+// Read at most this much of an answer in one turn of the event loop.
+constexpr qint64 SliceBytes = 256 * 1024;
+} // namespace
+
+// What one request has read so far, and why it was stopped.
+struct DavClient::Reading : std::enable_shared_from_this<Reading> {
+    // A multistatus's pieces, joined on the worker that parses them; no
+    // other body is kept.
+    QByteArrayList chunks;
+    bool keep = false;
+    qint64 received = 0;
+    bool tooLarge = false;
+    bool timedOut = false;
+    bool pastDeadline = false;
+    bool cancelled = false;
+    bool sliceWaiting = false;
+    DavError refused;
+    QPointer<QTimer> idle, whole;
+
+    // Takes one slice of what has arrived, never past the limit: the rest
+    // of a body too large is not read. True once nothing is left.
+    bool takeSlice(QNetworkReply *reply)
+    {
+        if (tooLarge || reply->bytesAvailable() <= 0)
+            return true;
+        const qint64 room = dav::MaxMultiStatusBytes - received;
+        const QByteArray chunk = reply->read(std::min({reply->bytesAvailable(), SliceBytes, room + 1}));
+        received += chunk.size();
+        if (received > dav::MaxMultiStatusBytes) {
+            stop(reply);
+            return true;
+        }
+        if (keep && !chunk.isEmpty())
+            chunks.append(chunk);
+        return chunk.isEmpty() || reply->bytesAvailable() <= 0;
+    }
+
+    // A slice now and the next on a later turn: Qt may hold megabytes.
+    void readSoon(QNetworkReply *reply)
+    {
+        if (sliceWaiting || takeSlice(reply))
+            return;
+        sliceWaiting = true;
+        QTimer::singleShot(0, reply, [reply, self = shared_from_this()] {
+            self->sliceWaiting = false;
+            self->readSoon(reply);
+        });
+    }
+
+    void stop(QNetworkReply *reply)
+    {
+        tooLarge = true;
+        chunks.clear();
+        reply->abort();
+    }
+};
+
+struct DavClient::Parsing {
+    bool cancelled = false;
+};
+
+namespace {
 
 constexpr int MaxRedirects = 5;
+// What Qt may hold of an answer before we take it; not every version keeps
+// to it, hence the slices.
+constexpr qint64 ReadBufferBytes = 256 * 1024;
 
 bool isLocalHost(const QString &host)
 {
@@ -48,6 +118,40 @@ DavError statusError(int status)
     case 507: return errorOf(DavError::ServerFull, status, QStringLiteral("Serverul nu mai are loc (507)."));
     }
     return errorOf(DavError::Protocol, status, QStringLiteral("Serverul a raspuns %1.").arg(status));
+}
+
+QString mebibytes(qint64 bytes)
+{
+    return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+}
+
+DavError tooLarge(int status, const QString &limit)
+{
+    return errorOf(DavError::TooLarge, status, QStringLiteral("Serverul a trimis mai mult decat %1.").arg(limit), limit);
+}
+
+DavError cancelled()
+{
+    return errorOf(DavError::Cancelled, 0, QStringLiteral("Sincronizarea a fost oprita."));
+}
+
+// "https://host:port", as the user would write it.
+QString serverOf(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+        .toDisplayString();
+}
+
+// What OpenSSL says when the server's first bytes are no TLS record: it
+// answered in plain text, mostly plain HTTP.
+bool answeredInPlainText(const QNetworkReply *reply)
+{
+    if (reply->error() != QNetworkReply::SslHandshakeFailedError)
+        return false;
+    const QString why = reply->errorString();
+    return why.contains(QLatin1String("wrong version number"), Qt::CaseInsensitive)
+        || why.contains(QLatin1String("packet length too long"), Qt::CaseInsensitive)
+        || why.contains(QLatin1String("unknown protocol"), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -111,12 +215,25 @@ DavClient::DavClient(QObject *parent) : QObject(parent), m_network(new QNetworkA
 DavClient::~DavClient()
 {
     // Their callbacks belong to objects that may be gone already.
-    for (const QPointer<QNetworkReply> &reply : std::as_const(m_running))
+    for (const auto &[reply, reading] : std::as_const(m_running))
         if (reply) {
             reply->disconnect(this);
             reply->abort();
             delete reply;
         }
+}
+
+void DavClient::setDeadline(std::chrono::milliseconds fromNow)
+{
+    m_deadline = QDeadlineTimer(fromNow);
+    m_deadlineMinutes = std::max<qint64>(1, (fromNow.count() + 59999) / 60000);
+}
+
+DavError DavClient::deadlineError() const
+{
+    return errorOf(DavError::Deadline, 0,
+                   QStringLiteral("Sincronizarea a durat mai mult de %1 minute.").arg(m_deadlineMinutes),
+                   QString::number(m_deadlineMinutes));
 }
 
 void DavClient::setCredentials(const QString &user, const QString &password)
@@ -155,20 +272,29 @@ void DavClient::remove(const QUrl &url, const QString &etag, Callback done)
 
 void DavClient::cancelAll()
 {
-    const QList<QPointer<QNetworkReply>> running = m_running;
-    for (const QPointer<QNetworkReply> &reply : running)
+    const auto running = m_running;
+    for (const auto &[reply, reading] : running) {
+        reading->cancelled = true;
         if (reply)
             reply->abort();
+    }
+    for (const std::shared_ptr<Parsing> &parsing : m_parsing)
+        parsing->cancelled = true;
 }
 
 void DavClient::send(Request request, int redirects)
 {
-    if (!isAllowedServerUrl(request.url, m_allowPlainHttp)) {
+    DavError refusedNow;
+    if (!isAllowedServerUrl(request.url, m_allowPlainHttp))
+        refusedNow = errorOf(DavError::Insecure, 0,
+                             QStringLiteral("Adresa %1 nu este una sigura (https).").arg(request.url.toDisplayString()),
+                             request.url.toDisplayString());
+    else if (m_deadline.hasExpired())
+        refusedNow = deadlineError();
+    if (refusedNow) {
         DavReply reply;
         reply.url = request.url;
-        reply.error = errorOf(DavError::Insecure, 0,
-                              QStringLiteral("Adresa %1 nu este una sigura (https).").arg(request.url.toDisplayString()),
-                              request.url.toDisplayString());
+        reply.error = refusedNow;
         QTimer::singleShot(0, this, [done = std::move(request.done), reply] { done(reply); });
         return;
     }
@@ -179,27 +305,52 @@ void DavClient::send(Request request, int redirects)
         http.setRawHeader("Content-Type", "application/xml; charset=utf-8");
     if (!m_authorization.isEmpty())
         http.setRawHeader("Authorization", m_authorization);
+    // Qt would inflate a compressed answer past any limit before we see it.
+    http.setRawHeader("Accept-Encoding", "identity");
     // Credentials go only with what this client says.
     http.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     ++m_requestCount;
     QNetworkReply *reply = m_network->sendCustomRequest(http, request.verb, request.body);
-    m_running.append(reply);
+    reply->setReadBufferSize(ReadBufferBytes);
+    auto reading = std::make_shared<Reading>();
+    reading->keep = request.multistatus;
+    m_running.append({reply, reading});
 
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    timer->setInterval(m_timeoutMs);
-    auto timedOut = std::make_shared<bool>(false);
-    connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
+    // Silence ends a request, and so does its whole time or the run's
+    // deadline, whichever comes first, however the bytes trickle in.
+    auto *idle = new QTimer(reply);
+    reading->idle = idle;
+    idle->setSingleShot(true);
+    idle->setInterval(m_timeoutMs);
+    connect(idle, &QTimer::timeout, reply, [reply, reading] {
+        reading->timedOut = true;
         reply->abort();
     });
-    connect(reply, &QNetworkReply::readyRead, timer, qOverload<>(&QTimer::start));
-    connect(reply, &QNetworkReply::uploadProgress, timer, qOverload<>(&QTimer::start));
-    timer->start();
+    connect(reply, &QNetworkReply::readyRead, idle, qOverload<>(&QTimer::start));
+    connect(reply, &QNetworkReply::uploadProgress, idle, qOverload<>(&QTimer::start));
+    idle->start();
+    const qint64 left = m_deadline.remainingTime();
+    const bool deadlineFirst = left >= 0 && left < m_requestDeadlineMs;
+    auto *whole = new QTimer(reply);
+    reading->whole = whole;
+    whole->setSingleShot(true);
+    whole->setInterval(deadlineFirst ? int(left) : m_requestDeadlineMs);
+    connect(whole, &QTimer::timeout, reply, [reply, reading, deadlineFirst] {
+        (deadlineFirst ? reading->pastDeadline : reading->timedOut) = true;
+        reply->abort();
+    });
+    whole->start();
+
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, reading] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > dav::MaxMultiStatusBytes)
+            reading->stop(reply);
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, reading] { reading->readSoon(reply); });
     // Exactly the certificate the user trusted passes; any other that does
     // not verify is refused, and the reason kept for the user.
-    auto refused = std::make_shared<DavError>();
-    connect(reply, &QNetworkReply::sslErrors, this, [this, reply, refused](const QList<QSslError> &errors) {
+    connect(reply, &QNetworkReply::sslErrors, this, [this, reply, reading](const QList<QSslError> &errors) {
         const QString fingerprint = certificateFingerprint(reply->sslConfiguration().peerCertificate().toDer());
         if (!m_trusted.isEmpty() && fingerprint == m_trusted) {
             reply->ignoreSslErrors(errors);
@@ -209,32 +360,52 @@ void DavClient::send(Request request, int redirects)
         for (const QSslError &e : errors)
             reasons << e.errorString();
         const QString why = reasons.join(QStringLiteral("; "));
-        *refused = DavError{DavError::Certificate, 0, QStringLiteral("Certificatul serverului nu este de incredere: %1").arg(why), why};
-        refused->sslErrors = reasons;
-        refused->fingerprint = fingerprint;
+        DavError &refused = reading->refused;
+        refused = DavError{DavError::Certificate, 0, QStringLiteral("Certificatul serverului nu este de incredere: %1").arg(why), why};
+        refused.sslErrors = reasons;
+        refused.fingerprint = fingerprint;
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, request = std::move(request), redirects, timedOut, refused] {
-        finished(reply, request, redirects, *timedOut, *refused);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, request = std::move(request), redirects, reading] {
+        if (reading->idle)
+            reading->idle->stop();
+        if (reading->whole)
+            reading->whole->stop();
+        drain(reply, request, redirects, reading);
     });
 }
 
-void DavClient::finished(QNetworkReply *reply, const Request &request, int redirects, bool timedOut,
-                         const DavError &refused)
+// What Qt still holds of an answer that has ended, a slice per turn.
+void DavClient::drain(QNetworkReply *reply, const Request &request, int redirects, const std::shared_ptr<Reading> &reading)
 {
-    m_running.removeAll(reply);
+    if (reading->takeSlice(reply))
+        return finished(reply, request, redirects, *reading);
+    QTimer::singleShot(0, reply, [this, reply, request, redirects, reading] { drain(reply, request, redirects, reading); });
+}
+
+void DavClient::finished(QNetworkReply *reply, const Request &request, int redirects, Reading &reading)
+{
+    m_running.removeIf([reply](const auto &running) { return running.first == reply; });
     reply->deleteLater();
     DavReply out;
     out.url = reply->url();
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.body = reply->readAll();
     out.etag = QString::fromUtf8(reply->rawHeader("ETag"));
+    bool lengthKnown = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
+    // Qt ends an answer shorter than its Content-Length without an error.
+    const bool cut = out.status != 0
+        && ((lengthKnown && reading.received < announced) || reply->error() == QNetworkReply::RemoteHostClosedError);
 
-    if (refused) {
-        out.error = refused;
-    } else if (timedOut) {
+    if (reading.refused) {
+        out.error = reading.refused;
+    } else if (reading.tooLarge) {
+        out.error = tooLarge(out.status, mebibytes(dav::MaxMultiStatusBytes));
+    } else if (reading.pastDeadline) {
+        out.error = deadlineError();
+    } else if (reading.timedOut) {
         out.error = errorOf(DavError::Timeout, 0, QStringLiteral("Serverul nu raspunde."));
-    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
-        out.error = errorOf(DavError::Cancelled, 0, QStringLiteral("Sincronizarea a fost oprita."));
+    } else if (reading.cancelled || reply->error() == QNetworkReply::OperationCanceledError) {
+        out.error = cancelled();
     } else if (out.status >= 300 && out.status < 400 && out.status != 304) {
         const QUrl next = out.url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
         if (!isAllowedRedirect(request.url, next) || !isAllowedServerUrl(next, m_allowPlainHttp)) {
@@ -251,14 +422,60 @@ void DavClient::finished(QNetworkReply *reply, const Request &request, int redir
         }
     } else if (out.status >= 400) {
         out.error = statusError(out.status);
+    } else if (cut) {
+        out.error = errorOf(DavError::Cut, out.status, QStringLiteral("Legatura s-a intrerupt in mijlocul raspunsului."));
+    } else if (answeredInPlainText(reply)) {
+        const QString server = serverOf(request.url);
+        out.error = errorOf(DavError::NoTls, 0, QStringLiteral("%1 nu raspunde prin https.").arg(server), server);
     } else if (out.status == 0 || reply->error() != QNetworkReply::NoError) {
         out.error = errorOf(DavError::Connection, out.status,
                             QStringLiteral("Legatura cu serverul nu a reusit: %1").arg(reply->errorString()),
                             reply->errorString());
     } else if (request.multistatus && out.status != 207) {
         out.error = errorOf(DavError::Protocol, out.status, QStringLiteral("Serverul nu vorbeste WebDAV (%1).").arg(out.status));
+    } else if (request.multistatus) {
+        return parse(std::move(out), std::move(reading.chunks), request.done);
     }
     request.done(out);
+}
+
+void DavClient::parse(DavReply reply, QByteArrayList body, Callback done)
+{
+    struct Result {
+        dav::Parsed parsed = dav::Parsed::Malformed;
+        dav::MultiStatus status;
+    };
+    auto result = std::make_shared<Result>();
+    auto parsing = std::make_shared<Parsing>();
+    m_parsing.push_back(parsing);
+    auto promise = std::make_shared<QPromise<void>>();
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, parsing, result, reply = std::move(reply), done = std::move(done)]() mutable {
+                watcher->deleteLater();
+                std::erase(m_parsing, parsing);
+                if (parsing->cancelled) {
+                    reply = DavReply{cancelled(), 0, {}, {}, reply.url};
+                    return done(reply);
+                }
+                switch (result->parsed) {
+                case dav::Parsed::Ok: reply.multistatus = std::move(result->status); break;
+                case dav::Parsed::Malformed:
+                    reply.error = errorOf(DavError::Protocol, reply.status, QStringLiteral("Raspunsul serverului nu poate fi citit."));
+                    break;
+                case dav::Parsed::TooManyResponses:
+                    reply.error = tooLarge(reply.status, QStringLiteral("%1 cards").arg(dav::MaxResponses));
+                    break;
+                case dav::Parsed::CardTooLarge: reply.error = tooLarge(reply.status, mebibytes(MaxImportedEntryBytes)); break;
+                }
+                done(reply);
+            });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, result, body = std::move(body)]() mutable {
+        result->parsed = dav::parseMultiStatus(body.join(), &result->status);
+        promise->finish();
+    });
 }
 
 } // namespace carnetix

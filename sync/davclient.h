@@ -3,13 +3,17 @@
 #include "sync/davxml.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -33,6 +37,10 @@ struct DavError {
         Protocol,        // an answer that is not what was asked for
         Certificate,     // the server's certificate does not verify
         NoAddressBook,   // discovery found no address book
+        TooLarge,        // past a limit of the client; detail: the limit
+        Deadline,        // the run's deadline passed; detail: its minutes
+        Cut,             // the connection ended inside the answer
+        NoTls,           // an https address answered in plain http; detail: the address
     };
     DavError() = default;
     DavError(Kind kind, int status, QString message, QString detail = {})
@@ -55,7 +63,7 @@ struct DavError {
 struct DavReply {
     DavError error;
     int status = 0;
-    QByteArray body;
+    dav::MultiStatus multistatus;  // of a PROPFIND or REPORT without error
     QString etag;
     QUrl url;  // after redirects
 };
@@ -78,7 +86,9 @@ QString certificateFingerprint(const QByteArray &der);
 
 // WebDAV requests over QNetworkAccessManager. Asynchronous: each call
 // answers once, through its callback, after returning; never through a
-// nested event loop. HTTPS uses the system's certificates.
+// nested event loop. HTTPS uses the system's certificates. A body is read
+// as it arrives and refused past dav::MaxMultiStatusBytes; a multistatus is
+// parsed on a worker thread, so a large one does not hold the event loop.
 class DavClient : public QObject {
     Q_OBJECT
 
@@ -93,6 +103,13 @@ public:
     void setAllowPlainHttp(bool allow) { m_allowPlainHttp = allow; }
     // A request that gets no byte for this long fails as a timeout.
     void setTimeout(int ms) { m_timeoutMs = ms; }
+    // A request that has not ended this long after it was sent fails as a
+    // timeout, however its bytes trickle in.
+    void setRequestDeadline(int ms) { m_requestDeadlineMs = ms; }
+    // Every request ends by then, or fails as Deadline: the bound of one
+    // sync, set when it starts. Without: no such bound.
+    void setDeadline(std::chrono::milliseconds fromNow);
+    void clearDeadline() { m_deadline = QDeadlineTimer(QDeadlineTimer::Forever); }
     // The one certificate the user trusts although it does not verify;
     // empty: only what the system's certificates verify.
     void setTrustedCertificate(const QString &fingerprint) { m_trusted = fingerprint; }
@@ -106,23 +123,32 @@ public:
 
     // Every request still running answers Cancelled.
     void cancelAll();
-    int running() const { return int(m_running.size()); }
+    int running() const { return int(m_running.size() + m_parsing.size()); }
 
     // Requests sent since construction; tests count what a sync transfers.
     int requestCount() const { return m_requestCount; }
 
 private:
     struct Request;
+    struct Reading;
+    struct Parsing;
     void send(Request request, int redirects);
-    void finished(QNetworkReply *reply, const Request &request, int redirects, bool timedOut, const DavError &refused);
+    void drain(QNetworkReply *reply, const Request &request, int redirects, const std::shared_ptr<Reading> &reading);
+    void finished(QNetworkReply *reply, const Request &request, int redirects, Reading &reading);
+    void parse(DavReply reply, QByteArrayList body, Callback done);
+    DavError deadlineError() const;
 
     QNetworkAccessManager *m_network;
     QByteArray m_authorization;
     bool m_allowPlainHttp = false;
     QString m_trusted;
     int m_timeoutMs = 30000;
+    int m_requestDeadlineMs = 2 * 60 * 1000;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
+    qint64 m_deadlineMinutes = 0;
     int m_requestCount = 0;
-    QList<QPointer<QNetworkReply>> m_running;
+    QList<std::pair<QPointer<QNetworkReply>, std::shared_ptr<Reading>>> m_running;
+    std::vector<std::shared_ptr<Parsing>> m_parsing;
 };
 
 } // namespace carnetix

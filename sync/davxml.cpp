@@ -1,9 +1,14 @@
 #include "sync/davxml.h"
 
+#include "core/fieldtext.h"
+#include "io/contactread.h"
+
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <array>
 #include <functional>
+#include <string_view>
 
 namespace carnetix::dav {
 
@@ -37,7 +42,14 @@ QString hrefInside(QXmlStreamReader &xml)
     return href;
 }
 
-void readProp(QXmlStreamReader &xml, Resource &into)
+// A card larger than an imported entry may be stops the reading.
+void refuseLargeCard(QXmlStreamReader &xml, bool *cardTooLarge)
+{
+    *cardTooLarge = true;
+    xml.raiseError(QStringLiteral("card too large"));
+}
+
+void readProp(QXmlStreamReader &xml, Resource &into, bool *cardTooLarge)
 {
     while (xml.readNextStartElement()) {
         if (isDav(xml, u"getetag")) {
@@ -68,7 +80,12 @@ void readProp(QXmlStreamReader &xml, Resource &into)
                     xml.skipCurrentElement();
             }
         } else if (xml.namespaceUri() == CardNs && xml.name() == u"address-data") {
-            into.addressData = xml.readElementText().toUtf8();
+            const QString text = xml.readElementText();
+            if (text.size() > MaxImportedEntryBytes)
+                return refuseLargeCard(xml, cardTooLarge);
+            into.addressData = text.toUtf8();
+            if (into.addressData.size() > MaxImportedEntryBytes)
+                return refuseLargeCard(xml, cardTooLarge);
         } else {
             xml.skipCurrentElement();
         }
@@ -96,7 +113,7 @@ void addProps(Resource &into, Resource &&props)
     }
 }
 
-Resource readResponse(QXmlStreamReader &xml)
+Resource readResponse(QXmlStreamReader &xml, bool *cardTooLarge)
 {
     Resource r;
     int ownStatus = 0, firstStatus = 0;
@@ -113,7 +130,7 @@ Resource readResponse(QXmlStreamReader &xml)
                 if (isDav(xml, u"status"))
                     status = statusOf(xml.readElementText());
                 else if (isDav(xml, u"prop"))
-                    readProp(xml, props);
+                    readProp(xml, props, cardTooLarge);
                 else
                     xml.skipCurrentElement();
             }
@@ -153,22 +170,155 @@ void writeProps(QXmlStreamWriter &xml, std::initializer_list<std::pair<const QSt
 
 } // namespace
 
-MultiStatus parseMultiStatus(const QByteArray &body, bool *ok)
+Parsed parseMultiStatus(QByteArray body, MultiStatus *out)
+{
+    *out = MultiStatus();
+    body = withXmlControlsCleaned(std::move(body));
+    QXmlStreamReader xml(body);
+    if (!xml.readNextStartElement() || !isDav(xml, u"multistatus"))
+        return Parsed::Malformed;
+    bool cardTooLarge = false;
+    while (xml.readNextStartElement()) {
+        if (isDav(xml, u"response")) {
+            if (qsizetype(out->resources.size()) >= MaxResponses) {
+                *out = MultiStatus();
+                return Parsed::TooManyResponses;
+            }
+            out->resources.push_back(readResponse(xml, &cardTooLarge));
+        } else if (isDav(xml, u"sync-token")) {
+            out->syncToken = xml.readElementText().trimmed();
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    if (cardTooLarge || xml.hasError())
+        *out = MultiStatus();
+    return cardTooLarge ? Parsed::CardTooLarge : xml.hasError() ? Parsed::Malformed : Parsed::Ok;
+}
+
+MultiStatus parseMultiStatus(const QByteArray &xml, bool *ok)
 {
     MultiStatus out;
-    QXmlStreamReader xml(body);
-    *ok = false;
-    if (!xml.readNextStartElement() || !isDav(xml, u"multistatus"))
-        return out;
-    while (xml.readNextStartElement()) {
-        if (isDav(xml, u"response"))
-            out.resources.push_back(readResponse(xml));
-        else if (isDav(xml, u"sync-token"))
-            out.syncToken = xml.readElementText().trimmed();
-        else
-            xml.skipCurrentElement();
+    *ok = parseMultiStatus(xml, &out) == Parsed::Ok;
+    return out;
+}
+
+namespace {
+
+// XML 1.0 carries no character below U+0020 but TAB, LF and CR.
+constexpr bool isRefusedControl(char32_t c)
+{
+    return c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+}
+
+// What the import's field gate makes of each refused control character.
+const std::array<QByteArray, 0x20> &controlReplacements()
+{
+    static const std::array<QByteArray, 0x20> table = [] {
+        std::array<QByteArray, 0x20> t;
+        for (char16_t c = 0; c < 0x20; ++c)
+            if (isRefusedControl(c))
+                t[c] = cleanFieldText(QStringView(&c, 1)).toUtf8();
+        return t;
+    }();
+    return table;
+}
+
+// Bytes below 0x20 are never part of a longer UTF-8 sequence.
+void appendCleaned(QByteArray &out, std::string_view bytes)
+{
+    std::size_t run = 0;  // the start of the bytes kept as they are
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (!isRefusedControl(uchar(bytes[i])))
+            continue;
+        out.append(bytes.data() + run, qsizetype(i - run));
+        out += controlReplacements()[uchar(bytes[i])];
+        run = i + 1;
     }
-    *ok = !xml.hasError();
+    out.append(bytes.data() + run, qsizetype(bytes.size() - run));
+}
+
+// "&#1;" or "&#x0B;" at the front of the text: its value and length, or
+// {-1, 0} when it is not a whole character reference.
+std::pair<qint64, std::size_t> characterReference(std::string_view text)
+{
+    if (text.size() < 4 || text[0] != '&' || text[1] != '#')
+        return {-1, 0};
+    const bool hex = text[2] == 'x';
+    std::size_t i = hex ? 3 : 2;
+    qint64 value = 0;
+    const std::size_t first = i;
+    for (; i < text.size() && i - first < 10; ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    if (i == first || i >= text.size() || text[i] != ';')
+        return {-1, 0};
+    return {value, i + 1};
+}
+
+} // namespace
+
+QByteArray withXmlControlsCleaned(QByteArray xml)
+{
+    // UTF-16 has a zero in most characters; it is read as sent.
+    if (xml.size() >= 2
+        && (xml[0] == '\0' || xml[1] == '\0' || (uchar(xml[0]) == 0xFE && uchar(xml[1]) == 0xFF)
+            || (uchar(xml[0]) == 0xFF && uchar(xml[1]) == 0xFE)))
+        return xml;
+    const std::string_view all(xml.constData(), std::size_t(xml.size()));
+    // Most answers hold nothing to clean: no copy for them.
+    bool clean = all.find("&#") == std::string_view::npos;
+    for (std::size_t i = 0; clean && i < all.size(); ++i)
+        clean = !isRefusedControl(uchar(all[i]));
+    if (clean)
+        return xml;
+
+    QByteArray out;
+    out.reserve(xml.size());
+    std::size_t at = 0;
+    // Sections whose text is not markup: only raw characters are cleaned.
+    auto copySection = [&](std::string_view closing) {
+        const std::size_t end = all.find(closing, at);
+        const std::size_t to = end == std::string_view::npos ? all.size() : end + closing.size();
+        appendCleaned(out, all.substr(at, to - at));
+        at = to;
+    };
+    while (at < all.size()) {
+        const std::string_view rest = all.substr(at);
+        if (rest.starts_with("<![CDATA[")) {
+            copySection("]]>");
+        } else if (rest.starts_with("<!--")) {
+            copySection("-->");
+        } else if (rest.starts_with("&#")) {
+            const auto [value, length] = characterReference(rest);
+            if (length == 0) {
+                out += '&';
+                ++at;
+                continue;
+            }
+            if (value < 0x20 && isRefusedControl(char32_t(value)))
+                out += controlReplacements()[std::size_t(value)];
+            else if ((value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF || value > 0x10FFFF)
+                out += "\xEF\xBF\xBD";  // U+FFFD
+            else
+                out += rest.substr(0, length);
+            at += length;
+        } else {
+            const std::size_t next = std::min(all.find_first_of("<&", at + 1), all.size());
+            appendCleaned(out, all.substr(at, next - at));
+            at = next;
+        }
+    }
     return out;
 }
 

@@ -32,8 +32,27 @@ struct MultiStatus {
     QString syncToken;
 };
 
-// Throws nothing; *ok is false for a body that is not a multistatus.
+// Past these a server's answer is refused, so that one answer cannot fill
+// the memory or hold the sync for long: the bytes of a multistatus and the
+// responses it holds. One card may hold what the import takes for one entry
+// (MaxImportedEntryBytes).
+inline constexpr qsizetype MaxMultiStatusBytes = 16 * 1024 * 1024;
+inline constexpr qsizetype MaxResponses = 100000;
+
+enum class Parsed { Ok, Malformed, TooManyResponses, CardTooLarge };
+
+// Throws nothing. Control characters that XML cannot carry (a card's note
+// may hold them) are read as the import reads them from a file; anything
+// else that is not a multistatus is Malformed. Stops at the limits above.
+Parsed parseMultiStatus(QByteArray xml, MultiStatus *out);
+// *ok is false for a body that is not a multistatus or passes a limit.
 MultiStatus parseMultiStatus(const QByteArray &xml, bool *ok);
+
+// The body with each control character that XML 1.0 cannot carry, raw or
+// as a character reference, written as the import's field gate writes it;
+// a reference to another character XML refuses becomes U+FFFD. UTF-16
+// bodies are left as they are.
+QByteArray withXmlControlsCleaned(QByteArray xml);
 
 // The path of an href, decoded, so that two spellings of one card compare
 // equal ("/a%40b.vcf" and "/a@b.vcf", or a full URL).

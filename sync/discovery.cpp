@@ -22,6 +22,9 @@ bool endsDiscovery(const DavError &e)
     case DavError::Cancelled:
     case DavError::Insecure:
     case DavError::Certificate:
+    case DavError::TooLarge:
+    case DavError::Cut:
+    case DavError::NoTls:
         return true;
     default:
         return false;
@@ -131,9 +134,7 @@ void Discovery::probed(const DavReply &reply)
             m_firstError = reply.error;
         return probeNext();
     }
-    bool ok = false;
-    const dav::MultiStatus status = dav::parseMultiStatus(reply.body, &ok);
-    const dav::Resource *r = ok ? resourceOf(status, reply.url) : nullptr;
+    const dav::Resource *r = resourceOf(reply.multistatus, reply.url);
     if (!r)
         return probeNext();
     if (r->addressBook) {
@@ -165,11 +166,7 @@ void Discovery::listed(const QUrl &home, const DavReply &reply)
 {
     if (reply.error)
         return finish(reply.error);
-    bool ok = false;
-    const dav::MultiStatus status = dav::parseMultiStatus(reply.body, &ok);
-    if (!ok)
-        return finish({DavError::Protocol, reply.status, QStringLiteral("Raspunsul serverului nu poate fi citit.")});
-    for (const dav::Resource &r : status.resources) {
+    for (const dav::Resource &r : reply.multistatus.resources) {
         if (!r.addressBook || r.status / 100 != 2)
             continue;
         const QUrl book = asCollection(reply.url.resolved(QUrl(r.href)));

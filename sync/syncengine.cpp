@@ -24,7 +24,8 @@ bool isFatal(const DavError &e)
 {
     return e.kind == DavError::WrongPassword || e.kind == DavError::Connection || e.kind == DavError::Timeout
         || e.kind == DavError::Cancelled || e.kind == DavError::ServerFull || e.kind == DavError::Insecure
-        || e.kind == DavError::Redirected || e.kind == DavError::Certificate;
+        || e.kind == DavError::Redirected || e.kind == DavError::Certificate || e.kind == DavError::TooLarge
+        || e.kind == DavError::Deadline || e.kind == DavError::Cut || e.kind == DavError::NoTls;
 }
 
 // What a refusal of one card means for the rest of the sync.
@@ -157,10 +158,7 @@ void SyncEngine::listed(const DavReply &reply, bool bySyncCollection)
             return listChanges(false);
         return finishWithError(reply.error);
     }
-    bool ok = false;
-    const dav::MultiStatus status = dav::parseMultiStatus(reply.body, &ok);
-    if (!ok)
-        return finishWithError({DavError::Protocol, reply.status, QStringLiteral("Raspunsul serverului nu poate fi citit.")});
+    const dav::MultiStatus &status = reply.multistatus;
     m_fullListing = !bySyncCollection || m_old.syncToken.isEmpty();
     m_newToken = bySyncCollection ? status.syncToken : QString();
     const QString bookKey = dav::hrefKey(m_book.path(QUrl::FullyEncoded));
@@ -259,15 +257,14 @@ void SyncEngine::fetchedBatch(const DavReply &reply, const std::vector<int> &bat
 {
     if (reply.error && isFatal(reply.error))
         return then(&reply.error);
-    bool ok = false;
-    const dav::MultiStatus status = reply.error ? dav::MultiStatus() : dav::parseMultiStatus(reply.body, &ok);
-    if (!ok) {
+    if (reply.error) {
         // An answer that cannot be read costs only its own cards, this time.
         for (int i : batch)
             m_items[i].missed = true;
         m_missedCards = true;
         return fetchCards(std::move(rest), std::move(then));
     }
+    const dav::MultiStatus &status = reply.multistatus;
     QHash<QString, const dav::Resource *> byKey;
     for (const dav::Resource &r : status.resources)
         if (r.status / 100 == 2 && !r.addressData.isEmpty())
@@ -426,8 +423,7 @@ void SyncEngine::checkWritable()
     m_client->propfind(m_book, 0, dav::privilegesBody(), [this](const DavReply &reply) {
         if (reply.error && isFatal(reply.error))
             return finishWithError(reply.error);
-        bool ok = false;
-        const dav::MultiStatus status = reply.error ? dav::MultiStatus() : dav::parseMultiStatus(reply.body, &ok);
+        const dav::MultiStatus status = reply.error ? dav::MultiStatus() : reply.multistatus;
         const QString bookKey = dav::hrefKey(m_book.path(QUrl::FullyEncoded));
         for (const dav::Resource &r : status.resources) {
             const QString key = dav::hrefKey(r.href);

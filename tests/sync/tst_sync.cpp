@@ -2,6 +2,7 @@
 #include "davserver.h"
 #include "fakedav.h"
 #include "../io/iotest.h"
+#include "io/vcard.h"
 #include "sync/syncengine.h"
 
 #include <QElapsedTimer>
@@ -32,6 +33,37 @@ QStringList names(const std::vector<TPhoneEntry> &entries)
     for (const TPhoneEntry &e : entries)
         out << QString::fromLatin1(e.name());
     return out;
+}
+
+const QByteArray MultiStatusOpen = "<d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">";
+
+QByteArray listed(const QByteArray &href)
+{
+    return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:getetag>\"e\"</d:getetag></d:prop>"
+           "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+}
+
+// One card in a multiget's answer; the card as XML text.
+QByteArray fetched(const QByteArray &href, const QByteArray &cardXml)
+{
+    return MultiStatusOpen + "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:getetag>\"e\"</d:getetag>"
+           "<c:address-data>" + cardXml + "</c:address-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat>"
+           "</d:response></d:multistatus>";
+}
+
+FakeAnswer multistatus(const QByteArray &body)
+{
+    return FakeAnswer{207, body, {{"Content-Type", "application/xml"}}};
+}
+
+// One sync of the entries, from an empty state, with the given client.
+SyncOutcome syncOnce(DavClient &client, const QUrl &book, const std::vector<TPhoneEntry> &entries, int waitMs = 20000)
+{
+    SyncEngine engine(&client);
+    QSignalSpy finished(&engine, &SyncEngine::finished);
+    engine.start(book, entries, SyncState{book.toString(), {}, {}});
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, waitMs); }();
+    return engine.outcome();
 }
 
 // What the book and its state file hold between two syncs.
@@ -74,6 +106,14 @@ private slots:
     void redirectElsewhereIsRefused();
     void manyDeletionsAskFirst_data();
     void manyDeletionsAskFirst();
+    void tooLargeAnswerIsRefused_data();
+    void tooLargeAnswerIsRefused();
+    void tricklingServerEnds_data();
+    void tricklingServerEnds();
+    void controlCharactersReadAsTheImportReads();
+    void cutAnswerIsNamed_data();
+    void cutAnswerIsNamed();
+    void httpsToPlainHttpIsNamed();
 
 private:
     void servers();
@@ -936,6 +976,175 @@ void TestSync::manyDeletionsAskFirst()
         QCOMPARE(out.state, before.state);
         QCOMPARE(out.deleted, 0);
     }
+}
+
+// Past a limit the request fails, the sync stops and the book stays as it
+// was; a body is not read to its end.
+void TestSync::tooLargeAnswerIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("headers");  // of a streamed listing; empty: an answer below
+    QTest::addColumn<int>("cards");           // in the listing
+    QTest::addColumn<int>("noteBytes");       // of the one card fetched
+    QTest::addColumn<QString>("limit");
+    const QByteArray head = "HTTP/1.1 207 X\r\nContent-Type: application/xml\r\nConnection: close\r\n";
+    QTest::newRow("64 MiB without a length") << QByteArray(head + "\r\n") << 0 << 0 << "16 MiB";
+    QTest::newRow("64 MiB announced") << QByteArray(head + "Content-Length: 67108864\r\n\r\n") << 0 << 0 << "16 MiB";
+    QTest::newRow("100001 cards listed") << QByteArray() << 100001 << 0 << "100000 cards";
+    QTest::newRow("a card past 1 MiB") << QByteArray() << 1 << 1024 * 1024 << "1 MiB";
+}
+
+void TestSync::tooLargeAnswerIsRefused()
+{
+    QFETCH(QByteArray, headers);
+    QFETCH(int, cards);
+    QFETCH(int, noteBytes);
+    QFETCH(QString, limit);
+    constexpr qint64 Streamed = 64 * 1024 * 1024;
+    FakeDav fake([&](const QByteArray &, const QByteArray &, const QByteArray &body) {
+        if (!headers.isEmpty())
+            return FakeAnswer{0, {}, {}, headers + MultiStatusOpen, 0, listed("/ana/carte/x.vcf"), Streamed};
+        if (body.contains("addressbook-multiget"))
+            return multistatus(fetched("/ana/carte/0.vcf", card("0", "FN:Ana\r\nNOTE:" + QByteArray(noteBytes, 'n') + "\r\n")));
+        QByteArray listing = MultiStatusOpen;
+        for (int i = 0; i < cards; ++i)
+            listing += listed("/ana/carte/" + QByteArray::number(i) + ".vcf");
+        return multistatus(listing + "</d:multistatus>");
+    });
+    DavClient client;
+    client.setTimeout(20000);
+    const std::vector<TPhoneEntry> entries{entryOf({"Ion", "021"})};
+    const SyncOutcome out = syncOnce(client, fake.url("/ana/carte/"), entries, 60000);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(out.error.kind, DavError::TooLarge);
+    QCOMPARE(out.error.detail, limit);
+    QVERIFY(out.entries == entries);
+    QVERIFY(out.state.records.empty());
+    // Nothing more after the refusal: no second listing, no card asked for
+    // past it, nothing sent.
+    QCOMPARE(fake.requests().size(), noteBytes > 0 ? 2 : 1);
+    if (!headers.isEmpty()) {
+        QTRY_VERIFY2_WITH_TIMEOUT(fake.closedEarly(), QByteArray::number(fake.streamed()).constData(), 20000);
+        QVERIFY2(fake.streamed() < Streamed / 2, QByteArray::number(fake.streamed()).constData());
+    }
+}
+
+// A server that sends a byte now and then, forever: the request's own
+// deadline ends it, and so does the sync's.
+void TestSync::tricklingServerEnds_data()
+{
+    QTest::addColumn<int>("requestDeadlineMs");
+    QTest::addColumn<int>("syncDeadlineMs");  // 0: none
+    QTest::addColumn<int>("kind");
+    QTest::newRow("the request's deadline") << 1500 << 0 << int(DavError::Timeout);
+    QTest::newRow("the sync's deadline") << 600000 << 1500 << int(DavError::Deadline);
+}
+
+void TestSync::tricklingServerEnds()
+{
+    QFETCH(int, requestDeadlineMs);
+    QFETCH(int, syncDeadlineMs);
+    QFETCH(int, kind);
+    QByteArray listing = MultiStatusOpen;
+    while (listing.size() < 100000)
+        listing += listed("/ana/carte/a.vcf");
+    listing += "</d:multistatus>";
+    FakeDav fake([&](const QByteArray &, const QByteArray &, const QByteArray &) {
+        FakeAnswer a;
+        a.raw = "HTTP/1.1 207 X\r\nContent-Type: application/xml\r\nContent-Length: " + QByteArray::number(listing.size())
+            + "\r\n\r\n" + listing;
+        a.trickleMs = 50;
+        return a;
+    });
+    DavClient client;
+    client.setTimeout(10000);
+    client.setRequestDeadline(requestDeadlineMs);
+    if (syncDeadlineMs > 0)
+        client.setDeadline(std::chrono::milliseconds(syncDeadlineMs));
+    const std::vector<TPhoneEntry> entries{entryOf({"Ana", "021"})};
+    QElapsedTimer clock;
+    clock.start();
+    const SyncOutcome out = syncOnce(client, fake.url("/ana/carte/"), entries, 30000);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(clock.elapsed() < 10000, QByteArray::number(clock.elapsed()).constData());
+    QCOMPARE(int(out.error.kind), kind);
+    if (kind == DavError::Deadline)
+        QCOMPARE(out.error.detail, QStringLiteral("1"));  // minutes, rounded up
+    QVERIFY(out.entries == entries);
+    QCOMPARE(fake.requests().size(), 1);
+}
+
+// Control characters in a card, raw or as references, which XML cannot
+// carry: the card arrives as the import reads the same card from a file,
+// and the answer's other cards with it.
+void TestSync::controlCharactersReadAsTheImportReads()
+{
+    const QByteArray asXml = card("c", "FN:Ana\x01Pop\r\nTEL:021\x0B 111\r\nNOTE:a&#1;b&#x0B;c&#x1F;d\x7F\xC8\x99\x1F\xC8\x9B\r\n");
+    const QByteArray asFile = card("c", "FN:Ana\x01Pop\r\nTEL:021\x0B 111\r\nNOTE:a\x01" "b\x0B" "c\x1F" "d\x7F\xC8\x99\x1F\xC8\x9B\r\n");
+    const ContactRead imported = readVCards(asFile.toStdString());
+    QCOMPARE(imported.entries.size(), std::size_t(1));
+    FakeDav fake([&](const QByteArray &, const QByteArray &, const QByteArray &body) {
+        if (body.contains("addressbook-multiget"))
+            return multistatus(fetched("/ana/carte/c.vcf", asXml));
+        return multistatus(MultiStatusOpen + listed("/ana/carte/c.vcf") + "</d:multistatus>");
+    });
+    DavClient client;
+    client.setTimeout(5000);
+    const SyncOutcome out = syncOnce(client, fake.url("/ana/carte/"), {});
+    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QCOMPARE(out.entries.size(), std::size_t(1));
+    QVERIFY(out.entries[0] == imported.entries[0]);
+    QCOMPARE(out.entries[0].fields[FieldName], std::string("Ana Pop"));
+    QCOMPARE(out.received, 1);
+}
+
+// The server closes the connection inside its answer.
+void TestSync::cutAnswerIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    const QByteArray part = MultiStatusOpen + listed("/ana/carte/a.vcf");
+    QTest::newRow("short of its length")
+        << QByteArray("HTTP/1.1 207 X\r\nContent-Type: application/xml\r\nContent-Length: 5000\r\n\r\n" + part);
+    QTest::newRow("inside a chunk")
+        << QByteArray("HTTP/1.1 207 X\r\nContent-Type: application/xml\r\nTransfer-Encoding: chunked\r\n\r\n1388\r\n" + part);
+}
+
+void TestSync::cutAnswerIsNamed()
+{
+    QFETCH(QByteArray, raw);
+    FakeDav fake([&](const QByteArray &, const QByteArray &, const QByteArray &) {
+        FakeAnswer a;
+        a.raw = raw;
+        return a;
+    });
+    DavClient client;
+    client.setTimeout(5000);
+    const std::vector<TPhoneEntry> entries{entryOf({"Ana", "021"})};
+    const SyncOutcome out = syncOnce(client, fake.url("/ana/carte/"), entries);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(out.error.kind, DavError::Cut);
+    QVERIFY(out.entries == entries);
+    QCOMPARE(fake.requests().size(), 1);
+}
+
+// An https address whose server speaks plain http: the address is named,
+// and nothing goes over plain http instead.
+void TestSync::httpsToPlainHttpIsNamed()
+{
+    FakeDav plain([](const QByteArray &, const QByteArray &, const QByteArray &) { return multistatus(MultiStatusOpen + "</d:multistatus>"); });
+    QUrl book = plain.url("/ana/carte/");
+    book.setScheme(QStringLiteral("https"));
+    DavClient client;
+    client.setTimeout(5000);
+    client.setCredentials(QStringLiteral("ana"), QStringLiteral("secret"));
+    const SyncOutcome out = syncOnce(client, book, {entryOf({"Ana"})});
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(out.error.kind, DavError::NoTls);
+    QCOMPARE(out.error.detail, QStringLiteral("https://127.0.0.1:%1").arg(book.port()));
+    QVERIFY(plain.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSync)

@@ -48,6 +48,8 @@ private slots:
     void hopsStayOnTheServer_data();
     void hopsStayOnTheServer();
     void untrustedCertificateRefusedThenTrustedByFingerprint();
+    void plainHttpServerAskedForHttps_data();
+    void plainHttpServerAskedForHttps();
 
 private:
     // Runs one discovery to its end.
@@ -243,6 +245,33 @@ void TestSyncDiscovery::untrustedCertificateRefusedThenTrustedByFingerprint()
     QCOMPARE(error.kind, DavError::Certificate);
     QCOMPARE(error.fingerprint, fingerprintB);
     QVERIFY(found.isEmpty());
+}
+
+// A server without encryption, its address typed without http://: the
+// message names the address it tried over https, and discovery ends there.
+void TestSyncDiscovery::plainHttpServerAskedForHttps_data()
+{
+    QTest::addColumn<QString>("scheme");  // typed before the host
+    QTest::newRow("host and port") << "";
+    QTest::newRow("https written") << "https://";
+}
+
+void TestSyncDiscovery::plainHttpServerAskedForHttps()
+{
+    QFETCH(QString, scheme);
+    if (m_radicale->program().isEmpty())
+        QSKIP("radicale is not installed (scripts/deps installs it)");
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(m_radicale->port());
+    DavClient client;
+    client.setTimeout(5000);
+    client.setCredentials(QString::fromLatin1(DavServer::User), QString::fromLatin1(DavServer::Password));
+    Books found;
+    DavError error;
+    discover(client, scheme + server, &found, &error);
+    QCOMPARE(error.kind, DavError::NoTls);
+    QCOMPARE(error.detail, QStringLiteral("https://") + server);
+    QVERIFY(found.isEmpty());
+    QCOMPARE(client.requestCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSyncDiscovery)

@@ -20,7 +20,24 @@ using namespace carnetix::test;
 
 namespace {
 
+QByteArray response(const QByteArray &href, const QByteArray &cardXml = {})
+{
+    QByteArray props = "<d:getetag>\"e\"</d:getetag>";
+    if (!cardXml.isNull())
+        props += "<c:address-data>" + cardXml + "</c:address-data>";
+    return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop>" + props
+           + "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+}
+
+QByteArray multiStatusOf(const QByteArray &responses)
+{
+    return "<d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">" + responses
+           + "</d:multistatus>";
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(dav::Parsed)
 
 Q_DECLARE_METATYPE(TPhoneEntry)
 
@@ -35,6 +52,10 @@ private slots:
     void mergeLabels();
     void pairing();
     void multiStatus();
+    void multiStatusLimits_data();
+    void multiStatusLimits();
+    void controlCharacters_data();
+    void controlCharacters();
     void hrefKey_data();
     void hrefKey();
     void plainHttpOnlyHere_data();
@@ -230,6 +251,74 @@ void TestSyncParts::multiStatus()
 }
 
 // Every spelling of one card's address is one key.
+// A listing of at most MaxResponses cards and cards of at most an imported
+// entry's size are read; one more of either is refused.
+void TestSyncParts::multiStatusLimits_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<dav::Parsed>("parsed");
+    QByteArray listing;
+    for (qsizetype i = 0; i < dav::MaxResponses; ++i)
+        listing += response("/b/" + QByteArray::number(i) + ".vcf");
+    QTest::newRow("as many cards as may be") << multiStatusOf(listing) << dav::Parsed::Ok;
+    QTest::newRow("one card more") << multiStatusOf(listing + response("/b/x.vcf")) << dav::Parsed::TooManyResponses;
+    const QByteArray full(MaxImportedEntryBytes, 'a');
+    QTest::newRow("a card as large as may be") << multiStatusOf(response("/b/a.vcf", full)) << dav::Parsed::Ok;
+    QTest::newRow("a card a byte larger") << multiStatusOf(response("/b/a.vcf", full + 'a')) << dav::Parsed::CardTooLarge;
+    // Fewer UTF-16 units than the limit, more bytes in UTF-8.
+    QTest::newRow("a card of two-byte letters")
+        << multiStatusOf(response("/b/a.vcf", QByteArray("\xC8\x99").repeated(MaxImportedEntryBytes / 2 + 1)))
+        << dav::Parsed::CardTooLarge;
+}
+
+void TestSyncParts::multiStatusLimits()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(dav::Parsed, parsed);
+    dav::MultiStatus status;
+    QCOMPARE(dav::parseMultiStatus(xml, &status), parsed);
+    if (parsed != dav::Parsed::Ok)
+        QVERIFY(status.resources.empty());
+    else
+        QVERIFY(!status.resources.empty());
+}
+
+// Control characters that XML refuses, in a card's text, become what the
+// import's gate makes of them (a blank); everything else is read as sent.
+void TestSyncParts::controlCharacters_data()
+{
+    QTest::addColumn<QByteArray>("cardXml");
+    QTest::addColumn<QByteArray>("card");  // null: the answer is unreadable
+    QTest::newRow("raw") << QByteArray("a\x01" "b\x08" "c\x0B" "d\x0C" "e\x1F" "f\0g", 13) << QByteArray("a b c d e f g");
+    QTest::newRow("tab, line feed and carriage return stay")
+        << QByteArray("a\tb\nc&#13;d") << QByteArray("a\tb\nc\rd");
+    QTest::newRow("references") << QByteArray("a&#1;b&#x0b;c&#31;d&#0;e") << QByteArray("a b c d e");
+    QTest::newRow("references XML takes") << QByteArray("&#65;&#x20AC;&#x9;") << QByteArray("A\xE2\x82\xAC\t");
+    QTest::newRow("references to no character")
+        << QByteArray("&#xD800;&#xFFFE;&#1114112;") << QByteArray("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    QTest::newRow("beside UTF-8 letters") << QByteArray("\xC8\x99\x01\xE2\x82\xAC") << QByteArray("\xC8\x99 \xE2\x82\xAC");
+    QTest::newRow("an escaped ampersand stays text") << QByteArray("&amp;#1;") << QByteArray("&#1;");
+    QTest::newRow("CDATA keeps a reference as text") << QByteArray("<![CDATA[&#1;\x01]]>&#1;") << QByteArray("&#1;  ");
+    QTest::newRow("a reference without its end") << QByteArray("a&#1 b") << QByteArray();
+    QTest::newRow("other broken XML") << QByteArray("a<b") << QByteArray();
+}
+
+void TestSyncParts::controlCharacters()
+{
+    QFETCH(QByteArray, cardXml);
+    QFETCH(QByteArray, card);
+    dav::MultiStatus status;
+    const dav::Parsed parsed = dav::parseMultiStatus(multiStatusOf(response("/b/a.vcf", cardXml)), &status);
+    if (card.isNull()) {
+        QCOMPARE(parsed, dav::Parsed::Malformed);
+        return;
+    }
+    QCOMPARE(parsed, dav::Parsed::Ok);
+    QCOMPARE(status.resources.size(), std::size_t(1));
+    QCOMPARE(status.resources[0].addressData, card);
+    QCOMPARE(status.resources[0].etag, QStringLiteral("\"e\""));
+}
+
 void TestSyncParts::hrefKey_data()
 {
     QTest::addColumn<QString>("href");

@@ -49,6 +49,9 @@ SyncController::SyncController(PhoneList *list, ListHistory *history, const QStr
 
 namespace {
 
+// However slowly a server answers, a sync ends by then, the book as it was.
+constexpr std::chrono::minutes SyncDeadline{10};
+
 // A state worth a file: cards or a token the sync did not start with.
 bool learned(const SyncState &after, const SyncState &before)
 {
@@ -171,6 +174,7 @@ void SyncController::run(const QString &password)
     showRunning(true);
     emit status(m_texts.text(TextLine::SyncRunning));
     m_engine->setLabels(syncLabels(m_texts));
+    m_client->setDeadline(SyncDeadline);
     m_engine->start(QUrl(m_settings.addressBook), std::move(entries), m_startState);
 }
 
@@ -179,7 +183,10 @@ void SyncController::askDeletions(int fromBook, int fromServer)
     if (!m_engine->isRunning())
         return;
     const QString question = m_texts.text(TextLine::SyncDeletions).arg(fromBook).arg(fromServer);
-    m_engine->answerDeletions(!m_stopping && Dialogs::current().question(question));
+    const bool go = !m_stopping && Dialogs::current().question(question);
+    // The time the question waited for the user is not the server's.
+    m_client->setDeadline(SyncDeadline);
+    m_engine->answerDeletions(go);
 }
 
 void SyncController::engineFinished()

@@ -23,6 +23,10 @@ QString syncErrorText(const DavError &error, const TextTable &texts)
     case DavError::Certificate:
         return texts.text(L::SyncCertificate).arg(error.sslErrors.join(QStringLiteral("; ")), error.fingerprint);
     case DavError::NoAddressBook: return texts.text(L::SyncNoAddressBook);
+    case DavError::TooLarge: return TextTable::filled(texts.text(L::SyncTooLarge), error.detail);
+    case DavError::Deadline: return TextTable::filled(texts.text(L::SyncDeadline), error.detail);
+    case DavError::Cut: return texts.text(L::SyncCut);
+    case DavError::NoTls: return TextTable::filled(texts.text(L::SyncNoTls), error.detail);
     }
     return error.message;
 }
