@@ -5,7 +5,8 @@
 #include "net/httpclient.h"
 #include "net/updatefile.h"
 #include "ui/dialogs.h"
-#include "ui/download/programfiles.h"
+#include "core/phonebookfile.h"
+#include "ui/programfiles.h"
 #include "ui/guard.h"
 
 #include <QCoreApplication>
@@ -131,11 +132,11 @@ void TDownForm::FormShow()
                                                     "download. Nothing was saved; choose another name."));
         hide();
     };
-    if (isProgramFile(m_programFolder, path))
+    if (isProgramFile(m_programFolder, PhoneBookFile(m_programFolder).dataPath(), path))
         return refuseProgramFile();
     // The folder is opened once: the check and the final rename see the same one.
     DownloadFile target(path);
-    if (isProgramFile(m_programFolder, target.realPath()))
+    if (isProgramFile(m_programFolder, PhoneBookFile(m_programFolder).dataPath(), target.realPath()))
         return refuseProgramFile();
     Gauge1->setValue(Gauge1->minimum());
     Gauge1->setFormat(QStringLiteral("0%"));
