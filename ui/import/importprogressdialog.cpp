@@ -119,6 +119,8 @@ std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWid
     QTimer::singleShot(showAfterMs, &loop, [&] {
         dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("Cancel"), 0, 100, window);
         dialog->setWindowTitle(title);
+        // Room for the title beside the frame's buttons.
+        dialog->setMinimumWidth(dialog->fontMetrics().horizontalAdvance(title) + 200);
         dialog->setWindowModality(Qt::NonModal);
         dialog->setAutoClose(false);
         dialog->setAutoReset(false);
