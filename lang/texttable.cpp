@@ -91,6 +91,23 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "Agenda este doar pentru citire pe server: schimbarile facute aici raman doar aici.",
     "Conflict sincronizare",
     "(gol)",
+    "De exemplu: https://dav.example.com/ sau https://cloud.example.com/remote.php/dav/",
+    "Ultima sincronizare: %1. %2",
+    "Nicio sincronizare pana acum.",
+    "Parola se pastreaza in portcheiul sistemului (keyring).",
+    "Nu s-a gasit un portchei al sistemului (keyring): parola se cere o data la fiecare pornire si se tine doar in memorie.",
+    "Nu s-a gasit un portchei al sistemului (keyring), asa ca parola se tine doar in memorie, pana la inchiderea programului. Parola pentru %1:",
+    "Serverul arata alt certificat decat cel in care ati avut incredere. Poate fi un certificat nou al serverului sau cineva care se da drept server. Amprenta SHA-256 veche: %1 Amprenta SHA-256 noua: %2 Aveti incredere in noul certificat?",
+    "Certificatul serverului nu poate fi verificat: %1. Amprenta SHA-256: %2 Aveti incredere in acest certificat?",
+    "este semnat chiar de server",
+    "nu este valabil acum (a expirat sau nu a inceput)",
+    "este pentru alt nume de server",
+    "emitentul lui nu este cunoscut de acest calculator",
+    "nu trece verificarea",
+    "Sincronizeaza la inchiderea programului",
+    "Sincronizeaza la fiecare:",
+    "oprit",
+    " min",
 };
 
 } // namespace
