@@ -68,6 +68,16 @@ bool Dialogs::question(const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool Dialogs::questionDefaultNo(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(ApplicationTitle), text,
+                    QMessageBox::Yes | QMessageBox::No, activeParent());
+    plain(box);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void Dialogs::warning(const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(ApplicationTitle), text,

@@ -1,6 +1,51 @@
 #include "ui/sync/syncerrors.h"
 
+#include "ui/dialogs.h"
+
 namespace carnetix {
+
+namespace {
+
+// The TLS library's reasons in the user's language, each once.
+QString certificateReasons(const DavError &error, const TextTable &texts)
+{
+    namespace L = TextLine;
+    QStringList reasons;
+    auto add = [&](int line) {
+        const QString text = texts.text(line);
+        if (!reasons.contains(text))
+            reasons << text;
+    };
+    for (QSslError::SslError code : error.sslCodes) {
+        switch (code) {
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+            add(L::SslSelfSigned);
+            break;
+        case QSslError::CertificateNotYetValid:
+        case QSslError::CertificateExpired:
+            add(L::SslNotValidNow);
+            break;
+        case QSslError::HostNameMismatch:
+            add(L::SslOtherName);
+            break;
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::CertificateUntrusted:
+            add(L::SslUnknownIssuer);
+            break;
+        default:
+            add(L::SslOther);
+            break;
+        }
+    }
+    if (reasons.isEmpty())
+        add(L::SslOther);
+    return reasons.join(QStringLiteral("; "));
+}
+
+} // namespace
 
 QString syncErrorText(const DavError &error, const TextTable &texts)
 {
@@ -18,11 +63,26 @@ QString syncErrorText(const DavError &error, const TextTable &texts)
     case DavError::Redirected: return TextTable::filled(texts.text(L::SyncRedirected), error.detail);
     case DavError::Cancelled: return texts.text(L::SyncCancelled);
     case DavError::Protocol: return TextTable::filled(texts.text(L::SyncProtocol), QString::number(error.status));
-    case DavError::Certificate:
-        return texts.text(L::SyncCertificate).arg(error.sslErrors.join(QStringLiteral("; ")), error.fingerprint);
+    case DavError::Certificate: return certificateQuestion(error, QString(), texts);
     case DavError::NoAddressBook: return texts.text(L::SyncNoAddressBook);
     }
     return error.message;
+}
+
+QString certificateQuestion(const DavError &error, const QString &trustedBefore, const TextTable &texts)
+{
+    namespace L = TextLine;
+    if (!trustedBefore.isEmpty() && trustedBefore != error.fingerprint)
+        return texts.text(L::SyncCertificateChanged).arg(trustedBefore, error.fingerprint);
+    return texts.text(L::SyncCertificateUntrusted).arg(certificateReasons(error, texts), error.fingerprint);
+}
+
+bool askAboutCertificate(const DavError &error, const QString &trustedBefore, const TextTable &texts)
+{
+    const QString question = certificateQuestion(error, trustedBefore, texts);
+    if (!trustedBefore.isEmpty() && trustedBefore != error.fingerprint)
+        return Dialogs::current().questionDefaultNo(question);
+    return Dialogs::current().question(question);
 }
 
 } // namespace carnetix

@@ -8,4 +8,12 @@ namespace carnetix {
 // Why a sync or a search failed, in the language chosen.
 QString syncErrorText(const DavError &error, const TextTable &texts);
 
+// A certificate that does not verify, asked about: as a changed one, with
+// both fingerprints, when the user trusted another before (trustedBefore),
+// else with the reasons it does not verify.
+QString certificateQuestion(const DavError &error, const QString &trustedBefore, const TextTable &texts);
+// Ask about a changed certificate with No as the default: the likelier
+// safe answer, since it may be someone posing as the server.
+bool askAboutCertificate(const DavError &error, const QString &trustedBefore, const TextTable &texts);
+
 } // namespace carnetix
