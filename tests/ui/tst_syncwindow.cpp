@@ -435,7 +435,7 @@ void TestSyncWindow::pageShowsItsTextsWhole()
     if (!file.isEmpty())
         languageItem(w, 1)->trigger();
     SyncPage *page = showSyncPage(w);
-    QCOMPARE(page->example()->text(), example);
+    QCOMPARE(page->example()->text().remove(QChar(0x2060)), example);
     QCOMPARE(page->syncButton()->text(), syncButton);
     QTRY_COMPARE(page->keyring()->text(), noKeyring);
     // The longest text the page shows below: a certificate's question.

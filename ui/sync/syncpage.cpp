@@ -29,6 +29,26 @@ QLabel *wrapping(QWidget *parent)
     return label;
 }
 
+// Lines break between words only: an address stays whole on its line (a
+// word joiner, which shows nothing, between each of its characters; a
+// line may otherwise break after any '/').
+QString unbrokenAddresses(const QString &text)
+{
+    QStringList words = text.split(QLatin1Char(' '));
+    for (QString &word : words) {
+        if (!word.contains(QLatin1String("://")))
+            continue;
+        QString joined;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (i > 0)
+                joined += QChar(0x2060);
+            joined += word[i];
+        }
+        word = joined;
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 bool sameServer(const QString &a, const QString &b)
 {
     return serverUrlOf(a) == serverUrlOf(b);
@@ -97,6 +117,7 @@ SyncPage::SyncPage(QWidget *parent)
     grid->addWidget(m_syncNow, row++, 2);
     grid->addWidget(m_automatic, row++, 0, 1, 3);
     auto *every = new QHBoxLayout;
+    every->setSpacing(6);
     every->addWidget(m_everyLabel);
     every->addWidget(m_every);
     every->addStretch(1);
@@ -125,7 +146,7 @@ void SyncPage::setTexts(const TextTable &texts)
     namespace L = TextLine;
     m_texts = texts;
     m_serverLabel->setText(texts.text(L::SyncServer));
-    m_example->setText(texts.text(L::SyncServerExample));
+    m_example->setText(unbrokenAddresses(texts.text(L::SyncServerExample)));
     m_userLabel->setText(texts.text(L::SyncUser));
     m_passwordLabel->setText(texts.text(L::SyncPassword));
     m_bookLabel->setText(texts.text(L::SyncBook));
