@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -105,6 +106,7 @@ private slots:
     void closingSyncsWhenChosen_data();
     void closingSyncsWhenChosen();
     void syncsAtIntervals();
+    void changedCertificateBoxAnswersNoOnEnter();
 
 private:
     // Sync set up in the program folder before the windows open.
@@ -741,6 +743,23 @@ void TestSyncWindow::syncsAtIntervals()
     QVERIFY(m_dialogs->passwordRequests.isEmpty());
     w.sync()->setSyncMinute(60000);
     QTRY_VERIFY_WITH_TIMEOUT(!w.sync()->isRunning(), 20000);
+}
+
+// The real box of a question whose Yes may do harm: Enter answers No.
+void TestSyncWindow::changedCertificateBoxAnswersNoOnEnter()
+{
+    m_dialogs.reset();  // the program's own boxes
+    QString shown;
+    whenModal([&shown](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        shown = box->text();
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const QString question = text(TextLine::SyncCertificateChanged).arg(QStringLiteral("AA:01"), QStringLiteral("BB:02"));
+    QVERIFY(!Dialogs::current().questionDefaultNo(question));
+    QCOMPARE(shown, question);
 }
 
 QTEST_MAIN(TestSyncWindow)
