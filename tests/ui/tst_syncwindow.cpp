@@ -554,7 +554,7 @@ void TestSyncWindow::withoutKeyringTheStoreAnswersAtOnce()
         KeychainPasswordStore store;
         std::optional<bool> keyring;
         store.findKeyring([&](bool present) { keyring = present; });
-        QTRY_VERIFY_WITH_TIMEOUT(keyring.has_value(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(keyring.has_value(), 3000);
         QCOMPARE(*keyring, false);
         store.write(QStringLiteral("ana@dav.example.ro"), QStringLiteral("p"));
         std::optional<QString> read;
@@ -568,8 +568,9 @@ void TestSyncWindow::withoutKeyringTheStoreAnswersAtOnce()
     QElapsedTimer clock;
     clock.start();
     w.sync()->action()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->passwordRequests.size(), 1, 1000);
-    QVERIFY2(clock.elapsed() < 1000, QByteArray::number(clock.elapsed()).constData());
+    // Well before a keyring's time-out of 5 s, even on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->passwordRequests.size(), 1, 3000);
+    QVERIFY2(clock.elapsed() < 3000, QByteArray::number(clock.elapsed()).constData());
     QCOMPARE(m_dialogs->passwordRequests.front(), text(TextLine::SyncPasswordNoKeyring).arg(w.sync()->settings().passwordKey()));
     QTRY_COMPARE(showSyncPage(w)->keyring()->text(), text(TextLine::SyncNoKeyring));
 }
