@@ -108,6 +108,7 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "Sincronizeaza la fiecare:",
     "oprit",
     " min",
+    "Certificatul serverului nu a fost acceptat (amprenta SHA-256: %1).",
 };
 
 } // namespace

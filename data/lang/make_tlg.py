@@ -120,6 +120,7 @@ ENGLISH = [
     "Sync every:",
     "off",
     " min",
+    "The server's certificate was not accepted (SHA-256 fingerprint: %1).",  # 149 why a sync failed
 ]
 
 ROMANA = [
@@ -235,11 +236,12 @@ ROMANA = [
     "Sincronizează la fiecare:",
     "oprit",
     " min",
+    "Certificatul serverului nu a fost acceptat (amprenta SHA-256: %1).",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 149, (name, len(lines))
+    assert len(lines) == 150, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

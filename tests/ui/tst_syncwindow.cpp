@@ -628,6 +628,7 @@ void TestSyncWindow::certificateQuestionsInTheTablesWords()
     again.sync()->action()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     QCOMPARE(m_dialogs->questionsDefaultNo, (QStringList{changed, changed}));
+    QCOMPARE(again.statusPanel(1), text(TextLine::SyncFailed).arg(text(TextLine::SyncCertificateRefused).arg(fingerprint)));
     QCOMPARE(loadSyncSettings(syncSettingsPath(dataPath())).trustedCertificate, before);
 
     // Yes trusts the new one: the sync that follows goes through.

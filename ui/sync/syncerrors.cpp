@@ -63,7 +63,7 @@ QString syncErrorText(const DavError &error, const TextTable &texts)
     case DavError::Redirected: return TextTable::filled(texts.text(L::SyncRedirected), error.detail);
     case DavError::Cancelled: return texts.text(L::SyncCancelled);
     case DavError::Protocol: return TextTable::filled(texts.text(L::SyncProtocol), QString::number(error.status));
-    case DavError::Certificate: return certificateQuestion(error, QString(), texts);
+    case DavError::Certificate: return TextTable::filled(texts.text(L::SyncCertificateRefused), error.fingerprint);
     case DavError::NoAddressBook: return texts.text(L::SyncNoAddressBook);
     }
     return error.message;

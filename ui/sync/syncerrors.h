@@ -5,7 +5,8 @@
 
 namespace carnetix {
 
-// Why a sync or a search failed, in the language chosen.
+// Why a sync or a search failed, in the language chosen; a statement, also
+// for a certificate (certificateQuestion asks about it).
 QString syncErrorText(const DavError &error, const TextTable &texts);
 
 // A certificate that does not verify, asked about: as a changed one, with
