@@ -57,7 +57,7 @@ inline constexpr int SyncDone = 93;
 inline constexpr int SyncFailed = 94;
 inline constexpr int SyncConflicts = 95;  // boxes
 inline constexpr int SyncDeletions = 96;
-inline constexpr int SyncCertificate = 97;
+inline constexpr int SyncCertificate = 97;  // no longer read: 138 and 139 ask instead
 inline constexpr int SyncPlainHttp = 98;
 inline constexpr int SyncPasswordPrompt = 99;
 inline constexpr int SyncNotConfigured = 100;
@@ -92,7 +92,25 @@ inline constexpr int SyncRefused = 128;     // after SyncDone: %1 how many, %2 t
 inline constexpr int SyncReadOnly = 129;
 inline constexpr int SyncConflictLabel = 130;  // written into a note: the server's value kept
 inline constexpr int SyncEmptyValue = 131;
-inline constexpr int End = 132;             // one past the last line the program reads
+inline constexpr int SyncServerExample = 132;  // the sync page: under the server's address
+inline constexpr int SyncLast = 133;        // %1 when, %2 how it ended
+inline constexpr int SyncNever = 134;
+inline constexpr int SyncKeyring = 135;     // where the password is kept
+inline constexpr int SyncNoKeyring = 136;
+inline constexpr int SyncPasswordNoKeyring = 137;  // the prompt without a keyring: %1 the account
+inline constexpr int SyncCertificateChanged = 138;  // %1 the old fingerprint, %2 the new one
+inline constexpr int SyncCertificateUntrusted = 139;  // %1 why (140..144), %2 the fingerprint
+inline constexpr int SslSelfSigned = 140;
+inline constexpr int SslNotValidNow = 141;
+inline constexpr int SslOtherName = 142;
+inline constexpr int SslUnknownIssuer = 143;
+inline constexpr int SslOther = 144;
+inline constexpr int SyncAtClose = 145;
+inline constexpr int SyncEvery = 146;       // the interval's label, its "off" and its unit
+inline constexpr int SyncEveryOff = 147;
+inline constexpr int SyncMinutes = 148;
+inline constexpr int SyncCertificateRefused = 149;  // why a sync failed: %1 the fingerprint
+inline constexpr int End = 150;             // one past the last line the program reads
 } // namespace TextLine
 
 // The texts of the lines from TextLine::Count on: a language file's, or the

@@ -357,12 +357,16 @@ void DavClient::send(Request request, int redirects)
             return;
         }
         QStringList reasons;
-        for (const QSslError &e : errors)
+        QList<QSslError::SslError> codes;
+        for (const QSslError &e : errors) {
             reasons << e.errorString();
+            codes << e.error();
+        }
         const QString why = reasons.join(QStringLiteral("; "));
         DavError &refused = reading->refused;
         refused = DavError{DavError::Certificate, 0, QStringLiteral("Certificatul serverului nu este de incredere: %1").arg(why), why};
         refused.sslErrors = reasons;
+        refused.sslCodes = codes;
         refused.fingerprint = fingerprint;
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, request = std::move(request), redirects, reading] {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslError>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -52,9 +53,11 @@ struct DavError {
     int status = 0;  // the HTTP status, when there was one
     QString message;
     QString detail;  // what the message names: an address, the network's own words
-    // Certificate: why it does not verify (the TLS library's texts) and the
-    // SHA-256 fingerprint of the certificate the server showed.
+    // Certificate: why it does not verify (the TLS library's texts, and its
+    // codes for the user's language) and the SHA-256 fingerprint of the
+    // certificate the server showed.
     QStringList sslErrors;
+    QList<QSslError::SslError> sslCodes;
     QString fingerprint;
 
     explicit operator bool() const { return kind != None; }

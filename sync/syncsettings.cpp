@@ -13,6 +13,7 @@
 namespace carnetix {
 
 namespace {
+// New keys are optional: a file without them reads as before they existed.
 constexpr int Format = 1;
 } // namespace
 
@@ -43,6 +44,10 @@ SyncSettings loadSyncSettings(const QString &path)
     s.trustedCertificate = o.value(QStringLiteral("trustedCertificate")).toString();
     s.allowPlainHttp = o.value(QStringLiteral("allowPlainHttp")).toBool();
     s.automatic = o.value(QStringLiteral("automatic")).toBool();
+    s.atClose = o.value(QStringLiteral("atClose")).toBool();
+    s.everyMinutes = qBound(0, o.value(QStringLiteral("everyMinutes")).toInt(), MaxSyncMinutes);
+    s.lastSync = QDateTime::fromString(o.value(QStringLiteral("lastSync")).toString(), Qt::ISODate);
+    s.lastStatus = o.value(QStringLiteral("lastStatus")).toString();
     return s;
 }
 
@@ -55,7 +60,11 @@ void saveSyncSettings(const QString &path, const SyncSettings &s)
                         {QStringLiteral("addressBookName"), s.addressBookName},
                         {QStringLiteral("trustedCertificate"), s.trustedCertificate},
                         {QStringLiteral("allowPlainHttp"), s.allowPlainHttp},
-                        {QStringLiteral("automatic"), s.automatic}};
+                        {QStringLiteral("automatic"), s.automatic},
+                        {QStringLiteral("atClose"), s.atClose},
+                        {QStringLiteral("everyMinutes"), s.everyMinutes},
+                        {QStringLiteral("lastSync"), s.lastSync.isValid() ? s.lastSync.toUTC().toString(Qt::ISODate) : QString()},
+                        {QStringLiteral("lastStatus"), s.lastStatus}};
     saveTextFileAtomic(path, QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString());
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -64,6 +65,16 @@ bool Dialogs::question(const QString &text)
                     QMessageBox::Yes | QMessageBox::No, activeParent());
     plain(box);
     box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool Dialogs::questionDefaultNo(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(ApplicationTitle), text,
+                    QMessageBox::Yes | QMessageBox::No, activeParent());
+    plain(box);
+    box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -147,10 +158,14 @@ void Dialogs::information(const QString &text)
 
 QString Dialogs::password(const QString &text)
 {
-    bool ok = false;
-    const QString typed = QInputDialog::getText(activeParent(), QString::fromLatin1(ApplicationTitle), text,
-                                                QLineEdit::Password, QString(), &ok);
-    return ok ? typed : QString();
+    QInputDialog dialog(activeParent());
+    dialog.setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    dialog.setLabelText(text);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    // A question that says why it is asked wraps rather than spanning the screen.
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setWordWrap(true);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 Dialogs &Dialogs::current()

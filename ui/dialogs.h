@@ -20,6 +20,9 @@ public:
     virtual void error(const QString &text);
     // Question icon, Yes and No, Yes the default, Esc answers No.
     virtual bool question(const QString &text);
+    // The same with a warning icon and No the default: for a Yes that may
+    // do harm.
+    virtual bool questionDefaultNo(const QString &text);
     virtual void warning(const QString &text);
     // A warning with buttons of its own, left to right; Enter presses
     // defaultButton, Esc and the close box escapeButton. Returns the number

@@ -101,6 +101,26 @@ ENGLISH = [
     ", %1 not accepted by the server (kept here, tried again next time): %2",  # 128 after 93
     "The address book is read-only on the server: changes made here stay here.",  # 129
     "Sync conflict", "(empty)",  # 130-131 written into notes
+    # 132-148 the sync page: an example address, the last sync, where the
+    # password is kept, certificates, the sync at close and at intervals
+    "For example: https://dav.example.com/ or https://cloud.example.com/remote.php/dav/",
+    "Last sync: %1. %2",
+    "Not synced yet.",
+    "The password is kept in the system keyring.",
+    "No system keyring was found: the password is asked once each time the program runs and kept only in memory.",
+    "No system keyring was found, so the password is kept only in memory until the program closes. Password for %1:",
+    "The server shows a different certificate from the one you trusted before. It may be the server's new certificate, or someone posing as the server. Old SHA-256 fingerprint: %1 New SHA-256 fingerprint: %2 Do you trust the new certificate?",
+    "The server's certificate cannot be verified: %1. SHA-256 fingerprint: %2 Do you trust this certificate?",
+    "it is signed by the server itself",
+    "it is not valid now (expired or not yet valid)",
+    "it is made out to another server name",
+    "its issuer is not known to this computer",
+    "it does not pass the check",
+    "Sync when the program closes",
+    "Sync every:",
+    "off",
+    " min",
+    "The server's certificate was not accepted (SHA-256 fingerprint: %1).",  # 149 why a sync failed
 ]
 
 ROMANA = [
@@ -199,11 +219,29 @@ ROMANA = [
     "Agenda este doar pentru citire pe server: schimbările făcute aici rămân doar aici.",
     "Conflict sincronizare",
     "(gol)",
+    "De exemplu: https://dav.example.com/ sau https://cloud.example.com/remote.php/dav/",
+    "Ultima sincronizare: %1. %2",
+    "Nicio sincronizare până acum.",
+    "Parola se păstrează în portcheiul sistemului (keyring).",
+    "Nu s-a găsit un portchei al sistemului (keyring): parola se cere o dată la fiecare pornire şi se ţine doar în memorie.",
+    "Nu s-a găsit un portchei al sistemului (keyring), aşa că parola se ţine doar în memorie, până la închiderea programului. Parola pentru %1:",
+    "Serverul arată alt certificat decât cel în care aţi avut încredere. Poate fi un certificat nou al serverului sau cineva care se dă drept server. Amprenta SHA-256 veche: %1 Amprenta SHA-256 nouă: %2 Aveţi încredere în noul certificat?",
+    "Certificatul serverului nu poate fi verificat: %1. Amprenta SHA-256: %2 Aveţi încredere în acest certificat?",
+    "este semnat chiar de server",
+    "nu este valabil acum (a expirat sau nu a început)",
+    "este pentru alt nume de server",
+    "emitentul lui nu este cunoscut de acest calculator",
+    "nu trece verificarea",
+    "Sincronizează la închiderea programului",
+    "Sincronizează la fiecare:",
+    "oprit",
+    " min",
+    "Certificatul serverului nu a fost acceptat (amprenta SHA-256: %1).",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 132, (name, len(lines))
+    assert len(lines) == 150, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

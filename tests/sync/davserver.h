@@ -19,6 +19,17 @@
 
 namespace carnetix::test {
 
+// A self-signed certificate for 127.0.0.1, made now (PEM files).
+inline bool makeCertificate(const QString &certificate, const QString &key)
+{
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::ForwardedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                   "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate});
+    return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
+}
+
 class DavServer {
 public:
     enum Kind { Radicale, Xandikos };

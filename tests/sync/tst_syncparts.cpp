@@ -67,6 +67,7 @@ private slots:
     void typedAddress_data();
     void typedAddress();
     void settingsRoundTrip();
+    void olderSettingsFileReads();
     void outcomeReachesTheList_data();
     void outcomeReachesTheList();
 };
@@ -442,10 +443,21 @@ void TestSyncParts::settingsRoundTrip()
     QCOMPARE(path, dir.filePath(QStringLiteral("zorbel.syncsettings.json")));
     QCOMPARE(loadSyncSettings(path), SyncSettings());
     QVERIFY(!loadSyncSettings(path).configured());
-    SyncSettings s{QStringLiteral("cloud.example.ro"), QStringLiteral("ana"), QStringLiteral("https://cloud.example.ro/dav/ana/c/"),
-                   QStringLiteral("Contacte"), QStringLiteral("AB:CD"), true, true};
+    SyncSettings s;
+    s.server = QStringLiteral("cloud.example.ro");
+    s.user = QStringLiteral("ana");
+    s.addressBook = QStringLiteral("https://cloud.example.ro/dav/ana/c/");
+    s.addressBookName = QStringLiteral("Contacte");
+    s.trustedCertificate = QStringLiteral("AB:CD");
+    s.allowPlainHttp = true;
+    s.automatic = true;
+    s.atClose = true;
+    s.everyMinutes = 15;
+    s.lastSync = QDateTime(QDate(2026, 3, 1), QTime(9, 30, 5), Qt::UTC);
+    s.lastStatus = QStringLiteral("2 primite, 1 trimise, 0 sters");
     saveSyncSettings(path, s);
     QCOMPARE(loadSyncSettings(path), s);
+    QCOMPARE(loadSyncSettings(path).lastSync, s.lastSync);
     QVERIFY(loadSyncSettings(path).configured());
     QCOMPARE(s.passwordKey(), QStringLiteral("ana@cloud.example.ro"));
     QFile file(path);
@@ -453,6 +465,26 @@ void TestSyncParts::settingsRoundTrip()
     file.write("{\"format\":");
     file.close();
     QCOMPARE(loadSyncSettings(path), SyncSettings());
+}
+
+// A file written before the sync at close, the interval and the last sync
+// were kept reads as it did then: none of them.
+void TestSyncParts::olderSettingsFileReads()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zorbel.syncsettings.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"format": 1, "server": "dav.example.ro", "user": "ana", "addressBook": "https://dav.example.ro/ana/c/",
+                  "addressBookName": "Contacte", "trustedCertificate": "", "allowPlainHttp": false, "automatic": true})");
+    file.close();
+    const SyncSettings s = loadSyncSettings(path);
+    QVERIFY(s.configured());
+    QVERIFY(s.automatic);
+    QVERIFY(!s.atClose);
+    QCOMPARE(s.everyMinutes, 0);
+    QVERIFY(!s.lastSync.isValid());
+    QVERIFY(s.lastStatus.isEmpty());
 }
 
 // Rows the sync deleted go, changed ones change in place, new ones come at

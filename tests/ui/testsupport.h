@@ -39,6 +39,12 @@ public:
         questions << text;
         return answer;
     }
+    // Noted apart: these have No as their default.
+    bool questionDefaultNo(const QString &text) override
+    {
+        questionsDefaultNo << text;
+        return answer;
+    }
     void warning(const QString &text) override { warnings << text; }
     // Answers with the next of choiceAnswers, or the default button when
     // none is left.
@@ -87,6 +93,7 @@ public:
 
     QStringList errors;
     QStringList questions;
+    QStringList questionsDefaultNo;
     QStringList warnings;
     QStringList choices;
     QList<QStringList> choiceButtons;

@@ -27,6 +27,12 @@ void TForm1::endSession()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // A close asked for while the sync at close runs waits for that one.
+    if (m_sync->isSyncingBeforeClose()) {
+        event->ignore();
+        return;
+    }
+    m_sync->syncBeforeClose(!m_sessionEnding);
     m_sync->stop();
     const bool ending = m_sessionEnding;
     bool done = ending ? saveOrRescue() : saveAtClose();

@@ -4,6 +4,7 @@
 #include "ui/style.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -187,25 +188,49 @@ void TForm3::Button1Click()
 void TForm3::setPageCaption(QWidget *page, const QString &caption)
 {
     const int at = Pages->indexOf(page);
-    if (at < 0)
+    if (at < 0) {
         Pages->addTab(page, caption);
-    else
+        // Its texts may grow while the dialog is open.
+        page->installEventFilter(this);
+    } else
         Pages->setTabText(at, caption);
     fitTabs();
 }
 
-// The design's width holds its own three tabs; with a page more, the dialog
-// widens until every tab shows its whole caption, the close button staying
-// at the right edge.
+// The design's size holds its own three tabs and pages; with a page more,
+// the dialog widens until every tab shows its whole caption, and grows until
+// that page (laid out, with texts that wrap) shows whole, the close button
+// staying at the right edge, below the pages.
 void TForm3::fitTabs()
 {
-    const int wanted = qMax(ClientWidth, Pages->tabBar()->sizeHint().width() + 2);
-    if (wanted == width())
+    constexpr int PagesHeight = 257;
+    constexpr int Frame = 4;  // the page control's border around a page
+    int wantedWidth = qMax(ClientWidth, Pages->tabBar()->sizeHint().width() + 2);
+    int pagesHeight = PagesHeight;
+    for (int i = 0; i < Pages->count(); ++i) {
+        QWidget *page = Pages->widget(i);
+        if (!page->layout())
+            continue;  // the design's pages keep their places
+        wantedWidth = qMax(wantedWidth, page->minimumSizeHint().width() + Frame);
+        const int inner = wantedWidth - Frame;
+        const int height = page->hasHeightForWidth() ? page->heightForWidth(inner) : page->sizeHint().height();
+        pagesHeight = qMax(pagesHeight, Pages->tabBar()->sizeHint().height() + height + Frame);
+    }
+    const int wantedHeight = ClientHeight - PagesHeight + pagesHeight;
+    if (wantedWidth == width() && wantedHeight == height())
         return;
     const int buttonMargin = width() - Button1->x();
-    setFixedSize(wanted, ClientHeight);
-    Pages->resize(wanted, Pages->height());
-    Button1->move(wanted - buttonMargin, Button1->y());
+    const int buttonGap = Button1->y() - Pages->height();
+    setFixedSize(wantedWidth, wantedHeight);
+    Pages->resize(wantedWidth, pagesHeight);
+    Button1->move(wantedWidth - buttonMargin, pagesHeight + buttonGap);
+}
+
+bool TForm3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest && Pages->indexOf(qobject_cast<QWidget *>(watched)) >= 0)
+        fitTabs();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TForm3::setVisible(bool visible)
@@ -214,7 +239,7 @@ void TForm3::setVisible(bool visible)
         // Centred on the screen the first time; afterwards where it was.
         m_placed = true;
         if (const QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - QPoint(ClientWidth / 2, ClientHeight / 2));
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
     QDialog::setVisible(visible);
 }

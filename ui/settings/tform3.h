@@ -38,10 +38,14 @@ public:
     void showPage(int page);
     // CheckBox7: the update check asks first whether there is a connection.
     bool checksConnectionFirst() const;
-    // A page of another part of the program, added at the end the first time.
+    // A page of another part of the program, added at the end the first
+    // time; the dialog grows to show it whole, also when its texts change.
     void setPageCaption(QWidget *page, const QString &caption);
 
     void setVisible(bool visible) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Button1Click();

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -32,6 +33,7 @@ SyncController::SyncController(PhoneList *list, ListHistory *history, const QStr
     , m_client(new DavClient(this))
     , m_engine(new SyncEngine(m_client, this))
     , m_action(new QAction(this))
+    , m_every(new QTimer(this))
     , m_page(new SyncPage)
 {
     m_action->setObjectName(QStringLiteral("Sincronizeaza1"));
@@ -40,6 +42,14 @@ SyncController::SyncController(PhoneList *list, ListHistory *history, const QStr
     m_page->load(m_settings);
     setTexts(TextTable());
     connectGuarded(m_action, &QAction::triggered, this, [this] { syncNow(); });
+    connectGuarded(m_every, &QTimer::timeout, this, [this] { start(Start::Automatically); });
+    scheduleEvery();
+    // The page's button syncs with what the page says.
+    connectGuarded(m_page.data(), &SyncPage::syncWanted, this, [this] {
+        applyPage();
+        start(Start::ByUser);
+    });
+    connectGuarded(m_page.data(), &SyncPage::shown, this, [this] { showKeyring(); });
     connect(m_engine, &SyncEngine::finished, this, [this] { guarded([this] { engineFinished(); }); });
     connect(m_engine, &SyncEngine::deletionsToConfirm, this, [this](int fromBook, int fromServer) {
         // Asked once the engine's own call has returned.
@@ -83,6 +93,33 @@ void SyncController::setPasswordStore(std::unique_ptr<PasswordStore> passwords)
     m_passwordRefused = false;
 }
 
+void SyncController::setSyncMinute(int ms)
+{
+    m_syncMinute = ms;
+    scheduleEvery();
+}
+
+void SyncController::scheduleEvery()
+{
+    if (!m_settings.configured() || m_settings.everyMinutes <= 0) {
+        m_every->stop();
+        return;
+    }
+    const int interval = m_settings.everyMinutes * m_syncMinute;
+    // A running count goes on unless the interval really changes.
+    if (!m_every->isActive() || m_every->interval() != interval)
+        m_every->start(interval);
+}
+
+void SyncController::showKeyring()
+{
+    QPointer<SyncController> self(this);
+    m_passwords->findKeyring([self](bool present) {
+        if (self && self->m_page)
+            self->m_page->setKeyring(present);
+    });
+}
+
 void SyncController::setTexts(const TextTable &texts)
 {
     m_texts = texts;
@@ -96,10 +133,15 @@ void SyncController::setTexts(const TextTable &texts)
 void SyncController::showRunning(bool running)
 {
     m_action->setText(m_texts.text(running ? TextLine::SyncCancelItem : TextLine::SyncItem));
+    if (m_page)
+        m_page->setSyncRunning(running);
 }
 
 void SyncController::atStart()
 {
+    // Whether there is a keyring is known before the first sync needs it.
+    if (m_settings.configured())
+        m_passwords->findKeyring([](bool) {});
     if (m_settings.configured() && m_settings.automatic)
         start(Start::Automatically);
 }
@@ -123,7 +165,7 @@ void SyncController::start(Start how)
     if (isRunning() || m_stopping)
         return;
     if (!m_settings.configured()) {
-        if (how == Start::ByUser)
+        if (how == Start::ByUser && !m_closing)
             Dialogs::current().information(m_texts.text(TextLine::SyncNotConfigured));
         return;
     }
@@ -137,23 +179,43 @@ void SyncController::start(Start how)
         if (!self)
             return;
         guarded([&] {
-            self->m_waitingForPassword = false;
-            if (self->m_stopping)
-                return;
-            if (!password) {
-                // No keyring, or nothing in it: asked once this run.
-                const QString typed = Dialogs::current().password(
-                    TextTable::filled(self->m_texts.text(TextLine::SyncPasswordPrompt), key));
-                if (!self)
-                    return;
-                if (typed.isEmpty()) {
-                    self->m_passwordRefused = true;
-                    return;
-                }
-                self->m_passwords->write(key, typed);
-                password = typed;
+            if (self->m_stopping) {
+                self->m_waitingForPassword = false;
+                emit self->idle();
+            } else if (password) {
+                self->m_waitingForPassword = false;
+                self->run(*password);
+            } else {
+                self->askPassword(key);
             }
-            self->run(*password);
+        });
+    });
+}
+
+void SyncController::askPassword(const QString &key)
+{
+    QPointer<SyncController> self(this);
+    m_passwords->findKeyring([self, key](bool keyring) {
+        if (!self)
+            return;
+        guarded([&] {
+            // Nothing in the keyring, or no keyring: asked once this run,
+            // saying why when it is kept only until the program closes.
+            QString typed;
+            if (!self->m_closing || self->m_closeMayAsk) {
+                const int line = keyring ? TextLine::SyncPasswordPrompt : TextLine::SyncPasswordNoKeyring;
+                typed = Dialogs::current().password(TextTable::filled(self->m_texts.text(line), key));
+            }
+            if (!self)
+                return;
+            self->m_waitingForPassword = false;
+            if (typed.isEmpty() || self->m_stopping) {
+                self->m_passwordRefused = self->m_passwordRefused || typed.isEmpty();
+                emit self->idle();
+                return;
+            }
+            self->m_passwords->write(key, typed);
+            self->run(typed);
         });
     });
 }
@@ -183,7 +245,8 @@ void SyncController::askDeletions(int fromBook, int fromServer)
     if (!m_engine->isRunning())
         return;
     const QString question = m_texts.text(TextLine::SyncDeletions).arg(fromBook).arg(fromServer);
-    const bool go = !m_stopping && Dialogs::current().question(question);
+    // At close nobody is asked: nothing is deleted.
+    const bool go = !m_stopping && !m_closing && Dialogs::current().question(question);
     // The time the question waited for the user is not the server's.
     m_client->setDeadline(SyncDeadline);
     m_engine->answerDeletions(go);
@@ -196,16 +259,17 @@ void SyncController::engineFinished()
     showRunning(false);
     const bool listChanged = m_list->revision() != m_startRevision;
     if (outcome.declined) {
-        emit status(m_texts.text(L::SyncCancelled));
+        noteLastSync(m_texts.text(L::SyncCancelled));
         emit finished();
+        emit idle();
         return;
     }
     if (outcome.error) {
         // The book stays; the state learns what did reach the server.
         if (learned(outcome.state, m_startState))
             m_pendingState = outcome.state;
-        emit status(TextTable::filled(m_texts.text(L::SyncFailed), syncErrorText(outcome.error, m_texts)));
-        if (!m_stopping)
+        noteLastSync(TextTable::filled(m_texts.text(L::SyncFailed), syncErrorText(outcome.error, m_texts)));
+        if (!m_stopping && !m_closing)
             askAbout(outcome.error);
     } else if (listChanged) {
         // Edited while the sync ran: the sync's result would undo the edit.
@@ -223,25 +287,44 @@ void SyncController::engineFinished()
             done += m_texts.text(L::SyncSkipped).arg(outcome.skipped);
         if (!outcome.refused.isEmpty())
             done += m_texts.text(L::SyncRefused).arg(outcome.refused.size()).arg(outcome.refused.join(QStringLiteral(", ")));
-        emit status(done);
+        noteLastSync(done);
         // Said once a run: the book stays read-only on the server.
-        if (outcome.readOnly && !m_toldReadOnly) {
+        if (outcome.readOnly && !m_toldReadOnly && !m_closing) {
             m_toldReadOnly = true;
             Dialogs::current().information(m_texts.text(L::SyncReadOnly));
         }
-        if (!outcome.conflicts.isEmpty())
+        if (!outcome.conflicts.isEmpty() && !m_closing)
             Dialogs::current().information(
                 TextTable::filled(m_texts.text(L::SyncConflicts), outcome.conflicts.join(QStringLiteral(", "))));
     }
-    if (m_pendingState && !m_stopping) {
-        // The book and the state are saved together.
+    if (m_pendingState && !m_stopping && !m_closing) {
+        // The book and the state are saved together (at close, by the close).
         const QScopedValueRollback<bool> saving(m_savingForSync, true);
         emit saveWanted();
     }
     emit finished();
-    if (m_again && !m_stopping) {
+    if (m_again && !m_stopping && !m_closing) {
         m_again = false;
         QTimer::singleShot(0, this, [this] { guarded([this] { start(m_how); }); });
+    } else {
+        emit idle();
+    }
+}
+
+void SyncController::noteLastSync(const QString &status)
+{
+    emit this->status(status);
+    // Whole seconds, as the file keeps it.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    m_settings.lastSync = now.addMSecs(-now.time().msec());
+    m_settings.lastStatus = status;
+    if (m_page)
+        m_page->setLastSync(m_settings.lastSync, status);
+    try {
+        saveSyncSettings(m_settingsPath, m_settings);
+    } catch (const Fault &) {
+        // Only the page's note of the last sync is lost; the next sync
+        // tries again.
     }
 }
 
@@ -251,7 +334,7 @@ void SyncController::askAbout(const DavError &error)
         m_passwords->remove(m_settings.passwordKey());
         Dialogs::current().warning(syncErrorText(error, m_texts));
     } else if (error.kind == DavError::Certificate) {
-        if (!Dialogs::current().question(syncErrorText(error, m_texts)))
+        if (!askAboutCertificate(error, m_settings.trustedCertificate, m_texts))
             return;
         m_settings.trustedCertificate = error.fingerprint;
         saveSyncSettings(m_settingsPath, m_settings);
@@ -263,6 +346,11 @@ void SyncController::askAbout(const DavError &error)
 
 void SyncController::settingsClosed()
 {
+    applyPage();
+}
+
+void SyncController::applyPage()
+{
     if (!m_page)
         return;
     const SyncSettings chosen = m_page->settings();
@@ -271,6 +359,7 @@ void SyncController::settingsClosed()
         return;
     saveSyncSettings(m_settingsPath, chosen);
     m_settings = chosen;
+    scheduleEvery();
     if (!password.isEmpty()) {
         m_passwords->write(chosen.passwordKey(), password);
         m_page->passwordEdit()->clear();
@@ -291,9 +380,40 @@ void SyncController::bookSaved()
     }
 }
 
+void SyncController::syncBeforeClose(bool mayAsk)
+{
+    if (m_closing || m_stopping || !m_settings.configured() || !m_settings.atClose)
+        return;
+    const QScopedValueRollback<bool> closing(m_closing, true);
+    const QScopedValueRollback<bool> asking(m_closeMayAsk, mayAsk);
+    m_every->stop();
+    m_again = false;
+    if (!isRunning())
+        start(Start::Automatically);
+    if (!isRunning())
+        return;
+    // Bounded: what has not reached the server by then waits for the next
+    // run; stop() keeps what did.
+    QEventLoop wait;
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &wait, [&] {
+        // The seconds count from when the sync could start: not while the
+        // user types the password.
+        if (m_waitingForPassword)
+            bound.start();
+        else
+            wait.quit();
+    });
+    connect(this, &SyncController::idle, &wait, &QEventLoop::quit);
+    bound.start(m_closeBoundMs);
+    wait.exec();
+}
+
 void SyncController::stop()
 {
     m_stopping = true;
+    m_every->stop();
     if (m_engine->isRunning())
         m_engine->cancel();  // answers at once, with what reached the server
 }

@@ -11,6 +11,7 @@
 
 class QAction;
 class QDialog;
+class QTimer;
 
 namespace carnetix {
 
@@ -20,8 +21,9 @@ class PhoneList;
 class SyncPage;
 class TForm3;
 
-// Runs the book's syncs for the main window: on its menu item, at start,
-// after a save and on the autosave tick when the user chose so. A sync runs
+// Runs the book's syncs for the main window: on its menu item and the sync
+// page's button, at start, after a save and on the autosave tick, every few
+// minutes, and briefly when the program closes, as the user chose. A sync runs
 // on the event loop while the window goes on working; its result reaches
 // the list as one step of the undo history, and the state file is written
 // with the next save of the book, so the two always match.
@@ -52,6 +54,11 @@ public:
     void syncNow();
     // The book was saved: the state of the last sync goes beside it.
     void bookSaved();
+    // The program closes and the user chose a sync then: one runs (or the
+    // running one goes on) for a few seconds at most, with no boxes but the
+    // password's, and that only when mayAsk. stop() follows.
+    void syncBeforeClose(bool mayAsk);
+    bool isSyncingBeforeClose() const { return m_closing; }
     // The program closes: a running sync stops at once, keeping what
     // reached the server for the state.
     void stop();
@@ -59,20 +66,32 @@ public:
     // The client, for the tests' timeouts; a store without a keyring.
     DavClient *client() const { return m_client; }
     void setPasswordStore(std::unique_ptr<PasswordStore> passwords);
+    // For the tests: the length of a minute of the sync interval, and the
+    // bound of the sync at close, in milliseconds.
+    void setSyncMinute(int ms);
+    void setCloseBound(int ms) { m_closeBoundMs = ms; }
 
 signals:
     void status(const QString &text);
     // The book should be saved now (a sync changed it or the server).
     void saveWanted();
     void finished();
+    // Nothing runs or waits for a password any more.
+    void idle();
 
 private:
     enum class Start { ByUser, Automatically };
     void start(Start how);
+    void askPassword(const QString &key);
     void run(const QString &password);
     void engineFinished();
     void askDeletions(int fromBook, int fromServer);
     void settingsClosed();
+    // The page's settings become the ones syncs use, and are saved.
+    void applyPage();
+    void scheduleEvery();
+    void noteLastSync(const QString &status);
+    void showKeyring();
     void showRunning(bool running);
     void askAbout(const DavError &error);
 
@@ -83,6 +102,9 @@ private:
     DavClient *m_client;
     SyncEngine *m_engine;
     QAction *m_action;
+    QTimer *m_every;
+    int m_syncMinute = 60000;
+    int m_closeBoundMs = 5000;
     QPointer<SyncPage> m_page;
     QPointer<TForm3> m_dialog;
     TextTable m_texts;
@@ -95,6 +117,8 @@ private:
     bool m_passwordRefused = false;  // the user gave none this run: no automatic asking
     bool m_savingForSync = false;
     bool m_stopping = false;
+    bool m_closing = false;   // the sync at close: no boxes, no save of its own
+    bool m_closeMayAsk = false;
     bool m_again = false;  // the list changed during the sync: once more
     bool m_toldReadOnly = false;
 };
