@@ -109,6 +109,8 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "oprit",
     " min",
     "Certificatul serverului nu a fost acceptat (amprenta SHA-256: %1).",
+    "\"%1\" este un fisier al programului Carnetix (agenda, copia ei, blocarea, sincronizarea, o limba sau programul) si nu este inlocuit. Nu s-a salvat nimic; alegeti alt nume.",
+    "\"%1\" este o legatura; exportul nu scrie niciodata printr-o legatura. Nu s-a salvat nimic; alegeti alt nume.",
 };
 
 } // namespace

@@ -110,7 +110,9 @@ inline constexpr int SyncEvery = 146;       // the interval's label, its "off" a
 inline constexpr int SyncEveryOff = 147;
 inline constexpr int SyncMinutes = 148;
 inline constexpr int SyncCertificateRefused = 149;  // why a sync failed: %1 the fingerprint
-inline constexpr int End = 150;             // one past the last line the program reads
+inline constexpr int ExportOwnFile = 150;   // %1 the chosen file
+inline constexpr int ExportLink = 151;      // %1 the chosen file
+inline constexpr int End = 152;             // one past the last line the program reads
 } // namespace TextLine
 
 // The texts of the lines from TextLine::Count on: a language file's, or the

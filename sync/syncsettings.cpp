@@ -51,7 +51,7 @@ SyncSettings loadSyncSettings(const QString &path)
     return s;
 }
 
-void saveSyncSettings(const QString &path, const SyncSettings &s)
+void saveSyncSettings(const QString &path, const SyncSettings &s, const QString &bookPath)
 {
     const QJsonObject o{{QStringLiteral("format"), Format},
                         {QStringLiteral("server"), s.server},
@@ -65,7 +65,8 @@ void saveSyncSettings(const QString &path, const SyncSettings &s)
                         {QStringLiteral("everyMinutes"), s.everyMinutes},
                         {QStringLiteral("lastSync"), s.lastSync.isValid() ? s.lastSync.toUTC().toString(Qt::ISODate) : QString()},
                         {QStringLiteral("lastStatus"), s.lastStatus}};
-    saveTextFileAtomic(path, QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString());
+    // As private as the book it belongs to.
+    saveTextFileAtomic(path, QJsonDocument(o).toJson(QJsonDocument::Indented).toStdString(), bookPath);
 }
 
 } // namespace carnetix

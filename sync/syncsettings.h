@@ -37,6 +37,6 @@ QString syncSettingsPath(const QString &bookPath);
 // before a key existed gives that key's default.
 SyncSettings loadSyncSettings(const QString &path);
 // Atomic. Throws FileCreateError.
-void saveSyncSettings(const QString &path, const SyncSettings &settings);
+void saveSyncSettings(const QString &path, const SyncSettings &settings, const QString &bookPath = {});
 
 } // namespace carnetix

@@ -76,7 +76,7 @@ SyncState loadSyncState(const QString &path, bool *damaged)
     return state;
 }
 
-void saveSyncState(const QString &path, const SyncState &state)
+void saveSyncState(const QString &path, const SyncState &state, const QString &bookPath)
 {
     QJsonArray cards;
     for (const SyncRecord &record : state.records) {
@@ -92,7 +92,8 @@ void saveSyncState(const QString &path, const SyncState &state)
                            {QStringLiteral("addressBook"), state.addressBook},
                            {QStringLiteral("syncToken"), state.syncToken},
                            {QStringLiteral("cards"), cards}};
-    saveTextFileAtomic(path, QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString());
+    // As private as the book it belongs to.
+    saveTextFileAtomic(path, QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString(), bookPath);
 }
 
 } // namespace carnetix

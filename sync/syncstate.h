@@ -35,8 +35,8 @@ QString syncStatePath(const QString &bookPath);
 // cards by their content, so nothing is duplicated or dropped.
 SyncState loadSyncState(const QString &path, bool *damaged = nullptr);
 
-// Atomic: the old file stays whole until the new one is complete. Throws
-// FileCreateError.
-void saveSyncState(const QString &path, const SyncState &state);
+// Atomic: the old file stays whole until the new one is complete; with the
+// book's rights when bookPath is given. Throws FileCreateError.
+void saveSyncState(const QString &path, const SyncState &state, const QString &bookPath = {});
 
 } // namespace carnetix

@@ -121,6 +121,9 @@ ENGLISH = [
     "off",
     " min",
     "The server's certificate was not accepted (SHA-256 fingerprint: %1).",  # 149 why a sync failed
+    "\"%1\" belongs to Carnetix (the phone book, its backup, its lock, its sync files, a language file or the "
+    "program) and is not written over. Nothing was saved; choose another name.",  # 150 export
+    "\"%1\" is a link; an export is never written through a link. Nothing was saved; choose another name.",  # 151
 ]
 
 ROMANA = [
@@ -237,11 +240,14 @@ ROMANA = [
     "oprit",
     " min",
     "Certificatul serverului nu a fost acceptat (amprenta SHA-256: %1).",
+    "\"%1\" este un fişier al programului Carnetix (agenda, copia ei, blocarea, sincronizarea, o limbă sau "
+    "programul) şi nu este înlocuit. Nu s-a salvat nimic; alegeţi alt nume.",
+    "\"%1\" este o legătură; exportul nu scrie niciodată printr-o legătură. Nu s-a salvat nimic; alegeţi alt nume.",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 150, (name, len(lines))
+    assert len(lines) == 152, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

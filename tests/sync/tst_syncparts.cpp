@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace carnetix;
 using namespace carnetix::test;
 
@@ -47,6 +49,7 @@ class TestSyncParts : public QObject {
 private slots:
     void stateRoundTripKeepsEveryByte();
     void damagedStateIsEmpty();
+    void syncFilesAreAsPrivateAsTheBook();
     void merge_data();
     void merge();
     void mergeLabels();
@@ -93,6 +96,32 @@ void TestSyncParts::stateRoundTripKeepsEveryByte()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("password"));
+}
+
+// They hold the book's entries and the account: a private book keeps them
+// private, also one made readable before.
+void TestSyncParts::syncFilesAreAsPrivateAsTheBook()
+{
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("zorbel.ini"));
+    QFile file(book);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner));
+    const auto rightsOf = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    QFile old(syncSettingsPath(book));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QVERIFY(QFile::setPermissions(old.fileName(), QFileDevice::Permissions(0x6644)));
+    SyncSettings settings;
+    settings.server = QStringLiteral("https://dav.example.com/");
+    saveSyncSettings(syncSettingsPath(book), settings, book);
+    saveSyncState(syncStatePath(book), SyncState{QStringLiteral("https://dav.example.com/b/"), {}, {}}, book);
+    QCOMPARE(rightsOf(syncSettingsPath(book)), mode_t(0600));
+    QCOMPARE(rightsOf(syncStatePath(book)), mode_t(0600));
 }
 
 void TestSyncParts::damagedStateIsEmpty()

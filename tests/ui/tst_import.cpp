@@ -65,6 +65,8 @@ private slots:
     void boxSaysHowItWasRead();
     void exportAnswered_data();
     void exportAnswered();
+    void exportNeverReplacesTheProgramsFiles_data();
+    void exportNeverReplacesTheProgramsFiles();
     void realSaveDialogAsksBeforeReplacing();
     void exportFailureIsShown();
 };
@@ -585,6 +587,46 @@ void TestImport::exportAnswered()
     const QByteArray written = readAll(programPath(name));
     QVERIFY2(written.startsWith(start), written.constData());
     QVERIFY(written.indexOf("Zoe") < written.indexOf("Ana"));  // list order
+    QVERIFY(m_dialogs->errors.isEmpty());
+}
+
+// An export to the book, its backup, lock or sync files, a language file,
+// or through a link, is refused with a message, and the file stays.
+void TestImport::exportNeverReplacesTheProgramsFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("link");
+    QTest::newRow("the book") << "zorbel.ini" << false;
+    QTest::newRow("its backup") << "zorbel.ini.bak" << false;
+    QTest::newRow("its lock") << "zorbel.ini.lock" << false;
+    QTest::newRow("a copy put aside") << "zorbel.ini.unread.2" << false;
+    QTest::newRow("the sync state") << "zorbel.sync" << false;
+    QTest::newRow("the sync settings") << "zorbel.syncsettings.json" << false;
+    QTest::newRow("a language file") << "Lang/English.tlg" << false;
+    QTest::newRow("a link to another file") << "elsewhere.vcf" << true;
+}
+
+void TestImport::exportNeverReplacesTheProgramsFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, link);
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
+    QVERIFY(QDir().mkpath(programPath(QStringLiteral("Lang"))));
+    QString target = programPath(name);
+    if (link) {
+        const QString other = programPath(QStringLiteral("other.txt"));
+        writeAll(other, "mine");
+        QVERIFY(QFile::link(other, target));
+        target = other;
+    } else if (!QFileInfo::exists(target)) {
+        writeAll(target, "mine");
+    }
+    const QByteArray before = readAll(target);
+    m_dialogs->replaceAnswer = programPath(name);
+    control<QAction>(w, "Exporta1")->trigger();
+    QCOMPARE(readAll(target), before);
+    QCOMPARE(m_dialogs->warnings.size(), 1);
+    QVERIFY2(m_dialogs->warnings[0].contains(programPath(name)), qPrintable(m_dialogs->warnings[0]));
     QVERIFY(m_dialogs->errors.isEmpty());
 }
 

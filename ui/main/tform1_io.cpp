@@ -6,6 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/undo/listhistory.h"
 #include "ui/import/importprogressdialog.h"
+#include "ui/programfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,6 +58,16 @@ void TForm1::Exporta1Click()
     if (path.isEmpty())
         return;
     m_contactFolder = QFileInfo(path).absolutePath();
+    // An export never replaces the book or another file of the program, and
+    // never writes into whatever a link leads to.
+    if (isProgramFile(m_programFolder, m_book.file().dataPath(), path)) {
+        Dialogs::current().warning(TextTable::filled(text(L::ExportOwnFile), path));
+        return;
+    }
+    if (QFileInfo(path).isSymLink()) {
+        Dialogs::current().warning(TextTable::filled(text(L::ExportLink), path));
+        return;
+    }
     const ContactFormat chosen = filter >= 0 && filter < int(std::size(formats)) ? formats[filter] : formats[0];
     exportContacts(path, *m_list, formatForName(path, chosen));
 }

@@ -27,6 +27,7 @@ SyncController::SyncController(PhoneList *list, ListHistory *history, const QStr
     : QObject(parent)
     , m_list(list)
     , m_history(history)
+    , m_bookPath(bookPath)
     , m_settingsPath(syncSettingsPath(bookPath))
     , m_statePath(syncStatePath(bookPath))
     , m_passwords(std::move(passwords))
@@ -321,7 +322,7 @@ void SyncController::noteLastSync(const QString &status)
     if (m_page)
         m_page->setLastSync(m_settings.lastSync, status);
     try {
-        saveSyncSettings(m_settingsPath, m_settings);
+        saveSyncSettings(m_settingsPath, m_settings, m_bookPath);
     } catch (const Fault &) {
         // Only the page's note of the last sync is lost; the next sync
         // tries again.
@@ -337,7 +338,7 @@ void SyncController::askAbout(const DavError &error)
         if (!askAboutCertificate(error, m_settings.trustedCertificate, m_texts))
             return;
         m_settings.trustedCertificate = error.fingerprint;
-        saveSyncSettings(m_settingsPath, m_settings);
+        saveSyncSettings(m_settingsPath, m_settings, m_bookPath);
         if (m_page)
             m_page->load(m_settings);
         m_again = true;
@@ -357,7 +358,7 @@ void SyncController::applyPage()
     const QString password = m_page->password();
     if (chosen == m_settings && password.isEmpty())
         return;
-    saveSyncSettings(m_settingsPath, chosen);
+    saveSyncSettings(m_settingsPath, chosen, m_bookPath);
     m_settings = chosen;
     scheduleEvery();
     if (!password.isEmpty()) {
@@ -372,7 +373,7 @@ void SyncController::bookSaved()
     if (!m_pendingState)
         return;
     try {
-        saveSyncState(m_statePath, *m_pendingState);
+        saveSyncState(m_statePath, *m_pendingState, m_bookPath);
         m_pendingState.reset();
     } catch (const Fault &) {
         // Kept for the next save; the book itself is saved, and a missing

@@ -97,7 +97,7 @@ private:
 
     PhoneList *m_list;
     ListHistory *m_history;
-    QString m_settingsPath, m_statePath;
+    QString m_bookPath, m_settingsPath, m_statePath;
     std::unique_ptr<PasswordStore> m_passwords;
     DavClient *m_client;
     SyncEngine *m_engine;
