@@ -685,6 +685,39 @@ struct MemoryBook {
     }
 };
 
+// A MemoryBook served on 127.0.0.1, and a book synced with it.
+struct MemoryServer {
+    MemoryServer() { client.setTimeout(5000); }
+
+    // One sync; the book takes its outcome. False when it did not end.
+    bool sync(Book &book, SyncOutcome *out)
+    {
+        SyncEngine engine(&client);
+        QSignalSpy finished(&engine, &SyncEngine::finished);
+        engine.start(url, book.entries, book.state);
+        if (!QTest::qWaitFor([&] { return finished.count() == 1; }, 20000))
+            return false;
+        *out = engine.outcome();
+        book.entries = out->entries;
+        book.state = out->state;
+        return true;
+    }
+    Book emptyBook() const { return Book{{}, {url.toString(), {}, {}}}; }
+
+    MemoryBook memory;
+    FakeDav fake{[this](const QByteArray &verb, const QByteArray &path, const QByteArray &body) {
+        return memory.answer(verb, path, body);
+    }};
+    DavClient client;
+    QUrl url = fake.url("/u/carte/");
+};
+
+// New cards arrive in no set order.
+void sortByName(std::vector<TPhoneEntry> &entries)
+{
+    std::sort(entries.begin(), entries.end(), [](auto &a, auto &b) { return a.name() < b.name(); });
+}
+
 } // namespace
 
 // A card the server refuses (a shared book that may not be written, or one
@@ -700,7 +733,8 @@ void TestSync::refusedCardsBlockNothing_data()
 void TestSync::refusedCardsBlockNothing()
 {
     QFETCH(int, status);
-    MemoryBook memory;
+    MemoryServer dav;
+    MemoryBook &memory = dav.memory;
     QList<QByteArray> refusedPuts;
     memory.refuse = [&](const QByteArray &verb, const QByteArray &path) {
         if (verb == "PUT" && path.endsWith("/ana.vcf")) {
@@ -709,29 +743,13 @@ void TestSync::refusedCardsBlockNothing()
         }
         return 0;
     };
-    FakeDav fake([&](const QByteArray &verb, const QByteArray &path, const QByteArray &body) {
-        return memory.answer(verb, path, body);
-    });
-    DavClient client;
-    client.setTimeout(5000);
-    const QUrl url = fake.url("/u/carte/");
-    Book book{{}, {url.toString(), {}, {}}};
-    auto syncWithFake = [&](SyncOutcome *out) {
-        SyncEngine engine(&client);
-        QSignalSpy finished(&engine, &SyncEngine::finished);
-        engine.start(url, book.entries, book.state);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-        *out = engine.outcome();
-        book.entries = out->entries;
-        book.state = out->state;
-    };
+    Book book = dav.emptyBook();
     memory.cards.insert("/u/carte/ana.vcf", {"\"a1\"", card("ana", "FN:Ana\r\nTEL:021\r\n")});
     memory.cards.insert("/u/carte/ion.vcf", {"\"i1\"", card("ion", "FN:Ion\r\nTEL:022\r\n")});
     SyncOutcome out;
-    syncWithFake(&out);
+    QVERIFY(dav.sync(book, &out));
     QVERIFY2(!out.error, qPrintable(out.error.message));
-    // New cards arrive in no set order.
-    std::sort(book.entries.begin(), book.entries.end(), [](auto &a, auto &b) { return a.name() < b.name(); });
+    sortByName(book.entries);
     QCOMPARE(names(book.entries), (QStringList{"Ana", "Ion"}));
 
     // Here Ana's number changes and Eva comes; there Ion goes and Radu comes.
@@ -739,7 +757,7 @@ void TestSync::refusedCardsBlockNothing()
     book.entries.push_back(entryOf({"Eva", "024"}));
     memory.cards.remove("/u/carte/ion.vcf");
     memory.cards.insert("/u/carte/radu.vcf", {"\"r1\"", card("radu", "FN:Radu\r\nTEL:025\r\n")});
-    syncWithFake(&out);
+    QVERIFY(dav.sync(book, &out));
     QVERIFY2(!out.error, qPrintable(out.error.message));
     QCOMPARE(out.refused, QStringList{"Ana"});
     QCOMPARE(refusedPuts.size(), status == 412 ? 2 : 1);
@@ -750,12 +768,12 @@ void TestSync::refusedCardsBlockNothing()
 
     // Once the server takes it, the next sync sends it, and only it.
     memory.refuse = [](const QByteArray &, const QByteArray &) { return 0; };
-    syncWithFake(&out);
+    QVERIFY(dav.sync(book, &out));
     QVERIFY2(!out.error, qPrintable(out.error.message));
     QVERIFY(out.refused.isEmpty());
     QCOMPARE(out.sent, 1);
     QVERIFY(unfolded(memory.cards.value("/u/carte/ana.vcf").second).contains(":031\r\n"));
-    syncWithFake(&out);
+    QVERIFY(dav.sync(book, &out));
     QCOMPARE(out.sent + out.received + out.deleted, 0);
 }
 
@@ -763,26 +781,16 @@ void TestSync::refusedCardsBlockNothing()
 // time: the rest of the sync goes through, and the next one brings them.
 void TestSync::unreadableFetchCostsOnlyItsCards()
 {
-    MemoryBook memory;
+    MemoryServer dav;
+    MemoryBook &memory = dav.memory;
     memory.brokenFetch = true;
-    FakeDav fake([&](const QByteArray &verb, const QByteArray &path, const QByteArray &body) {
-        return memory.answer(verb, path, body);
-    });
-    DavClient client;
-    client.setTimeout(5000);
-    const QUrl url = fake.url("/u/carte/");
     memory.cards.insert("/u/carte/ana.vcf", {"\"a1\"", card("ana", "FN:Ana\r\nTEL:021\r\n")});
-    Book book{{entryOf({"Eva", "024"})}, {url.toString(), {}, {}}};
+    Book book = dav.emptyBook();
+    book.entries = {entryOf({"Eva", "024"})};
     SyncOutcome out;
     for (int round = 0; round < 2; ++round) {
-        SyncEngine engine(&client);
-        QSignalSpy finished(&engine, &SyncEngine::finished);
-        engine.start(url, book.entries, book.state);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-        out = engine.outcome();
+        QVERIFY(dav.sync(book, &out));
         QVERIFY2(!out.error, qPrintable(out.error.message));
-        book.entries = out.entries;
-        book.state = out.state;
         if (round == 0) {
             QCOMPARE(names(book.entries), QStringList{"Eva"});
             QCOMPARE(out.sent, 1);
@@ -799,29 +807,18 @@ void TestSync::unreadableFetchCostsOnlyItsCards()
 // change from the server arrives, and the outcome says so once.
 void TestSync::readOnlyBookSyncsOneWay()
 {
-    MemoryBook memory;
+    MemoryServer dav;
+    MemoryBook &memory = dav.memory;
     memory.writable = false;
-    FakeDav fake([&](const QByteArray &verb, const QByteArray &path, const QByteArray &body) {
-        return memory.answer(verb, path, body);
-    });
-    DavClient client;
-    client.setTimeout(5000);
-    const QUrl url = fake.url("/u/carte/");
     memory.cards.insert("/u/carte/ana.vcf", {"\"a1\"", card("ana", "FN:Ana\r\nTEL:021\r\n")});
     memory.cards.insert("/u/carte/ion.vcf", {"\"i1\"", card("ion", "FN:Ion\r\nTEL:022\r\n")});
-    Book book{{}, {url.toString(), {}, {}}};
+    Book book = dav.emptyBook();
     SyncOutcome out;
     for (int round = 0; round < 2; ++round) {
-        SyncEngine engine(&client);
-        QSignalSpy finished(&engine, &SyncEngine::finished);
-        engine.start(url, book.entries, book.state);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
-        out = engine.outcome();
+        QVERIFY(dav.sync(book, &out));
         QVERIFY2(!out.error, qPrintable(out.error.message));
-        book.entries = out.entries;
-        book.state = out.state;
         if (round == 0) {
-            std::sort(book.entries.begin(), book.entries.end(), [](auto &a, auto &b) { return a.name() < b.name(); });
+            sortByName(book.entries);
             QCOMPARE(names(book.entries), (QStringList{"Ana", "Ion"}));
             book.entries[0].fields[FieldPhone] = "031";
             book.entries.erase(book.entries.begin() + 1);
@@ -834,7 +831,7 @@ void TestSync::readOnlyBookSyncsOneWay()
     QCOMPARE(out.sent, 0);
     QCOMPARE(names(book.entries), (QStringList{"Ana", "Eva", "Radu"}));
     QCOMPARE(book.entries[0].fields[FieldPhone], std::string("031"));
-    for (const QByteArray &request : fake.requests())
+    for (const QByteArray &request : dav.fake.requests())
         QVERIFY2(!request.startsWith("PUT") && !request.startsWith("DELETE"), request.constData());
     QCOMPARE(memory.cards.size(), 3);
 }
