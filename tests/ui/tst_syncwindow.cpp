@@ -111,6 +111,9 @@ private slots:
 private:
     // Sync set up in the program folder before the windows open.
     void configure(const QUrl &book, bool automatic = false, const std::function<void(SyncSettings &)> &more = {});
+    // Types Radicale's address and account on the page, finds the books and
+    // picks the one named.
+    void chooseBook(SyncPage *page, const QString &name);
     // The settings dialog, open on the sync page.
     SyncPage *showSyncPage(TForm1 &w);
     // Radicale over https with a certificate of its own (made once); its
@@ -187,6 +190,18 @@ TForm1 &TestSyncWindow::openWithPassword(const Book &book, const QString &passwo
 
 // Found through the server's address only; the password goes to the store,
 // never to the file; the next run shows what was chosen.
+void TestSyncWindow::chooseBook(SyncPage *page, const QString &name)
+{
+    page->server()->setText(m_radicale->base().toString());
+    page->user()->setText(QString::fromLatin1(DavServer::User));
+    page->passwordEdit()->setText(QString::fromLatin1(DavServer::Password));
+    QSignalSpy found(page, &SyncPage::findFinished);
+    QTest::mouseClick(page->findButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 20000);
+    QVERIFY2(page->addressBooks()->findText(name) >= 0, qPrintable(page->note()->text()));
+    page->addressBooks()->setCurrentIndex(page->addressBooks()->findText(name));
+}
+
 void TestSyncWindow::pageSavesAndRestoresItsSettings()
 {
     if (m_radicale->program().isEmpty())
@@ -206,14 +221,9 @@ void TestSyncWindow::pageSavesAndRestoresItsSettings()
 
     settings->show();
     pages->setCurrentWidget(page);
-    page->server()->setText(m_radicale->base().toString());
-    page->user()->setText(QString::fromLatin1(DavServer::User));
-    page->passwordEdit()->setText(QString::fromLatin1(DavServer::Password));
-    QSignalSpy found(page, &SyncPage::findFinished);
-    QTest::mouseClick(page->findButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 20000);
-    QVERIFY2(page->addressBooks()->findText(birou) >= 0, qPrintable(page->note()->text()));
-    page->addressBooks()->setCurrentIndex(page->addressBooks()->findText(birou));
+    chooseBook(page, birou);
+    if (QTest::currentTestFailed())
+        return;
     page->automatic()->setChecked(true);
     QTest::mouseClick(control<QPushButton>(*settings, "Button1"), Qt::LeftButton);
     QVERIFY(!settings->isVisible());
@@ -478,14 +488,9 @@ void TestSyncWindow::syncButtonSyncsWithWhatThePageSays()
     w.sync()->setPasswordStore(std::make_unique<MemoryPasswordStore>(true));
     SyncPage *page = showSyncPage(w);
     QCOMPARE(page->lastSync()->text(), text(TextLine::SyncNever));
-    page->server()->setText(m_radicale->base().toString());
-    page->user()->setText(QString::fromLatin1(DavServer::User));
-    page->passwordEdit()->setText(QString::fromLatin1(DavServer::Password));
-    QSignalSpy found(page, &SyncPage::findFinished);
-    QTest::mouseClick(page->findButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(found.count(), 1, 20000);
-    QVERIFY2(page->addressBooks()->findText(name) >= 0, qPrintable(page->note()->text()));
-    page->addressBooks()->setCurrentIndex(page->addressBooks()->findText(name));
+    chooseBook(page, name);
+    if (QTest::currentTestFailed())
+        return;
 
     QSignalSpy finished(w.sync(), &SyncController::finished);
     QTest::mouseClick(page->syncButton(), Qt::LeftButton);
