@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 namespace carnetix {
 
@@ -27,31 +28,39 @@ struct CardLine {
 };
 
 // The lines from the first BEGIN:VCARD to its END:VCARD, unfolded as the
-// reader unfolds them.
-std::vector<CardLine> firstCard(std::string_view text)
+// reader unfolds them. As for the reader, a BEGIN:VCARD inside the card
+// (but for a 2.1 AGENT's) ends it; *open is how many ENDs it still lacks.
+std::vector<CardLine> firstCard(std::string_view text, int *open)
 {
     std::vector<CardLine> lines;
     int depth = 0;
+    bool agentNext = false;
     LogicalLines logical(text);
     while (logical.next()) {
         CardLine line;
         line.logical = logical.line();
         line.raw = logical.raw();
         const HeadScan &head = logical.head();
+        const bool agent = !line.logical.empty() ? std::exchange(agentNext, false) : agentNext;
         if (isCardBegin(line.logical)) {
+            if (depth > 0 && !agent)
+                break;
             ++depth;
         } else if (isCardEnd(line.logical)) {
             if (depth > 0 && --depth == 0) {
                 lines.push_back(std::move(line));
                 break;
             }
-        } else if (depth == 1 && head.found() && head.colon() > 0) {
+        } else if (depth > 0 && head.found() && head.colon() > 0) {
             line.colon = head.colon();
-            line.isProperty = true;
+            line.isProperty = depth == 1;
+            const Property p = parse(line.logical, line.colon);
+            agentNext = p.name == "AGENT" && p.value.empty();
         }
         if (depth > 0)
             lines.push_back(std::move(line));
     }
+    *open = depth;
     // A short line's text moves with its string (it is kept inside it), so
     // the views are taken only now.
     for (CardLine &line : lines)
@@ -244,14 +253,28 @@ std::string ownNote(const std::vector<CardLine> &lines, int noteLine, const std:
     return note;
 }
 
-} // namespace
-
-std::string editVCardFields(std::string_view card, const TPhoneEntry &entry)
+std::string editFields(std::string_view card, const TPhoneEntry &entry, bool mayEnd)
 {
-    const std::vector<CardLine> lines = firstCard(card);
+    int open = 0;
+    const std::vector<CardLine> lines = firstCard(card, &open);
     if (lines.empty())
         return vcardCard(entry, {}, VCardVersion::V30);
-    const TPhoneEntry before = entryOfCard(card);
+    if (open > 0 && mayEnd) {
+        // A card that never ends is edited as the card it is read as, ended.
+        std::string ended;
+        for (const CardLine &line : lines) {
+            ended.append(line.raw);
+            ended += "\r\n";
+        }
+        for (int i = 0; i < open; ++i)
+            ended += "END:VCARD\r\n";
+        return editFields(ended, entry, false);
+    }
+    // What the fields were read from is this card alone: the reader skips a
+    // card with nothing to read and would give the next one's.
+    const std::string_view own(lines.front().raw.data(),
+                               std::size_t(lines.back().raw.data() + lines.back().raw.size() - lines.front().raw.data()));
+    const TPhoneEntry before = entryOfCard(own);
     const FieldLines at = findFieldLines(lines, before);
     const bool legacy = isLegacyCard(lines);
 
@@ -289,6 +312,13 @@ std::string editVCardFields(std::string_view card, const TPhoneEntry &entry)
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string editVCardFields(std::string_view card, const TPhoneEntry &entry)
+{
+    return editFields(card, entry, true);
 }
 
 } // namespace carnetix

@@ -542,6 +542,28 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << Fields{"Pop, Ana Maria", "021 222 2222", "ana@example.ro", "0722 111 111", "", "prietena" + extras}
         << (always + QByteArrayList{"FN:Pop\\, Ana Maria\r\n", "N:Pop;Ana Maria;;;\r\n"})
         << QByteArrayList{"FN:Ana Pop", "N:Pop;Ana;;;"};
+    // A card that never ends is read as far as it goes; edited, it ends,
+    // and a card after it is not taken for a part of it.
+    const QByteArray cutCard = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Elena Marin\r\n"
+                               "TEL;VALUE=uri;TYPE=home:tel:+40-21-555-0199\r\nBDAY:19850412\r\n";
+    QTest::newRow("card cut at the end of the text")
+        << cutCard << Fields{"Elena Marin", "021 555 0100", "", "", "", ""}
+        << Fields{"Elena Marin", "021 555 0100", "", "", "", "Zi de nastere: 19850412"}
+        << QByteArrayList{"TEL;VALUE=uri;TYPE=home:tel:021 555 0100\r\n", "BDAY:19850412\r\nEND:VCARD\r\n"}
+        << QByteArrayList{"0199"};
+    QTest::newRow("card ended by the next one's BEGIN")
+        << cutCard + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nEND:VCARD\r\n"
+        << Fields{"Elena Marin", "+40-21-555-0199", "elena@example.ro", "", "", ""}
+        << Fields{"Elena Marin", "+40-21-555-0199", "elena@example.ro", "", "", "Zi de nastere: 19850412"}
+        << QByteArrayList{"EMAIL:elena@example.ro\r\nEND:VCARD\r\n"}
+        << QByteArrayList{"Ion Pop"};
+    QTest::newRow("first card with nothing to read, before another")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nNOTE:gol\r\nEND:VCARD\r\n"
+                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;TYPE=HOME:021 1\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "021 1", "", "", "", "gol"}
+        << Fields{"Ion Pop", "021 1", "", "", "", "gol"}
+        << QByteArrayList{"NOTE:gol\r\n", "FN:Ion Pop\r\n", "TEL;TYPE=home,voice:021 1\r\n"}
+        << QByteArrayList{"TEL;TYPE=HOME"};
     QTest::newRow("mobile emptied, address added, group kept on the e-mail")
         << phoneCard << Fields{"Ana Pop", "021 222 2222", "ana.pop@example.ro", "", "Str. Mare 1, Cluj", "prietena" + extras}
         << Fields{"Ana Pop", "021 222 2222", "ana.pop@example.ro", "", "Str. Mare 1, Cluj", "prietena" + extras}
