@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -49,6 +50,14 @@ bool noteKept(const std::string &written, const std::string &read)
     return true;
 }
 
+// Says what differs, so that a failure found in CI can be read from its log.
+[[noreturn]] void fail(const std::string &edited, int field, const std::string &written, const std::string &read)
+{
+    std::fprintf(stderr, "edited card:\n%s\nfield %d written [%s] read [%s]\n", edited.c_str(), field,
+                 written.c_str(), read.c_str());
+    std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -78,14 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         && entry.fields[FieldEmail].empty())
         return 0;  // such an entry is no contact of its own; the card may still give one
     if (read.entries.empty())
-        std::abort();
+        fail(edited, -1, {}, {});
     const TPhoneEntry &back = read.entries.front();
     for (int f = 0; f < FieldCount; ++f) {
         if (f == FieldNote) {
             if (!noteKept(entry.fields[f], back.fields[f]))
-                std::abort();
+                fail(edited, f, entry.fields[f], back.fields[f]);
         } else if (!entry.fields[f].empty() && back.fields[f] != entry.fields[f]) {
-            std::abort();
+            fail(edited, f, entry.fields[f], back.fields[f]);
         }
     }
     return 0;

@@ -114,7 +114,8 @@ FieldLines findFieldLines(const std::vector<CardLine> &lines, const TPhoneEntry 
             legacy = l.property.value.substr(0, 2) == "2.";
     auto take = [&](int field, int index, const Property &p) {
         if (found.line[field] < 0 && !read.fields[field].empty()) {
-            const Escapes rules = legacy || p.bareParameter || p.quotedPrintable ? Escapes::V21 : Escapes::V30;
+            // The card's VERSION decides, as for the reader.
+            const Escapes rules = legacy ? Escapes::V21 : Escapes::V30;
             if (fieldText(p, rules) == read.fields[field])
                 found.line[field] = index;
         }
@@ -259,12 +260,21 @@ std::string editFields(std::string_view card, const TPhoneEntry &entry, bool may
     const std::vector<CardLine> lines = firstCard(card, &open);
     if (lines.empty())
         return vcardCard(entry, {}, VCardVersion::V30);
-    if (open > 0 && mayEnd) {
+    bool versioned = false, legacySyntax = false;
+    for (const CardLine &line : lines) {
+        versioned = versioned || (line.isProperty && line.property.name == "VERSION");
+        legacySyntax = legacySyntax || (line.isProperty && (line.property.bareParameter || line.property.quotedPrintable));
+    }
+    if ((open > 0 || !versioned) && mayEnd) {
         // A card that never ends is edited as the card it is read as, ended.
+        // Without a VERSION the reader takes 3.0's rules until the card shows
+        // syntax only 2.1 has: the card gets the VERSION it is read in.
         std::string ended;
-        for (const CardLine &line : lines) {
-            ended.append(line.raw);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ended.append(lines[i].raw);
             ended += "\r\n";
+            if (i == 0 && !versioned)
+                ended += legacySyntax ? "VERSION:2.1\r\n" : "VERSION:3.0\r\n";
         }
         for (int i = 0; i < open; ++i)
             ended += "END:VCARD\r\n";

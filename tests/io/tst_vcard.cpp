@@ -564,6 +564,19 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << Fields{"Ion Pop", "021 1", "", "", "", "gol"}
         << QByteArrayList{"NOTE:gol\r\n", "FN:Ion Pop\r\n", "TEL;TYPE=home,voice:021 1\r\n"}
         << QByteArrayList{"TEL;TYPE=HOME"};
+    // Without a VERSION a card is read in 3.0 until it shows syntax only 2.1
+    // has; edited, it says the version it is read in.
+    QTest::newRow("no VERSION, a type written bare")
+        << QByteArray("BEGIN:VCARD\r\nFN:Ion Pop\r\nTEL;CELL;PREF:0722 111 111\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "", "0722 111 111, int. 5; seara", "", ""}
+        << Fields{"Ion Pop", "", "", "0722 111 111, int. 5; seara", "", ""}
+        << QByteArrayList{"BEGIN:VCARD\r\nVERSION:2.1\r\n", "TEL;CELL;PREF:0722 111 111, int. 5\\; seara\r\n"}
+        << QByteArrayList{"\\,"};
+    // In a 3.0 card a type written bare changes no escapes.
+    QTest::newRow("3.0 card, bare type, an escaped comma")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;CELL:0722\\,5\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "", "0733", "", ""} << Fields{"Ion Pop", "", "", "0733", "", ""}
+        << QByteArrayList{"TEL;CELL:0733\r\n"} << QByteArrayList{"0722"};
     QTest::newRow("mobile emptied, address added, group kept on the e-mail")
         << phoneCard << Fields{"Ana Pop", "021 222 2222", "ana.pop@example.ro", "", "Str. Mare 1, Cluj", "prietena" + extras}
         << Fields{"Ana Pop", "021 222 2222", "ana.pop@example.ro", "", "Str. Mare 1, Cluj", "prietena" + extras}
