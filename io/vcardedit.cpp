@@ -105,17 +105,13 @@ struct FieldLines {
     int structuredName = -1;
 };
 
-FieldLines findFieldLines(const std::vector<CardLine> &lines, const TPhoneEntry &read)
+FieldLines findFieldLines(const std::vector<CardLine> &lines, const std::vector<bool> &legacy,
+                          const TPhoneEntry &read)
 {
     FieldLines found;
-    bool legacy = false;
-    for (const CardLine &l : lines)
-        if (l.isProperty && l.property.name == "VERSION")
-            legacy = l.property.value.substr(0, 2) == "2.";
     auto take = [&](int field, int index, const Property &p) {
         if (found.line[field] < 0 && !read.fields[field].empty()) {
-            // The card's VERSION decides, as for the reader.
-            const Escapes rules = legacy ? Escapes::V21 : Escapes::V30;
+            const Escapes rules = legacy[std::size_t(index)] ? Escapes::V21 : Escapes::V30;
             if (fieldText(p, rules) == read.fields[field])
                 found.line[field] = index;
         }
@@ -140,12 +136,18 @@ FieldLines findFieldLines(const std::vector<CardLine> &lines, const TPhoneEntry 
     return found;
 }
 
-bool isLegacyCard(const std::vector<CardLine> &lines)
+// Whether each line is read in 2.1: as for the reader, the last VERSION
+// before it decides (the card begins with one, see editFields).
+std::vector<bool> legacyLines(const std::vector<CardLine> &lines)
 {
-    for (const CardLine &l : lines)
-        if (l.isProperty && l.property.name == "VERSION")
-            return l.property.value.substr(0, 2) == "2.";
-    return false;
+    std::vector<bool> legacy(lines.size());
+    bool now = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].isProperty && lines[i].property.name == "VERSION")
+            now = lines[i].property.value.substr(0, 2) == "2.";
+        legacy[i] = now;
+    }
+    return legacy;
 }
 
 // The head of a 2.1 line without how its old value was written.
@@ -260,15 +262,23 @@ std::string editFields(std::string_view card, const TPhoneEntry &entry, bool may
     const std::vector<CardLine> lines = firstCard(card, &open);
     if (lines.empty())
         return vcardCard(entry, {}, VCardVersion::V30);
-    bool versioned = false, legacySyntax = false;
+    // Before its first VERSION the reader takes 3.0's rules until the card
+    // shows syntax only 2.1 has.
+    bool versioned = false, legacySyntax = false, firstProperty = true;
     for (const CardLine &line : lines) {
-        versioned = versioned || (line.isProperty && line.property.name == "VERSION");
-        legacySyntax = legacySyntax || (line.isProperty && (line.property.bareParameter || line.property.quotedPrintable));
+        if (!line.isProperty)
+            continue;
+        if (line.property.name == "VERSION") {
+            versioned = firstProperty;
+            break;
+        }
+        firstProperty = false;
+        legacySyntax = legacySyntax || line.property.bareParameter || line.property.quotedPrintable;
     }
     if ((open > 0 || !versioned) && mayEnd) {
-        // A card that never ends is edited as the card it is read as, ended.
-        // Without a VERSION the reader takes 3.0's rules until the card shows
-        // syntax only 2.1 has: the card gets the VERSION it is read in.
+        // A card that never ends is edited as the card it is read as, ended;
+        // one that does not begin with its VERSION gets the one its first
+        // lines are read in.
         std::string ended;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             ended.append(lines[i].raw);
@@ -285,8 +295,8 @@ std::string editFields(std::string_view card, const TPhoneEntry &entry, bool may
     const std::string_view own(lines.front().raw.data(),
                                std::size_t(lines.back().raw.data() + lines.back().raw.size() - lines.front().raw.data()));
     const TPhoneEntry before = entryOfCard(own);
-    const FieldLines at = findFieldLines(lines, before);
-    const bool legacy = isLegacyCard(lines);
+    const std::vector<bool> legacy = legacyLines(lines);
+    const FieldLines at = findFieldLines(lines, legacy, before);
 
     // What replaces each changed line; an empty text drops it.
     std::vector<std::optional<std::string>> replacement(lines.size());
@@ -296,16 +306,18 @@ std::string editFields(std::string_view card, const TPhoneEntry &entry, bool may
             continue;
         const std::string text = f == FieldNote ? ownNote(lines, at.line[f], entry.fields[f]) : entry.fields[f];
         if (f == FieldName && at.structuredName >= 0) {
+            const bool legacyName = legacy[std::size_t(at.structuredName)];
             std::string n;
-            if (!legacy)
+            if (!legacyName)
                 appendFolded(n, structuredName(text));
-            replacement[at.structuredName] = legacy ? legacyStructuredName(text) : n;
+            replacement[at.structuredName] = legacyName ? legacyStructuredName(text) : n;
         }
         if (at.line[f] >= 0)
-            replacement[at.line[f]] =
-                text.empty() && f != FieldName ? std::string() : rewritten(lines[at.line[f]], f, text, legacy);
+            replacement[at.line[f]] = text.empty() && f != FieldName
+                                          ? std::string()
+                                          : rewritten(lines[at.line[f]], f, text, legacy[std::size_t(at.line[f])]);
         else if (!text.empty())
-            added.push_back(newLine(f, text, legacy));
+            added.push_back(newLine(f, text, legacy.back()));  // before the END
     }
 
     std::string out;

@@ -572,6 +572,12 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << Fields{"Ion Pop", "", "", "0722 111 111, int. 5; seara", "", ""}
         << QByteArrayList{"BEGIN:VCARD\r\nVERSION:2.1\r\n", "TEL;CELL;PREF:0722 111 111, int. 5\\; seara\r\n"}
         << QByteArrayList{"\\,"};
+    // A second VERSION changes the rules from its line on, for the reader
+    // and for the edit.
+    QTest::newRow("a second VERSION inside the card")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nVERSION:2.1\r\nTEL;CELL:0722\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "", "0722, int. 5", "", ""} << Fields{"Ion Pop", "", "", "0722, int. 5", "", ""}
+        << QByteArrayList{"TEL;CELL:0722, int. 5\r\n"} << QByteArrayList{"\\,"};
     // In a 3.0 card a type written bare changes no escapes.
     QTest::newRow("3.0 card, bare type, an escaped comma")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;CELL:0722\\,5\r\nEND:VCARD\r\n")
