@@ -92,10 +92,24 @@ std::string fieldText(const Property &p, Escapes rules)
     return fieldBytes(text);
 }
 
+// The fields of a card that begins with its BEGIN line, also when they are
+// too few for the reader to take it as a contact (no name, number or
+// e-mail): it is then read with a stand-in e-mail, left out again.
 TPhoneEntry entryOfCard(std::string_view card)
 {
     ContactRead read = readVCards(card);
-    return read.entries.empty() ? TPhoneEntry() : std::move(read.entries.front());
+    if (!read.entries.empty())
+        return std::move(read.entries.front());
+    std::size_t afterBegin = std::min(card.find_first_of("\r\n"), card.size());
+    afterBegin += card.substr(afterBegin, 2) == "\r\n" ? 2 : 1;
+    std::string standIn(card.substr(0, std::min(afterBegin, card.size())));
+    standIn += "EMAIL:x\r\n";
+    standIn.append(card.substr(std::min(afterBegin, card.size())));
+    read = readVCards(standIn);
+    if (read.entries.empty())
+        return {};
+    read.entries.front().fields[FieldEmail].clear();
+    return std::move(read.entries.front());
 }
 
 // The lines of the card that the fields were read from (-1: none).

@@ -578,6 +578,13 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nVERSION:2.1\r\nTEL;CELL:0722\r\nEND:VCARD\r\n")
         << Fields{"Ion Pop", "", "", "0722, int. 5", "", ""} << Fields{"Ion Pop", "", "", "0722, int. 5", "", ""}
         << QByteArrayList{"TEL;CELL:0722, int. 5\r\n"} << QByteArrayList{"\\,"};
+    // A card with no name, number or e-mail is no contact for the reader,
+    // but its lines are still the ones the fields were read from.
+    QTest::newRow("card with only an address and an organization")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Vantro\r\nADR:;;Str. Mare 1;;;;\r\nEND:VCARD\r\n")
+        << Fields{"Ion", "", "", "", "Str. Mica 2", "Organizatie: Vantro"}
+        << Fields{"Ion", "", "", "", "Str. Mica 2", "Organizatie: Vantro"}
+        << QByteArrayList{"ADR:;;Str. Mica 2;;;;\r\n", "FN:Ion\r\n"} << QByteArrayList{"Str. Mare 1", "NOTE"};
     // In a 3.0 card a type written bare changes no escapes.
     QTest::newRow("3.0 card, bare type, an escaped comma")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;CELL:0722\\,5\r\nEND:VCARD\r\n")
