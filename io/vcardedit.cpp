@@ -226,7 +226,7 @@ std::string newLine(int field, std::string_view text, bool legacy)
 std::string rewritten(const CardLine &line, int field, std::string_view text, bool legacy)
 {
     const Property &p = line.property;
-    const std::string head = line.logical.substr(0, line.logical.find(':'));
+    const std::string head = line.logical.substr(0, line.colon);
     if (legacy) {
         if (field == FieldName || p.binary)
             return newLine(field, text, true);

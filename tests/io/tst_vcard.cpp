@@ -585,6 +585,11 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << Fields{"Ion", "", "", "", "Str. Mica 2", "Organizatie: Vantro"}
         << Fields{"Ion", "", "", "", "Str. Mica 2", "Organizatie: Vantro"}
         << QByteArrayList{"ADR:;;Str. Mica 2;;;;\r\n", "FN:Ion\r\n"} << QByteArrayList{"Str. Mare 1", "NOTE"};
+    // A quoted parameter may hold a colon; the value begins after the head.
+    QTest::newRow("colon inside a quoted parameter")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ion Pop\r\nTEL;TYPE=work;X-LOC=\"Birou: etaj 2\":021 1\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "021 2", "", "", "", ""} << Fields{"Ion Pop", "021 2", "", "", "", ""}
+        << QByteArrayList{"TEL;TYPE=work;X-LOC=\"Birou: etaj 2\":021 2\r\n"} << QByteArrayList{"021 1"};
     // In a 3.0 card a type written bare changes no escapes.
     QTest::newRow("3.0 card, bare type, an escaped comma")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;CELL:0722\\,5\r\nEND:VCARD\r\n")
