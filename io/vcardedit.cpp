@@ -334,10 +334,18 @@ std::string editFields(std::string_view card, const TPhoneEntry &entry, bool may
             added.push_back(newLine(f, text, legacy.back()));  // before the END
     }
 
+    // New lines go before the END, or before a quoted-printable line that
+    // ends in a soft break, which would take them in (only the END stops it).
+    std::size_t addAt = lines.size() - 1;
+    if (addAt > 0) {
+        const CardLine &last = lines[addAt - 1];
+        if (last.isProperty && last.property.quotedPrintable && last.logical.ends_with('=') && !replacement[addAt - 1])
+            --addAt;
+    }
     std::string out;
     out.reserve(card.size() + 256);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i + 1 == lines.size())
+        if (i == addAt)
             for (const std::string &line : added)
                 out += line;
         if (!replacement[i]) {

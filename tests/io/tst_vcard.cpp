@@ -590,6 +590,14 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ion Pop\r\nTEL;TYPE=work;X-LOC=\"Birou: etaj 2\":021 1\r\nEND:VCARD\r\n")
         << Fields{"Ion Pop", "021 2", "", "", "", ""} << Fields{"Ion Pop", "021 2", "", "", "", ""}
         << QByteArrayList{"TEL;TYPE=work;X-LOC=\"Birou: etaj 2\":021 2\r\n"} << QByteArrayList{"021 1"};
+    // The last line before the END ends in a quoted-printable soft break:
+    // a line added after it would be read as part of it.
+    QTest::newRow("soft break before the END")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ion Pop\r\nNOTE;ENCODING=QUOTED-PRINTABLE:vecin=\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "ion@example.ro", "", "", "vecin"}
+        << Fields{"Ion Pop", "", "ion@example.ro", "", "", "vecin"}
+        << QByteArrayList{"EMAIL:ion@example.ro\r\nNOTE;ENCODING=QUOTED-PRINTABLE:vecin=\r\nEND:VCARD\r\n"}
+        << QByteArrayList{};
     // In a 3.0 card a type written bare changes no escapes.
     QTest::newRow("3.0 card, bare type, an escaped comma")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;CELL:0722\\,5\r\nEND:VCARD\r\n")
