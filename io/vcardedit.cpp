@@ -24,6 +24,9 @@ struct CardLine {
     std::string logical;
     Property property;  // views into logical: parsed once the lines stay put
     bool isProperty = false;
+    // Ends in '=' under a head that the line splitter takes for quoted-
+    // printable: the next line would be joined to it.
+    bool softBreak = false;
     std::size_t colon = 0;
 };
 
@@ -42,6 +45,7 @@ std::vector<CardLine> firstCard(std::string_view text, int *open)
         line.raw = logical.raw();
         const HeadScan &head = logical.head();
         const bool agent = !line.logical.empty() ? std::exchange(agentNext, false) : agentNext;
+        line.softBreak = head.quotedPrintable() && line.logical.ends_with('=');
         if (isCardBegin(line.logical)) {
             if (depth > 0 && !agent)
                 break;
@@ -189,6 +193,16 @@ std::string legacyHead(std::string_view head)
     return out;
 }
 
+// Whether the line splitter would join the line after a value ending in '='
+// under this head: it looks for "QUOTED-PRINTABLE" anywhere in it.
+bool splitsAsQuotedPrintable(std::string_view head)
+{
+    const std::string line = std::string(head) + ':';
+    HeadScan scan;
+    scan.feed(line, 0);
+    return scan.quotedPrintable();
+}
+
 // The field's value in 2.1, with the parts around it its property has.
 std::string legacyValue(int field, std::string_view text)
 {
@@ -228,12 +242,12 @@ std::string rewritten(const CardLine &line, int field, std::string_view text, bo
     const Property &p = line.property;
     const std::string head = line.logical.substr(0, line.colon);
     if (legacy) {
-        if (field == FieldName || p.binary)
+        if (field == FieldName || p.binary || splitsAsQuotedPrintable(legacyHead(head)))
             return newLine(field, text, true);
         const bool telUri = p.uri && (field == FieldPhone || field == FieldMobile);
         return legacyLine(legacyHead(head), (telUri ? "tel:" : "") + legacyValue(field, text));
     }
-    if (p.quotedPrintable || p.binary || !p.charset.empty() || field == FieldName)
+    if (p.quotedPrintable || p.binary || !p.charset.empty() || field == FieldName || splitsAsQuotedPrintable(head))
         return newLine(field, text, false);
     const bool telUri = p.uri && (field == FieldPhone || field == FieldMobile);
     std::string out;
@@ -339,7 +353,7 @@ std::string editFields(std::string_view card, const TPhoneEntry &entry, bool may
     std::size_t addAt = lines.size() - 1;
     if (addAt > 0) {
         const CardLine &last = lines[addAt - 1];
-        if (last.isProperty && last.property.quotedPrintable && last.logical.ends_with('=') && !replacement[addAt - 1])
+        if (last.softBreak && !replacement[addAt - 1])
             --addAt;
     }
     std::string out;

@@ -598,6 +598,16 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << Fields{"Ion Pop", "", "ion@example.ro", "", "", "vecin"}
         << QByteArrayList{"EMAIL:ion@example.ro\r\nNOTE;ENCODING=QUOTED-PRINTABLE:vecin=\r\nEND:VCARD\r\n"}
         << QByteArrayList{};
+    // The line splitter joins the next line to one ending in '=' whenever
+    // its head mentions quoted-printable, whatever the parameter.
+    QTest::newRow("head that only mentions quoted-printable, before the END")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ion Pop\r\nN;X-ENC=AQUOTED-PRINTABLE:Pop;Ion=\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "021 1", "", "", "", ""} << Fields{"Ion Pop", "021 1", "", "", "", ""}
+        << QByteArrayList{"TEL;HOME;VOICE:021 1\r\nN;X-ENC"} << QByteArrayList{};
+    QTest::newRow("value ending in '=' under such a head")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;X-ENC=QUOTED-PRINTABLE:021 1\r\nEMAIL:ion@example.ro\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "021 2=", "ion@example.ro", "", "", ""} << Fields{"Ion Pop", "021 2=", "ion@example.ro", "", "", ""}
+        << QByteArrayList{"TEL;TYPE=home,voice:021 2=\r\n"} << QByteArrayList{"X-ENC"};
     // In a 3.0 card a type written bare changes no escapes.
     QTest::newRow("3.0 card, bare type, an escaped comma")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;CELL:0722\\,5\r\nEND:VCARD\r\n")
