@@ -127,13 +127,17 @@ FieldLines findFieldLines(const std::vector<CardLine> &lines, const std::vector<
                           const TPhoneEntry &read)
 {
     FieldLines found;
-    auto take = [&](int field, int index, const Property &p) {
-        if (found.line[field] < 0 && !read.fields[field].empty()) {
-            const Escapes rules = legacy[std::size_t(index)] ? Escapes::V21 : Escapes::V30;
-            if (fieldText(p, rules) == read.fields[field])
-                found.line[field] = index;
-        }
+    auto matches = [&](int field, int index, const Property &p) {
+        const Escapes rules = legacy[std::size_t(index)] ? Escapes::V21 : Escapes::V30;
+        return !read.fields[field].empty() && fieldText(p, rules) == read.fields[field];
     };
+    auto take = [&](int field, int index, const Property &p) {
+        if (found.line[field] < 0 && matches(field, index, p))
+            found.line[field] = index;
+    };
+    // The reader gives a fax or pager number the phone field only when
+    // there is no other.
+    int faxPhone = -1;
     for (int i = 0; i < int(lines.size()); ++i) {
         if (!lines[i].isProperty)
             continue;
@@ -142,8 +146,12 @@ FieldLines findFieldLines(const std::vector<CardLine> &lines, const std::vector<
             found.line[FieldName] = i;
         else if (p.name == "N" && found.structuredName < 0)
             found.structuredName = i;
-        else if (p.name == "TEL")
-            take(phoneKind(p) == PhoneKind::Cell ? FieldMobile : FieldPhone, i, p);
+        else if (p.name == "TEL" && phoneKind(p) == PhoneKind::Cell)
+            take(FieldMobile, i, p);
+        else if (p.name == "TEL" && phoneKind(p) == PhoneKind::Voice)
+            take(FieldPhone, i, p);
+        else if (p.name == "TEL" && faxPhone < 0 && matches(FieldPhone, i, p))
+            faxPhone = i;
         else if (p.name == "EMAIL")
             take(FieldEmail, i, p);
         else if (p.name == "ADR")
@@ -151,6 +159,8 @@ FieldLines findFieldLines(const std::vector<CardLine> &lines, const std::vector<
         else if (p.name == "NOTE" && found.line[FieldNote] < 0)
             found.line[FieldNote] = i;  // the note begins with the first one
     }
+    if (found.line[FieldPhone] < 0)
+        found.line[FieldPhone] = faxPhone;
     return found;
 }
 
@@ -324,13 +334,23 @@ std::string editFields(std::string_view card, const TPhoneEntry &entry, bool may
                                std::size_t(lines.back().raw.data() + lines.back().raw.size() - lines.front().raw.data()));
     const TPhoneEntry before = entryOfCard(own);
     const std::vector<bool> legacy = legacyLines(lines);
-    const FieldLines at = findFieldLines(lines, legacy, before);
+    FieldLines at = findFieldLines(lines, legacy, before);
+    // A fax or pager number holds the phone field only while the card has
+    // no other number: beside a mobile it keeps its line and the phone gets
+    // a line of its own.
+    bool phoneApart = false;
+    if (at.line[FieldPhone] >= 0 && !entry.fields[FieldPhone].empty() && !entry.fields[FieldMobile].empty()) {
+        const PhoneKind kind = phoneKind(lines[std::size_t(at.line[FieldPhone])].property);
+        phoneApart = kind == PhoneKind::Fax || kind == PhoneKind::Pager;
+        if (phoneApart)
+            at.line[FieldPhone] = -1;
+    }
 
     // What replaces each changed line; an empty text drops it.
     std::vector<std::optional<std::string>> replacement(lines.size());
     std::vector<std::string> added;
     for (int f = 0; f < FieldCount; ++f) {
-        if (entry.fields[f] == before.fields[f])
+        if (entry.fields[f] == before.fields[f] && !(f == FieldPhone && phoneApart))
             continue;
         const std::string text = f == FieldNote ? ownNote(lines, at.line[f], entry.fields[f]) : entry.fields[f];
         if (f == FieldName && at.structuredName >= 0) {

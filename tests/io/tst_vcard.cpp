@@ -608,6 +608,11 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;X-ENC=QUOTED-PRINTABLE:021 1\r\nEMAIL:ion@example.ro\r\nEND:VCARD\r\n")
         << Fields{"Ion Pop", "021 2=", "ion@example.ro", "", "", ""} << Fields{"Ion Pop", "021 2=", "ion@example.ro", "", "", ""}
         << QByteArrayList{"TEL;TYPE=home,voice:021 2=\r\n"} << QByteArrayList{"X-ENC"};
+    // A fax number is the phone only while the card has no other number.
+    QTest::newRow("fax as the phone, a mobile added")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;TYPE=fax:021 9\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "021 9", "", "0722", "", ""} << Fields{"Ion Pop", "021 9", "", "0722", "", "Fax: 021 9"}
+        << QByteArrayList{"TEL;TYPE=fax:021 9\r\n", "TEL;TYPE=home,voice:021 9\r\n"} << QByteArrayList{};
     // In a 3.0 card a type written bare changes no escapes.
     QTest::newRow("3.0 card, bare type, an escaped comma")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;CELL:0722\\,5\r\nEND:VCARD\r\n")
