@@ -217,7 +217,12 @@ bool splitsAsQuotedPrintable(std::string_view head)
 std::string legacyValue(int field, std::string_view text)
 {
     const FieldInfo &info = fieldInfo(field);
-    return info.valueBefore + escapedLegacy(text) + info.valueAfter;
+    const std::string escaped = escapedLegacy(text);
+    // 2.1 has no escape for a backslash: one at the end would hide the ';'
+    // after it, so the empty parts that follow are left out.
+    if (escaped.ends_with('\\'))
+        return info.valueBefore + escaped;
+    return info.valueBefore + escaped + info.valueAfter;
 }
 
 std::string legacyStructuredName(std::string_view name)

@@ -613,6 +613,11 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;TYPE=fax:021 9\r\nEND:VCARD\r\n")
         << Fields{"Ion Pop", "021 9", "", "0722", "", ""} << Fields{"Ion Pop", "021 9", "", "0722", "", "Fax: 021 9"}
         << QByteArrayList{"TEL;TYPE=fax:021 9\r\n", "TEL;TYPE=home,voice:021 9\r\n"} << QByteArrayList{};
+    // 2.1 cannot escape a backslash; one that ends the street stays its own.
+    QTest::newRow("2.1 address ending in a backslash")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ion Pop\r\nADR;HOME:;;Str. Mare 1;;;;\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "", "", "Str. Mare 1\\", ""} << Fields{"Ion Pop", "", "", "", "Str. Mare 1\\", ""}
+        << QByteArrayList{"ADR;HOME:;;Str. Mare 1\\\r\n"} << QByteArrayList{};
     // In a 3.0 card a type written bare changes no escapes.
     QTest::newRow("3.0 card, bare type, an escaped comma")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;CELL:0722\\,5\r\nEND:VCARD\r\n")
