@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <optional>
 #include <utility>
 
@@ -135,9 +136,17 @@ FieldLines findFieldLines(const std::vector<CardLine> &lines, const std::vector<
         if (found.line[field] < 0 && matches(field, index, p))
             found.line[field] = index;
     };
-    // The reader gives a fax or pager number the phone field only when
-    // there is no other.
+    // A number is the first of the most preferred of its kind; the reader
+    // gives a fax or pager number the phone field only when there is no
+    // other.
     int faxPhone = -1;
+    int mobilePref = INT_MAX, phonePref = INT_MAX, faxPref = INT_MAX;
+    auto takeNumber = [&](int field, int index, const Property &p, int &line, int &best) {
+        if ((line < 0 || p.pref < best) && matches(field, index, p)) {
+            line = index;
+            best = p.pref;
+        }
+    };
     for (int i = 0; i < int(lines.size()); ++i) {
         if (!lines[i].isProperty)
             continue;
@@ -147,11 +156,11 @@ FieldLines findFieldLines(const std::vector<CardLine> &lines, const std::vector<
         else if (p.name == "N" && found.structuredName < 0)
             found.structuredName = i;
         else if (p.name == "TEL" && phoneKind(p) == PhoneKind::Cell)
-            take(FieldMobile, i, p);
+            takeNumber(FieldMobile, i, p, found.line[FieldMobile], mobilePref);
         else if (p.name == "TEL" && phoneKind(p) == PhoneKind::Voice)
-            take(FieldPhone, i, p);
-        else if (p.name == "TEL" && faxPhone < 0 && matches(FieldPhone, i, p))
-            faxPhone = i;
+            takeNumber(FieldPhone, i, p, found.line[FieldPhone], phonePref);
+        else if (p.name == "TEL")
+            takeNumber(FieldPhone, i, p, faxPhone, faxPref);
         else if (p.name == "EMAIL")
             take(FieldEmail, i, p);
         else if (p.name == "ADR")

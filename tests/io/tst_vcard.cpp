@@ -618,6 +618,12 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ion Pop\r\nADR;HOME:;;Str. Mare 1;;;;\r\nEND:VCARD\r\n")
         << Fields{"Ion Pop", "", "", "", "Str. Mare 1\\", ""} << Fields{"Ion Pop", "", "", "", "Str. Mare 1\\", ""}
         << QByteArrayList{"ADR;HOME:;;Str. Mare 1\\\r\n"} << QByteArrayList{};
+    // The mobile is the most preferred cell number, here the second of two
+    // alike.
+    QTest::newRow("two cell numbers alike, the second preferred")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;TYPE=cell:0722\r\nTEL;TYPE=cell,pref:0722\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "", "0733", "", ""} << Fields{"Ion Pop", "", "", "0733", "", "Mobil: 0722"}
+        << QByteArrayList{"TEL;TYPE=cell:0722\r\nTEL;TYPE=cell,pref:0733\r\n"} << QByteArrayList{};
     // In a 3.0 card a type written bare changes no escapes.
     QTest::newRow("3.0 card, bare type, an escaped comma")
         << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;CELL:0722\\,5\r\nEND:VCARD\r\n")
