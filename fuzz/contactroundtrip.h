@@ -12,8 +12,9 @@
 
 namespace carnetix {
 
-inline void checkContactRoundTrip(ContactRead read, std::string (*write)(const PhoneList &),
-                                  ContactRead (*reread)(std::string_view))
+// The reader is called with the text alone (no progress).
+template <class Write, class Reread>
+void checkContactRoundTrip(ContactRead read, Write write, Reread reread)
 {
     if (read.transliterated.size() != read.entries.size())
         std::abort();
@@ -24,7 +25,7 @@ inline void checkContactRoundTrip(ContactRead read, std::string (*write)(const P
     PhoneList list;
     const std::vector<TPhoneEntry> first = read.entries;
     list.appendEntries(std::move(read.entries));
-    const ContactRead again = reread(write(list));
+    const ContactRead again = reread(std::string_view(write(list)));
     if (again.entries != first || again.cut || again.emptySkipped != 0)
         std::abort();
 }

@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const ImportError &) {
         return 0;  // no header it knows
     }
-    checkContactRoundTrip(std::move(read), csvText, readCsv);
+    checkContactRoundTrip(
+        std::move(read), [](const PhoneList &list) { return csvText(list); },
+        [](std::string_view text) { return readCsv(text); });
     return 0;
 }

@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 using namespace carnetix;
 
@@ -33,7 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } catch (const ConvertError &) {
             converted = false;
         }
-        const std::optional<std::int32_t> version = parseInteger(line1);
+        // Plain decimal only ('-' and digits): the phone book's wider forms
+        // ("$FF", blanks, "+") are no version.
+        const std::string_view digits = std::string_view(line1).substr(line1.starts_with('-') ? 1 : 0);
+        const bool decimal = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+        const std::optional<std::int32_t> version = decimal ? parseInteger(line1) : std::nullopt;
         if (converted != version.has_value() || (version && newer != (*version > OwnVersion)))
             std::abort();
 

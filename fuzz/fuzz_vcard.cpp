@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    const auto reread = [](std::string_view text) { return readVCards(text); };
     checkContactRoundTrip(
-        readVCards(bytes), [](const PhoneList &list) { return vcardText(list, VCardVersion::V40); }, readVCards);
+        readVCards(bytes), [](const PhoneList &list) { return vcardText(list, VCardVersion::V40); }, reread);
     checkContactRoundTrip(
-        readVCards(bytes), [](const PhoneList &list) { return vcardText(list, VCardVersion::V30); }, readVCards);
+        readVCards(bytes), [](const PhoneList &list) { return vcardText(list, VCardVersion::V30); }, reread);
     return 0;
 }

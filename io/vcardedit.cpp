@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <optional>
+#include <utility>
 
 namespace carnetix {
 
@@ -23,35 +25,47 @@ struct CardLine {
     std::string logical;
     Property property;  // views into logical: parsed once the lines stay put
     bool isProperty = false;
+    // Ends in '=' under a head that the line splitter takes for quoted-
+    // printable: the next line would be joined to it.
+    bool softBreak = false;
     std::size_t colon = 0;
 };
 
 // The lines from the first BEGIN:VCARD to its END:VCARD, unfolded as the
-// reader unfolds them.
-std::vector<CardLine> firstCard(std::string_view text)
+// reader unfolds them. As for the reader, a BEGIN:VCARD inside the card
+// (but for a 2.1 AGENT's) ends it; *open is how many ENDs it still lacks.
+std::vector<CardLine> firstCard(std::string_view text, int *open)
 {
     std::vector<CardLine> lines;
     int depth = 0;
+    bool agentNext = false;
     LogicalLines logical(text);
     while (logical.next()) {
         CardLine line;
         line.logical = logical.line();
         line.raw = logical.raw();
         const HeadScan &head = logical.head();
+        const bool agent = !line.logical.empty() ? std::exchange(agentNext, false) : agentNext;
+        line.softBreak = head.quotedPrintable() && line.logical.ends_with('=');
         if (isCardBegin(line.logical)) {
+            if (depth > 0 && !agent)
+                break;
             ++depth;
         } else if (isCardEnd(line.logical)) {
             if (depth > 0 && --depth == 0) {
                 lines.push_back(std::move(line));
                 break;
             }
-        } else if (depth == 1 && head.found() && head.colon() > 0) {
+        } else if (depth > 0 && head.found() && head.colon() > 0) {
             line.colon = head.colon();
-            line.isProperty = true;
+            line.isProperty = depth == 1;
+            const Property p = parse(line.logical, line.colon);
+            agentNext = p.name == "AGENT" && p.value.empty();
         }
         if (depth > 0)
             lines.push_back(std::move(line));
     }
+    *open = depth;
     // A short line's text moves with its string (it is kept inside it), so
     // the views are taken only now.
     for (CardLine &line : lines)
@@ -83,10 +97,24 @@ std::string fieldText(const Property &p, Escapes rules)
     return fieldBytes(text);
 }
 
+// The fields of a card that begins with its BEGIN line, also when they are
+// too few for the reader to take it as a contact (no name, number or
+// e-mail): it is then read with a stand-in e-mail, left out again.
 TPhoneEntry entryOfCard(std::string_view card)
 {
     ContactRead read = readVCards(card);
-    return read.entries.empty() ? TPhoneEntry() : std::move(read.entries.front());
+    if (!read.entries.empty())
+        return std::move(read.entries.front());
+    std::size_t afterBegin = std::min(card.find_first_of("\r\n"), card.size());
+    afterBegin += card.substr(afterBegin, 2) == "\r\n" ? 2 : 1;
+    std::string standIn(card.substr(0, std::min(afterBegin, card.size())));
+    standIn += "EMAIL:x\r\n";
+    standIn.append(card.substr(std::min(afterBegin, card.size())));
+    read = readVCards(standIn);
+    if (read.entries.empty())
+        return {};
+    read.entries.front().fields[FieldEmail].clear();
+    return std::move(read.entries.front());
 }
 
 // The lines of the card that the fields were read from (-1: none).
@@ -96,18 +124,27 @@ struct FieldLines {
     int structuredName = -1;
 };
 
-FieldLines findFieldLines(const std::vector<CardLine> &lines, const TPhoneEntry &read)
+FieldLines findFieldLines(const std::vector<CardLine> &lines, const std::vector<bool> &legacy,
+                          const TPhoneEntry &read)
 {
     FieldLines found;
-    bool legacy = false;
-    for (const CardLine &l : lines)
-        if (l.isProperty && l.property.name == "VERSION")
-            legacy = l.property.value.substr(0, 2) == "2.";
+    auto matches = [&](int field, int index, const Property &p) {
+        const Escapes rules = legacy[std::size_t(index)] ? Escapes::V21 : Escapes::V30;
+        return !read.fields[field].empty() && fieldText(p, rules) == read.fields[field];
+    };
     auto take = [&](int field, int index, const Property &p) {
-        if (found.line[field] < 0 && !read.fields[field].empty()) {
-            const Escapes rules = legacy || p.bareParameter || p.quotedPrintable ? Escapes::V21 : Escapes::V30;
-            if (fieldText(p, rules) == read.fields[field])
-                found.line[field] = index;
+        if (found.line[field] < 0 && matches(field, index, p))
+            found.line[field] = index;
+    };
+    // A number is the first of the most preferred of its kind; the reader
+    // gives a fax or pager number the phone field only when there is no
+    // other.
+    int faxPhone = -1;
+    int mobilePref = INT_MAX, phonePref = INT_MAX, faxPref = INT_MAX;
+    auto takeNumber = [&](int field, int index, const Property &p, int &line, int &best) {
+        if ((line < 0 || p.pref < best) && matches(field, index, p)) {
+            line = index;
+            best = p.pref;
         }
     };
     for (int i = 0; i < int(lines.size()); ++i) {
@@ -118,8 +155,12 @@ FieldLines findFieldLines(const std::vector<CardLine> &lines, const TPhoneEntry 
             found.line[FieldName] = i;
         else if (p.name == "N" && found.structuredName < 0)
             found.structuredName = i;
+        else if (p.name == "TEL" && phoneKind(p) == PhoneKind::Cell)
+            takeNumber(FieldMobile, i, p, found.line[FieldMobile], mobilePref);
+        else if (p.name == "TEL" && phoneKind(p) == PhoneKind::Voice)
+            takeNumber(FieldPhone, i, p, found.line[FieldPhone], phonePref);
         else if (p.name == "TEL")
-            take(phoneKind(p) == PhoneKind::Cell ? FieldMobile : FieldPhone, i, p);
+            takeNumber(FieldPhone, i, p, faxPhone, faxPref);
         else if (p.name == "EMAIL")
             take(FieldEmail, i, p);
         else if (p.name == "ADR")
@@ -127,15 +168,23 @@ FieldLines findFieldLines(const std::vector<CardLine> &lines, const TPhoneEntry 
         else if (p.name == "NOTE" && found.line[FieldNote] < 0)
             found.line[FieldNote] = i;  // the note begins with the first one
     }
+    if (found.line[FieldPhone] < 0)
+        found.line[FieldPhone] = faxPhone;
     return found;
 }
 
-bool isLegacyCard(const std::vector<CardLine> &lines)
+// Whether each line is read in 2.1: as for the reader, the last VERSION
+// before it decides (the card begins with one, see editFields).
+std::vector<bool> legacyLines(const std::vector<CardLine> &lines)
 {
-    for (const CardLine &l : lines)
-        if (l.isProperty && l.property.name == "VERSION")
-            return l.property.value.substr(0, 2) == "2.";
-    return false;
+    std::vector<bool> legacy(lines.size());
+    bool now = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].isProperty && lines[i].property.name == "VERSION")
+            now = lines[i].property.value.substr(0, 2) == "2.";
+        legacy[i] = now;
+    }
+    return legacy;
 }
 
 // The head of a 2.1 line without how its old value was written.
@@ -163,11 +212,26 @@ std::string legacyHead(std::string_view head)
     return out;
 }
 
+// Whether the line splitter would join the line after a value ending in '='
+// under this head: it looks for "QUOTED-PRINTABLE" anywhere in it.
+bool splitsAsQuotedPrintable(std::string_view head)
+{
+    const std::string line = std::string(head) + ':';
+    HeadScan scan;
+    scan.feed(line, 0);
+    return scan.quotedPrintable();
+}
+
 // The field's value in 2.1, with the parts around it its property has.
 std::string legacyValue(int field, std::string_view text)
 {
     const FieldInfo &info = fieldInfo(field);
-    return info.valueBefore + escapedLegacy(text) + info.valueAfter;
+    const std::string escaped = escapedLegacy(text);
+    // 2.1 has no escape for a backslash: one at the end would hide the ';'
+    // after it, so the empty parts that follow are left out.
+    if (escaped.ends_with('\\'))
+        return info.valueBefore + escaped;
+    return info.valueBefore + escaped + info.valueAfter;
 }
 
 std::string legacyStructuredName(std::string_view name)
@@ -200,14 +264,14 @@ std::string newLine(int field, std::string_view text, bool legacy)
 std::string rewritten(const CardLine &line, int field, std::string_view text, bool legacy)
 {
     const Property &p = line.property;
-    const std::string head = line.logical.substr(0, line.logical.find(':'));
+    const std::string head = line.logical.substr(0, line.colon);
     if (legacy) {
-        if (field == FieldName || p.binary)
+        if (field == FieldName || p.binary || splitsAsQuotedPrintable(legacyHead(head)))
             return newLine(field, text, true);
         const bool telUri = p.uri && (field == FieldPhone || field == FieldMobile);
         return legacyLine(legacyHead(head), (telUri ? "tel:" : "") + legacyValue(field, text));
     }
-    if (p.quotedPrintable || p.binary || !p.charset.empty() || field == FieldName)
+    if (p.quotedPrintable || p.binary || !p.charset.empty() || field == FieldName || splitsAsQuotedPrintable(head))
         return newLine(field, text, false);
     const bool telUri = p.uri && (field == FieldPhone || field == FieldMobile);
     std::string out;
@@ -244,41 +308,92 @@ std::string ownNote(const std::vector<CardLine> &lines, int noteLine, const std:
     return note;
 }
 
-} // namespace
-
-std::string editVCardFields(std::string_view card, const TPhoneEntry &entry)
+std::string editFields(std::string_view card, const TPhoneEntry &entry, bool mayEnd)
 {
-    const std::vector<CardLine> lines = firstCard(card);
+    int open = 0;
+    const std::vector<CardLine> lines = firstCard(card, &open);
     if (lines.empty())
         return vcardCard(entry, {}, VCardVersion::V30);
-    const TPhoneEntry before = entryOfCard(card);
-    const FieldLines at = findFieldLines(lines, before);
-    const bool legacy = isLegacyCard(lines);
+    // Before its first VERSION the reader takes 3.0's rules until the card
+    // shows syntax only 2.1 has.
+    bool versioned = false, legacySyntax = false, firstProperty = true;
+    for (const CardLine &line : lines) {
+        if (!line.isProperty)
+            continue;
+        if (line.property.name == "VERSION") {
+            versioned = firstProperty;
+            break;
+        }
+        firstProperty = false;
+        legacySyntax = legacySyntax || line.property.bareParameter || line.property.quotedPrintable;
+    }
+    if ((open > 0 || !versioned) && mayEnd) {
+        // A card that never ends is edited as the card it is read as, ended;
+        // one that does not begin with its VERSION gets the one its first
+        // lines are read in.
+        std::string ended;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ended.append(lines[i].raw);
+            ended += "\r\n";
+            if (i == 0 && !versioned)
+                ended += legacySyntax ? "VERSION:2.1\r\n" : "VERSION:3.0\r\n";
+        }
+        for (int i = 0; i < open; ++i)
+            ended += "END:VCARD\r\n";
+        return editFields(ended, entry, false);
+    }
+    // What the fields were read from is this card alone: the reader skips a
+    // card with nothing to read and would give the next one's.
+    const std::string_view own(lines.front().raw.data(),
+                               std::size_t(lines.back().raw.data() + lines.back().raw.size() - lines.front().raw.data()));
+    const TPhoneEntry before = entryOfCard(own);
+    const std::vector<bool> legacy = legacyLines(lines);
+    FieldLines at = findFieldLines(lines, legacy, before);
+    // A fax or pager number holds the phone field only while the card has
+    // no other number: beside a mobile it keeps its line and the phone gets
+    // a line of its own.
+    bool phoneApart = false;
+    if (at.line[FieldPhone] >= 0 && !entry.fields[FieldPhone].empty() && !entry.fields[FieldMobile].empty()) {
+        const PhoneKind kind = phoneKind(lines[std::size_t(at.line[FieldPhone])].property);
+        phoneApart = kind == PhoneKind::Fax || kind == PhoneKind::Pager;
+        if (phoneApart)
+            at.line[FieldPhone] = -1;
+    }
 
     // What replaces each changed line; an empty text drops it.
     std::vector<std::optional<std::string>> replacement(lines.size());
     std::vector<std::string> added;
     for (int f = 0; f < FieldCount; ++f) {
-        if (entry.fields[f] == before.fields[f])
+        if (entry.fields[f] == before.fields[f] && !(f == FieldPhone && phoneApart))
             continue;
         const std::string text = f == FieldNote ? ownNote(lines, at.line[f], entry.fields[f]) : entry.fields[f];
         if (f == FieldName && at.structuredName >= 0) {
+            const bool legacyName = legacy[std::size_t(at.structuredName)];
             std::string n;
-            if (!legacy)
+            if (!legacyName)
                 appendFolded(n, structuredName(text));
-            replacement[at.structuredName] = legacy ? legacyStructuredName(text) : n;
+            replacement[at.structuredName] = legacyName ? legacyStructuredName(text) : n;
         }
         if (at.line[f] >= 0)
-            replacement[at.line[f]] =
-                text.empty() && f != FieldName ? std::string() : rewritten(lines[at.line[f]], f, text, legacy);
+            replacement[at.line[f]] = text.empty() && f != FieldName
+                                          ? std::string()
+                                          : rewritten(lines[at.line[f]], f, text, legacy[std::size_t(at.line[f])]);
         else if (!text.empty())
-            added.push_back(newLine(f, text, legacy));
+            added.push_back(newLine(f, text, legacy.back()));  // before the END
     }
 
+    // New lines go before the END, or before a quoted-printable line that
+    // ends in a soft break, which would take them in (only the END stops it).
+    std::size_t addAt = lines.size() - 1;
+    if (addAt > 0) {
+        const CardLine &last = lines[addAt - 1];
+        if (last.softBreak && !replacement[addAt - 1])
+            --addAt;
+    }
     std::string out;
     out.reserve(card.size() + 256);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i + 1 == lines.size())
+        if (i == addAt)
             for (const std::string &line : added)
                 out += line;
         if (!replacement[i]) {
@@ -289,6 +404,13 @@ std::string editVCardFields(std::string_view card, const TPhoneEntry &entry)
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string editVCardFields(std::string_view card, const TPhoneEntry &entry)
+{
+    return editFields(card, entry, true);
 }
 
 } // namespace carnetix

@@ -10,6 +10,9 @@ template <class... Fs>
 struct Overloaded : Fs... {
     using Fs::operator()...;
 };
+// GCC deduces this by itself (C++20 aggregate deduction); clang 16 does not.
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
 
 PodVector<int> inverse(const PodVector<int> &order)
 {

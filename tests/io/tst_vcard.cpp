@@ -542,6 +542,93 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << Fields{"Pop, Ana Maria", "021 222 2222", "ana@example.ro", "0722 111 111", "", "prietena" + extras}
         << (always + QByteArrayList{"FN:Pop\\, Ana Maria\r\n", "N:Pop;Ana Maria;;;\r\n"})
         << QByteArrayList{"FN:Ana Pop", "N:Pop;Ana;;;"};
+    // A card that never ends is read as far as it goes; edited, it ends,
+    // and a card after it is not taken for a part of it.
+    const QByteArray cutCard = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Elena Marin\r\n"
+                               "TEL;VALUE=uri;TYPE=home:tel:+40-21-555-0199\r\nBDAY:19850412\r\n";
+    QTest::newRow("card cut at the end of the text")
+        << cutCard << Fields{"Elena Marin", "021 555 0100", "", "", "", ""}
+        << Fields{"Elena Marin", "021 555 0100", "", "", "", "Zi de nastere: 19850412"}
+        << QByteArrayList{"TEL;VALUE=uri;TYPE=home:tel:021 555 0100\r\n", "BDAY:19850412\r\nEND:VCARD\r\n"}
+        << QByteArrayList{"0199"};
+    QTest::newRow("card ended by the next one's BEGIN")
+        << cutCard + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nEND:VCARD\r\n"
+        << Fields{"Elena Marin", "+40-21-555-0199", "elena@example.ro", "", "", ""}
+        << Fields{"Elena Marin", "+40-21-555-0199", "elena@example.ro", "", "", "Zi de nastere: 19850412"}
+        << QByteArrayList{"EMAIL:elena@example.ro\r\nEND:VCARD\r\n"}
+        << QByteArrayList{"Ion Pop"};
+    QTest::newRow("first card with nothing to read, before another")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nNOTE:gol\r\nEND:VCARD\r\n"
+                      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;TYPE=HOME:021 1\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "021 1", "", "", "", "gol"}
+        << Fields{"Ion Pop", "021 1", "", "", "", "gol"}
+        << QByteArrayList{"NOTE:gol\r\n", "FN:Ion Pop\r\n", "TEL;TYPE=home,voice:021 1\r\n"}
+        << QByteArrayList{"TEL;TYPE=HOME"};
+    // Without a VERSION a card is read in 3.0 until it shows syntax only 2.1
+    // has; edited, it says the version it is read in.
+    QTest::newRow("no VERSION, a type written bare")
+        << QByteArray("BEGIN:VCARD\r\nFN:Ion Pop\r\nTEL;CELL;PREF:0722 111 111\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "", "0722 111 111, int. 5; seara", "", ""}
+        << Fields{"Ion Pop", "", "", "0722 111 111, int. 5; seara", "", ""}
+        << QByteArrayList{"BEGIN:VCARD\r\nVERSION:2.1\r\n", "TEL;CELL;PREF:0722 111 111, int. 5\\; seara\r\n"}
+        << QByteArrayList{"\\,"};
+    // A second VERSION changes the rules from its line on, for the reader
+    // and for the edit.
+    QTest::newRow("a second VERSION inside the card")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nVERSION:2.1\r\nTEL;CELL:0722\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "", "0722, int. 5", "", ""} << Fields{"Ion Pop", "", "", "0722, int. 5", "", ""}
+        << QByteArrayList{"TEL;CELL:0722, int. 5\r\n"} << QByteArrayList{"\\,"};
+    // A card with no name, number or e-mail is no contact for the reader,
+    // but its lines are still the ones the fields were read from.
+    QTest::newRow("card with only an address and an organization")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nORG:Vantro\r\nADR:;;Str. Mare 1;;;;\r\nEND:VCARD\r\n")
+        << Fields{"Ion", "", "", "", "Str. Mica 2", "Organizatie: Vantro"}
+        << Fields{"Ion", "", "", "", "Str. Mica 2", "Organizatie: Vantro"}
+        << QByteArrayList{"ADR:;;Str. Mica 2;;;;\r\n", "FN:Ion\r\n"} << QByteArrayList{"Str. Mare 1", "NOTE"};
+    // A quoted parameter may hold a colon; the value begins after the head.
+    QTest::newRow("colon inside a quoted parameter")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ion Pop\r\nTEL;TYPE=work;X-LOC=\"Birou: etaj 2\":021 1\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "021 2", "", "", "", ""} << Fields{"Ion Pop", "021 2", "", "", "", ""}
+        << QByteArrayList{"TEL;TYPE=work;X-LOC=\"Birou: etaj 2\":021 2\r\n"} << QByteArrayList{"021 1"};
+    // The last line before the END ends in a quoted-printable soft break:
+    // a line added after it would be read as part of it.
+    QTest::newRow("soft break before the END")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ion Pop\r\nNOTE;ENCODING=QUOTED-PRINTABLE:vecin=\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "ion@example.ro", "", "", "vecin"}
+        << Fields{"Ion Pop", "", "ion@example.ro", "", "", "vecin"}
+        << QByteArrayList{"EMAIL:ion@example.ro\r\nNOTE;ENCODING=QUOTED-PRINTABLE:vecin=\r\nEND:VCARD\r\n"}
+        << QByteArrayList{};
+    // The line splitter joins the next line to one ending in '=' whenever
+    // its head mentions quoted-printable, whatever the parameter.
+    QTest::newRow("head that only mentions quoted-printable, before the END")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ion Pop\r\nN;X-ENC=AQUOTED-PRINTABLE:Pop;Ion=\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "021 1", "", "", "", ""} << Fields{"Ion Pop", "021 1", "", "", "", ""}
+        << QByteArrayList{"TEL;HOME;VOICE:021 1\r\nN;X-ENC"} << QByteArrayList{};
+    QTest::newRow("value ending in '=' under such a head")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;X-ENC=QUOTED-PRINTABLE:021 1\r\nEMAIL:ion@example.ro\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "021 2=", "ion@example.ro", "", "", ""} << Fields{"Ion Pop", "021 2=", "ion@example.ro", "", "", ""}
+        << QByteArrayList{"TEL;TYPE=home,voice:021 2=\r\n"} << QByteArrayList{"X-ENC"};
+    // A fax number is the phone only while the card has no other number.
+    QTest::newRow("fax as the phone, a mobile added")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;TYPE=fax:021 9\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "021 9", "", "0722", "", ""} << Fields{"Ion Pop", "021 9", "", "0722", "", "Fax: 021 9"}
+        << QByteArrayList{"TEL;TYPE=fax:021 9\r\n", "TEL;TYPE=home,voice:021 9\r\n"} << QByteArrayList{};
+    // 2.1 cannot escape a backslash; one that ends the street stays its own.
+    QTest::newRow("2.1 address ending in a backslash")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ion Pop\r\nADR;HOME:;;Str. Mare 1;;;;\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "", "", "Str. Mare 1\\", ""} << Fields{"Ion Pop", "", "", "", "Str. Mare 1\\", ""}
+        << QByteArrayList{"ADR;HOME:;;Str. Mare 1\\\r\n"} << QByteArrayList{};
+    // The mobile is the most preferred cell number, here the second of two
+    // alike.
+    QTest::newRow("two cell numbers alike, the second preferred")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;TYPE=cell:0722\r\nTEL;TYPE=cell,pref:0722\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "", "0733", "", ""} << Fields{"Ion Pop", "", "", "0733", "", "Mobil: 0722"}
+        << QByteArrayList{"TEL;TYPE=cell:0722\r\nTEL;TYPE=cell,pref:0733\r\n"} << QByteArrayList{};
+    // In a 3.0 card a type written bare changes no escapes.
+    QTest::newRow("3.0 card, bare type, an escaped comma")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ion Pop\r\nTEL;CELL:0722\\,5\r\nEND:VCARD\r\n")
+        << Fields{"Ion Pop", "", "", "0733", "", ""} << Fields{"Ion Pop", "", "", "0733", "", ""}
+        << QByteArrayList{"TEL;CELL:0733\r\n"} << QByteArrayList{"0722"};
     QTest::newRow("mobile emptied, address added, group kept on the e-mail")
         << phoneCard << Fields{"Ana Pop", "021 222 2222", "ana.pop@example.ro", "", "Str. Mare 1, Cluj", "prietena" + extras}
         << Fields{"Ana Pop", "021 222 2222", "ana.pop@example.ro", "", "Str. Mare 1, Cluj", "prietena" + extras}
