@@ -266,10 +266,14 @@ std::string rewritten(const CardLine &line, int field, std::string_view text, bo
     const Property &p = line.property;
     const std::string head = line.logical.substr(0, line.colon);
     if (legacy) {
-        if (field == FieldName || p.binary || splitsAsQuotedPrintable(legacyHead(head)))
+        // A head whose parameters the rewrite would cut inside a quote is
+        // written anew.
+        const std::string kept = legacyHead(head);
+        if (field == FieldName || p.binary || splitsAsQuotedPrintable(kept)
+            || std::count(kept.begin(), kept.end(), '"') % 2 != 0)
             return newLine(field, text, true);
         const bool telUri = p.uri && (field == FieldPhone || field == FieldMobile);
-        return legacyLine(legacyHead(head), (telUri ? "tel:" : "") + legacyValue(field, text));
+        return legacyLine(kept, (telUri ? "tel:" : "") + legacyValue(field, text));
     }
     if (p.quotedPrintable || p.binary || !p.charset.empty() || field == FieldName || splitsAsQuotedPrintable(head))
         return newLine(field, text, false);

@@ -664,6 +664,10 @@ void TestVCard::editChangesOnlyTheFieldsLines_data()
         << Fields{"Ana Pop", "021", "", "0722", "Str 2, Cluj", "nota; a, b"}
         << QByteArrayList{"ADR:;;Str 2, Cluj;;;;\r\n", "NOTE:nota\\; a, b\r\n", "TEL;HOME;VOICE:021\r\n", "N:Pop;Ana\r\n"}
         << QByteArrayList{"\\,", "veche"};
+    QTest::newRow("2.1: a quoted parameter the rewrite would cut: the line is written anew")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ana\r\nTEL;X-A=\"b;CHARSET=x\":021\r\nEND:VCARD\r\n")
+        << Fields{"Ana", "031", "", "", "", ""} << Fields{"Ana", "031", "", "", "", ""}
+        << QByteArrayList{"TEL;HOME;VOICE:031\r\n"} << QByteArrayList{"X-A"};
     QTest::newRow("2.1: letters as UTF-8, said so")
         << legacyCard << Fields{"Ana Pop", "", "", "0722", "", "r\xE2nd=2\\"}
         << Fields{"Ana Pop", "", "", "0722", "", "r\xE2nd=2\\"}
