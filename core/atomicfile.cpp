@@ -100,17 +100,22 @@ SpareFile::~SpareFile()
     drop();
 }
 
+bool isOnlyOurs(int fd)
+{
+    const struct stat st = statOf(fd);
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
+        return false;
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0)
+        return false;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return true;
+}
+
 bool SpareFile::isFree() const
 {
-    // Any name left but its own would be somebody's copy, or the backup.
-    if (m_fd < 0 || statOf(m_fd).st_nlink != 1)
-        return false;
-    // Nor may anybody have it open (a backup program reading it, say): a
-    // write lease is granted only then, and given back at once.
-    if (::fcntl(m_fd, F_SETLEASE, F_WRLCK) != 0)
-        return false;
-    ::fcntl(m_fd, F_SETLEASE, F_UNLCK);
-    return true;
+    // Any name left but its own would be somebody's copy, or the backup; nor
+    // may anybody have it open (a backup program reading it, say).
+    return m_fd >= 0 && isOnlyOurs(m_fd);
 }
 
 void SpareFile::drop()

@@ -9,6 +9,11 @@
 
 namespace carnetix {
 
+// Whether the open file is plainly ours alone: a regular file of this user,
+// with no other name, that nobody else has open (a write lease is granted
+// only then, and is given back at once).
+bool isOnlyOurs(int fd);
+
 // The file a save replaces anyway (the backup before last), kept under a
 // second name until it is replaced, so that the new bytes can be written
 // over it. The kernel then fills pages and disk blocks that exist instead of

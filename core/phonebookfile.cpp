@@ -510,18 +510,11 @@ bool removeIfOnlyOurs(const QByteArray &path)
     const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat opened;
-    bool ours = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid()
-                && opened.st_nlink == 1;
-    // A write lease is granted only while nobody else has the file open.
-    if (ours && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0)
-        ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    else
-        ours = false;
+    struct stat opened, named;
     // The name must still be the file checked.
-    struct stat named;
-    ours = ours && ::lstat(path.constData(), &named) == 0 && named.st_dev == opened.st_dev
-           && named.st_ino == opened.st_ino && ::unlink(path.constData()) == 0;
+    const bool ours = isOnlyOurs(fd) && ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
+                      && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino
+                      && ::unlink(path.constData()) == 0;
     ::close(fd);
     return ours;
 }

@@ -91,6 +91,7 @@ void SyncEngine::start(const QUrl &addressBook, std::vector<TPhoneEntry> entries
     m_book = addressBook;
     if (!m_book.path().endsWith(QLatin1Char('/')))
         m_book.setPath(m_book.path() + QLatin1Char('/'));
+    m_bookKey = dav::hrefKey(m_book.path(QUrl::FullyEncoded));
     m_entries = std::move(entries);
     // Another address book's cards say nothing about this one.
     if (state.addressBook != m_book.toString())
@@ -129,6 +130,11 @@ void SyncEngine::cancel()
     m_client->cancelAll();
 }
 
+bool SyncEngine::isTheBook(const QString &key) const
+{
+    return key == m_bookKey || key + QLatin1Char('/') == m_bookKey;
+}
+
 QUrl SyncEngine::urlOf(const QString &href) const
 {
     return m_book.resolved(QUrl(href));
@@ -161,10 +167,9 @@ void SyncEngine::listed(const DavReply &reply, bool bySyncCollection)
     const dav::MultiStatus &status = reply.multistatus;
     m_fullListing = !bySyncCollection || m_old.syncToken.isEmpty();
     m_newToken = bySyncCollection ? status.syncToken : QString();
-    const QString bookKey = dav::hrefKey(m_book.path(QUrl::FullyEncoded));
     for (const dav::Resource &r : status.resources) {
         const QString key = dav::hrefKey(r.href);
-        if (key == bookKey || key + QLatin1Char('/') == bookKey || r.collection)
+        if (isTheBook(key) || r.collection)
             continue;
         // Only the book's own cards: a request to any other address would
         // carry the password there.
@@ -423,11 +428,8 @@ void SyncEngine::checkWritable()
     m_client->propfind(m_book, 0, dav::privilegesBody(), [this](const DavReply &reply) {
         if (reply.error && isFatal(reply.error))
             return finishWithError(reply.error);
-        const dav::MultiStatus status = reply.error ? dav::MultiStatus() : reply.multistatus;
-        const QString bookKey = dav::hrefKey(m_book.path(QUrl::FullyEncoded));
-        for (const dav::Resource &r : status.resources) {
-            const QString key = dav::hrefKey(r.href);
-            if ((key == bookKey || key + QLatin1Char('/') == bookKey) && r.privilegesKnown && !r.writable) {
+        for (const dav::Resource &r : reply.multistatus.resources) {
+            if (!reply.error && isTheBook(dav::hrefKey(r.href)) && r.privilegesKnown && !r.writable) {
                 m_outcome.readOnly = true;
                 for (std::size_t i : m_ops)
                     holdBack(m_items[i]);

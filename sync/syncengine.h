@@ -93,12 +93,15 @@ private:
     void finishWithError(const DavError &error);
     void finishOk();
     SyncState stateKeepingBook() const;
+    // An href key (dav::hrefKey) that names the address book itself.
+    bool isTheBook(const QString &key) const;
     QUrl urlOf(const QString &href) const;
     QString newHref(QString *uid) const;
 
     DavClient *m_client;
     SyncLabels m_labels;
     QUrl m_book;
+    QString m_bookKey;  // its path as hrefKey gives it
     std::vector<TPhoneEntry> m_entries;
     SyncState m_old;
     std::vector<Item> m_items;

@@ -3,6 +3,7 @@
 
 #include "core/phonelist.h"
 
+#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <numeric>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace carnetix::test {
@@ -73,5 +75,12 @@ private:
     void (*m_oldHandler)(int);
     bool m_active = false;
 };
+
+// A file's rights bits; 07777 when it cannot be read.
+inline mode_t rightsOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
 
 } // namespace carnetix::test

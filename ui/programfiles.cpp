@@ -11,22 +11,11 @@ namespace carnetix {
 
 namespace {
 
-// The real path of a file that may not exist yet: its folder resolved, and
-// the file itself when it is a link to another.
-QString realPath(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.exists())
-        return info.canonicalFilePath();
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
-}
-
 bool isBookFile(const QString &book, const QString &target)
 {
     if (book.isEmpty())
         return false;
-    if (target == book || target == realPath(syncStatePath(book)) || target == realPath(syncSettingsPath(book)))
+    if (target == book || target == realFilePath(syncStatePath(book)) || target == realFilePath(syncSettingsPath(book)))
         return true;
     if (QFileInfo(target).absolutePath() != QFileInfo(book).absolutePath())
         return false;
@@ -38,18 +27,29 @@ bool isBookFile(const QString &book, const QString &target)
 
 } // namespace
 
+QString realFilePath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    if (info.isSymLink())  // a link to a file not made yet
+        return QFileInfo(info.symLinkTarget()).absoluteFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+}
+
 bool isProgramFile(const QString &programFolder, const QString &bookPath, const QString &path)
 {
-    const QString target = realPath(path);
+    const QString target = realFilePath(path);
     if (target.isEmpty())
         return false;
-    if (target == realPath(QCoreApplication::applicationFilePath()))
+    if (target == realFilePath(QCoreApplication::applicationFilePath()))
         return true;
     // The book's name (its folder's links followed) and, when it is a link,
     // the file it leads to.
     const QFileInfo named(bookPath);
-    if (isBookFile(realPath(named.absolutePath()) + QLatin1Char('/') + named.fileName(), target)
-        || isBookFile(realPath(bookPath), target))
+    if (isBookFile(realFilePath(named.absolutePath()) + QLatin1Char('/') + named.fileName(), target)
+        || isBookFile(realFilePath(bookPath), target))
         return true;
     const QString folder = QFileInfo(programFolder).canonicalFilePath();
     if (folder.isEmpty())

@@ -10,4 +10,8 @@ namespace carnetix {
 // folder. Nothing the user saves (a download, an export) may replace one.
 bool isProgramFile(const QString &programFolder, const QString &bookPath, const QString &path);
 
+// The real path of a file that may not exist yet: links followed (also a
+// link to a file not made yet), and its folder's links.
+QString realFilePath(const QString &path);
+
 } // namespace carnetix

@@ -304,10 +304,6 @@ private slots:
         QVERIFY(!book.load(target, list));
         QCOMPARE(book.save(someState(), list), OpenBook::SaveResult::Written);
         QVERIFY(QFile::setPermissions(book.file().dataPath(), QFile::ReadOwner | QFile::WriteOwner));
-        const auto rightsOf = [](const QString &path) {
-            struct stat st;
-            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
-        };
         const QString rescued = book.rescue(someState(), list);
         const QString copy = m_dir->filePath(QStringLiteral("copy.ini"));
         book.saveCopy(copy, someState(), list);
@@ -315,9 +311,9 @@ private slots:
         const QStringList made = QDir(folder).entryList(QDir::Files);
         QCOMPARE(made.size(), 2);  // the copy and the note
         for (const QString &name : made)
-            QCOMPARE(rightsOf(QDir(folder).filePath(name)), mode_t(0600));
-        QCOMPARE(rightsOf(copy), mode_t(0600));
-        QCOMPARE(rightsOf(folder), mode_t(0700));
+            QCOMPARE(test::rightsOf(QDir(folder).filePath(name)), mode_t(0600));
+        QCOMPARE(test::rightsOf(copy), mode_t(0600));
+        QCOMPARE(test::rightsOf(folder), mode_t(0700));
 
         // The rescue folder replaced by a link to a folder anybody may write.
         const QString open = m_dir->filePath(QStringLiteral("open"));

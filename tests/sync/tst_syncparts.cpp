@@ -1,5 +1,6 @@
 // The parts of sync that need no server: the remembered state, the three-way
 // merge, pairing entries with remembered cards, and the servers' XML.
+#include "../common.h"
 #include "../io/iotest.h"
 #include "sync/davclient.h"
 #include "core/phonelist.h"
@@ -108,10 +109,6 @@ void TestSyncParts::syncFilesAreAsPrivateAsTheBook()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QVERIFY(QFile::setPermissions(book, QFile::ReadOwner | QFile::WriteOwner));
-    const auto rightsOf = [](const QString &path) {
-        struct stat st;
-        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
-    };
     QFile old(syncSettingsPath(book));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.close();

@@ -1,5 +1,7 @@
 #include "ui/instance/singleinstance.h"
 
+#include "ui/programfiles.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -12,24 +14,12 @@ namespace {
 
 constexpr char RaiseRequest[] = "raise\n";
 
-// The book's file, links followed, also when it does not exist yet (its
-// folder's links followed).
-QString realBook(const QString &path)
-{
-    const QFileInfo info(path);
-    if (const QString canonical = info.canonicalFilePath(); !canonical.isEmpty())
-        return canonical;
-    if (info.isSymLink())  // a link to a file not made yet
-        return QFileInfo(info.symLinkTarget()).absoluteFilePath();
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
-}
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString &bookPath, QObject *parent)
     : QObject(parent)
-    , m_book(realBook(bookPath))
+    , m_book(realFilePath(bookPath))
     , m_lock(m_book + QStringLiteral(".lock"))
 {
     // Never stale by age: only a lock whose process is gone (killed) is.
