@@ -3,8 +3,9 @@
 // large cards. A server on a thread of its own answers; a 0 ms timer on the
 // event loop notes each turn, and the longest gap between two turns is
 // what a window would have been frozen for: first while the client alone
-// reads and parses the largest answer, then during a whole sync, where the
-// engine's work on what it got counts too.
+// reads and parses the largest answer on the event loop's thread, then
+// during a whole sync run as the window runs it (SyncRunner: the engine and
+// its client on a thread of their own).
 //
 // Usage: carnetix_bench_syncanswer [listing|cards] [count] [card bytes]
 //   listing  a listing of count cards (default 90000); their fetches find
@@ -12,7 +13,7 @@
 //   cards    count cards (default 100) of card bytes each (default 160000),
 //            all fetched in one multiget
 
-#include "sync/syncengine.h"
+#include "sync/syncrunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -145,22 +146,28 @@ int main(int argc, char **argv)
             done();
         });
     });
-    SyncEngine engine(&client);
+    SyncRunner runner;
+    SyncOutcome out;
     const auto [syncMs, syncGap] = measure([&](std::function<void()> done) {
-        QObject::connect(&engine, &SyncEngine::finished, &app, [done] { done(); });
-        engine.start(book, {}, SyncState{book.toString(), {}, {}});
+        QObject::connect(&runner, &SyncRunner::finished, &app, [&, done] {
+            out = runner.takeResult().outcome;
+            done();
+        });
+        SyncRequest request;
+        request.addressBook = book;
+        request.state = SyncState{book.toString(), {}, {}};
+        runner.start(std::move(request), {});
     });
     QMetaObject::invokeMethod(&server, [&] { server.close(); }, Qt::BlockingQueuedConnection);
     serving.quit();
     serving.wait();
 
-    const SyncOutcome &out = engine.outcome();
     std::printf("%s: listing %.1f MiB (%d cards), multiget answer %.1f MiB\n", cards ? "cards" : "listing",
                 double(listing.size()) / 1048576.0, count, double(fetched.size()) / 1048576.0);
     std::printf("the client alone, one answer: %.0f ms, longest gap between event-loop turns %.1f ms, error: %s\n",
                 aloneMs, aloneGap, alone ? qPrintable(alone.message) : "none");
     std::printf("a whole sync: %.0f ms, %d requests, %d received, longest gap %.1f ms, error: %s\n", syncMs,
-                client.requestCount() - 1, out.received, syncGap, out.error ? qPrintable(out.error.message) : "none");
+                runner.requestCount(), out.received, syncGap, out.error ? qPrintable(out.error.message) : "none");
     std::printf("peak memory of the process: %ld MiB\n", peakKiB() / 1024);
     return alone || out.error ? 1 : 0;
 }

@@ -84,7 +84,8 @@ struct DavClient::Reading : std::enable_shared_from_this<Reading> {
 };
 
 struct DavClient::Parsing {
-    bool cancelled = false;
+    QUrl url;
+    Callback done;  // empty once answered
 };
 
 namespace {
@@ -278,8 +279,12 @@ void DavClient::cancelAll()
         if (reply)
             reply->abort();
     }
-    for (const std::shared_ptr<Parsing> &parsing : m_parsing)
-        parsing->cancelled = true;
+    // A parse cannot be stopped, but its caller need not wait for it: it
+    // is answered now and its result dropped.
+    const auto parsing = std::exchange(m_parsing, {});
+    for (const std::shared_ptr<Parsing> &each : parsing)
+        if (Callback done = std::exchange(each->done, {}))
+            done(DavReply{cancelled(), 0, {}, {}, each->url});
 }
 
 void DavClient::send(Request request, int redirects)
@@ -450,18 +455,17 @@ void DavClient::parse(DavReply reply, QByteArrayList body, Callback done)
         dav::MultiStatus status;
     };
     auto result = std::make_shared<Result>();
-    auto parsing = std::make_shared<Parsing>();
+    auto parsing = std::make_shared<Parsing>(Parsing{reply.url, std::move(done)});
     m_parsing.push_back(parsing);
     auto promise = std::make_shared<QPromise<void>>();
     auto *watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, parsing, result, reply = std::move(reply), done = std::move(done)]() mutable {
+            [this, watcher, parsing, result, reply = std::move(reply)]() mutable {
                 watcher->deleteLater();
                 std::erase(m_parsing, parsing);
-                if (parsing->cancelled) {
-                    reply = DavReply{cancelled(), 0, {}, {}, reply.url};
-                    return done(reply);
-                }
+                Callback done = std::exchange(parsing->done, {});
+                if (!done)
+                    return;  // cancelled
                 switch (result->parsed) {
                 case dav::Parsed::Ok: reply.multistatus = std::move(result->status); break;
                 case dav::Parsed::Malformed:

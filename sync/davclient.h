@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -128,8 +129,9 @@ public:
     void cancelAll();
     int running() const { return int(m_running.size() + m_parsing.size()); }
 
-    // Requests sent since construction; tests count what a sync transfers.
-    int requestCount() const { return m_requestCount; }
+    // Requests sent since construction; tests count what a sync transfers,
+    // from any thread.
+    int requestCount() const { return m_requestCount.load(); }
 
 private:
     struct Request;
@@ -149,7 +151,7 @@ private:
     int m_requestDeadlineMs = 2 * 60 * 1000;
     QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     qint64 m_deadlineMinutes = 0;
-    int m_requestCount = 0;
+    std::atomic<int> m_requestCount{0};
     QList<std::pair<QPointer<QNetworkReply>, std::shared_ptr<Reading>>> m_running;
     std::vector<std::shared_ptr<Parsing>> m_parsing;
 };

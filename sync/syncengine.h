@@ -64,6 +64,7 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
     const SyncOutcome &outcome() const { return m_outcome; }
+    SyncOutcome takeOutcome() { return std::exchange(m_outcome, {}); }
 
 signals:
     void deletionsToConfirm(int fromBook, int fromServer);

@@ -4,6 +4,7 @@
 #include "../io/iotest.h"
 #include "io/vcard.h"
 #include "sync/syncengine.h"
+#include "sync/syncrunner.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -96,6 +97,7 @@ private slots:
     void serverDownChangesNothing();
     void serverKilledMidSync();
     void silentServerTimesOut();
+    void runnerCancelsAtOnce();
     void serverFullChangesNothing();
     void oneRefusedAmongSeveralSent();
     void refusedCardsBlockNothing_data();
@@ -524,6 +526,43 @@ void TestSync::silentServerTimesOut()
     QVERIFY(!silent.requests().isEmpty());
 }
 
+// The window's syncs run on a thread of their own; a cancel (the menu
+// item, the program closing) still ends one at once, and a runner destroyed
+// in the middle of a sync stops without waiting for the server.
+void TestSync::runnerCancelsAtOnce()
+{
+    FakeDav silent(nullptr);
+    const std::vector<TPhoneEntry> entries{entryOf({"Ana", "021"})};
+    const auto request = [&] {
+        SyncRequest r;
+        r.addressBook = silent.url("/ana/carte/");
+        r.state = SyncState{};
+        return r;
+    };
+    SyncRunner runner;
+    QSignalSpy finished(&runner, &SyncRunner::finished);
+    runner.start(request(), entries);
+    QVERIFY(runner.isRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(silent.requests().size(), 1, 10000);
+    runner.cancel();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!runner.isRunning());
+    const SyncResult result = runner.takeResult();
+    QCOMPARE(result.outcome.error.kind, DavError::Cancelled);
+    QVERIFY(result.outcome.entries == entries);
+    QVERIFY(!result.stateNew);
+    QCOMPARE(runner.requestCount(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    {
+        SyncRunner other;
+        other.start(request(), entries);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.requests().size(), 2, 10000);
+    }
+    QVERIFY2(clock.elapsed() < 10000, QByteArray::number(clock.elapsed()).constData());
+}
+
 void TestSync::serverFullChangesNothing()
 {
     FakeDav full([](const QByteArray &verb, const QByteArray &, const QByteArray &) {
@@ -853,7 +892,7 @@ void TestSync::hrefsOutsideTheBookGetNothing()
                               {{"Content-Type", "application/xml"}}};
         Q_UNUSED(path);
         QByteArray listing = "<d:multistatus xmlns:d=\"DAV:\">";
-        for (const QByteArray href : {QByteArray("/ana/carte/own.vcf"), QByteArray("http://127.0.0.2:8108/steal/f1.vcf"),
+        for (const QByteArray &href : {QByteArray("/ana/carte/own.vcf"), QByteArray("http://127.0.0.2:8108/steal/f1.vcf"),
                                       QByteArray("/ana/carte/../alta/f2.vcf"), QByteArray("/elsewhere/f3.vcf")})
             listing += "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:getetag>\"o\"</d:getetag>"
                        "</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";

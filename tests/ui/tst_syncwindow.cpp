@@ -311,7 +311,7 @@ void TestSyncWindow::folderWithoutSyncWritesNothing()
     QVERIFY(m_dialogs->informations.front().startsWith(QStringLiteral("Sincronizarea nu este configurata")));
     m_forms->form3->show();
     QTest::mouseClick(control<QPushButton>(*m_forms->form3, "Button1"), Qt::LeftButton);
-    QCOMPARE(w.sync()->client()->requestCount(), 0);
+    QCOMPARE(w.sync()->requestCount(), 0);
     m_forms.reset();
     const QStringList files = QDir(m_dir->path()).entryList(QDir::Files);
     for (const QString &f : files)

@@ -109,11 +109,9 @@ std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWid
         progress.cancel();
         loop.quit();
     };
+    bool dismissed = false;  // Esc: the dialog is rejected, not cancelled
     QObject::connect(&refresh, &QTimer::timeout, &loop, [&] {
-        // Esc cancels the dialog without its canceled() signal.
-        if (dialog && dialog->wasCanceled())
-            stop();
-        else if (dialog)
+        if (dialog)
             dialog->setValue(progress.percent());
     });
     QTimer::singleShot(showAfterMs, &loop, [&] {
@@ -126,6 +124,10 @@ std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWid
         dialog->setAutoReset(false);
         dialog->setMinimumDuration(0);
         QObject::connect(dialog.get(), &QProgressDialog::canceled, &loop, stop);
+        QObject::connect(dialog.get(), &QDialog::rejected, &loop, [&] {
+            dismissed = true;
+            stop();
+        });
         dialog->setValue(progress.percent());
         dialog->show();
         refresh.start(RefreshMs);
@@ -139,7 +141,7 @@ std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWid
     refresh.stop();
     // Esc may have reached the dialog after the reader was done: what the
     // user said counts.
-    const bool cancelled = dialog && dialog->wasCanceled();
+    const bool cancelled = dismissed || (dialog && dialog->wasCanceled());
     dialog.reset();
     // Cancelled, the window closed, or the application quits: the list stays
     // as it was, whatever the reader got to.

@@ -31,8 +31,7 @@ SyncController::SyncController(PhoneList *list, ListHistory *history, const QStr
     , m_settingsPath(syncSettingsPath(bookPath))
     , m_statePath(syncStatePath(bookPath))
     , m_passwords(std::move(passwords))
-    , m_client(new DavClient(this))
-    , m_engine(new SyncEngine(m_client, this))
+    , m_runner(new SyncRunner(this))
     , m_action(new QAction(this))
     , m_every(new QTimer(this))
     , m_page(new SyncPage)
@@ -51,9 +50,9 @@ SyncController::SyncController(PhoneList *list, ListHistory *history, const QStr
         start(Start::ByUser);
     });
     connectGuarded(m_page.data(), &SyncPage::shown, this, [this] { showKeyring(); });
-    connect(m_engine, &SyncEngine::finished, this, [this] { guarded([this] { engineFinished(); }); });
-    connect(m_engine, &SyncEngine::deletionsToConfirm, this, [this](int fromBook, int fromServer) {
-        // Asked once the engine's own call has returned.
+    connect(m_runner, &SyncRunner::finished, this, [this] { guarded([this] { engineFinished(m_runner->takeResult()); }); });
+    connect(m_runner, &SyncRunner::deletionsToConfirm, this, [this](int fromBook, int fromServer) {
+        // Asked once the signal's own call has returned.
         QTimer::singleShot(0, this, [this, fromBook, fromServer] { guarded([&] { askDeletions(fromBook, fromServer); }); });
     });
 }
@@ -63,11 +62,6 @@ namespace {
 // However slowly a server answers, a sync ends by then, the book as it was.
 constexpr std::chrono::minutes SyncDeadline{10};
 
-// A state worth a file: cards or a token the sync did not start with.
-bool learned(const SyncState &after, const SyncState &before)
-{
-    return after.records != before.records || after.syncToken != before.syncToken;
-}
 
 } // namespace
 
@@ -124,7 +118,7 @@ void SyncController::showKeyring()
 void SyncController::setTexts(const TextTable &texts)
 {
     m_texts = texts;
-    showRunning(m_engine->isRunning());
+    showRunning(m_runner->isRunning());
     if (m_page)
         m_page->setTexts(texts);
     if (m_dialog && m_page)
@@ -155,8 +149,8 @@ void SyncController::afterSave()
 
 void SyncController::syncNow()
 {
-    if (m_engine->isRunning())
-        m_engine->cancel();
+    if (m_runner->isRunning())
+        m_runner->cancel();
     else
         start(Start::ByUser);
 }
@@ -224,39 +218,42 @@ void SyncController::askPassword(const QString &key)
 void SyncController::run(const QString &password)
 {
     m_passwordRefused = false;
-    m_client->setCredentials(m_settings.user, password);
-    m_client->setAllowPlainHttp(m_settings.allowPlainHttp);
-    m_client->setTrustedCertificate(m_settings.trustedCertificate);
     std::vector<TPhoneEntry> entries;
     entries.reserve(std::size_t(m_list->count()));
     for (int row = 0; row < m_list->count(); ++row)
         entries.push_back(m_list->entry(row));
-    // A state not yet saved with the book is the newer one.
-    m_startState = m_pendingState ? *m_pendingState : loadSyncState(m_statePath);
     m_startRevision = m_list->revision();
     showRunning(true);
     emit status(m_texts.text(TextLine::SyncRunning));
-    m_engine->setLabels(syncLabels(m_texts));
-    m_client->setDeadline(SyncDeadline);
-    m_engine->start(QUrl(m_settings.addressBook), std::move(entries), m_startState);
+    SyncRequest request;
+    request.addressBook = QUrl(m_settings.addressBook);
+    request.user = m_settings.user;
+    request.password = password;
+    request.allowPlainHttp = m_settings.allowPlainHttp;
+    request.trustedCertificate = m_settings.trustedCertificate;
+    request.labels = syncLabels(m_texts);
+    request.deadline = SyncDeadline;
+    // A state not yet saved with the book is the newer one.
+    request.state = m_pendingState;
+    request.statePath = m_statePath;
+    m_runner->start(std::move(request), std::move(entries));
 }
 
 void SyncController::askDeletions(int fromBook, int fromServer)
 {
-    if (!m_engine->isRunning())
+    if (!m_runner->isRunning())
         return;
     const QString question = m_texts.text(TextLine::SyncDeletions).arg(fromBook).arg(fromServer);
     // At close nobody is asked: nothing is deleted.
     const bool go = !m_stopping && !m_closing && Dialogs::current().question(question);
     // The time the question waited for the user is not the server's.
-    m_client->setDeadline(SyncDeadline);
-    m_engine->answerDeletions(go);
+    m_runner->answerDeletions(go, SyncDeadline);
 }
 
-void SyncController::engineFinished()
+void SyncController::engineFinished(SyncResult result)
 {
+    SyncOutcome &outcome = result.outcome;
     namespace L = TextLine;
-    const SyncOutcome &outcome = m_engine->outcome();
     showRunning(false);
     const bool listChanged = m_list->revision() != m_startRevision;
     if (outcome.declined) {
@@ -267,8 +264,8 @@ void SyncController::engineFinished()
     }
     if (outcome.error) {
         // The book stays; the state learns what did reach the server.
-        if (learned(outcome.state, m_startState))
-            m_pendingState = outcome.state;
+        if (result.stateNew)
+            m_pendingState = std::move(outcome.state);
         noteLastSync(TextTable::filled(m_texts.text(L::SyncFailed), syncErrorText(outcome.error, m_texts)));
         if (!m_stopping && !m_closing)
             askAbout(outcome.error);
@@ -276,13 +273,13 @@ void SyncController::engineFinished()
         // Edited while the sync ran: the sync's result would undo the edit.
         // The book stays, the state keeps what reached the server, and the
         // next sync brings the rest.
-        if (learned(outcome.stateKeepingBook, m_startState))
-            m_pendingState = outcome.stateKeepingBook;
+        if (result.keepingBookNew)
+            m_pendingState = std::move(outcome.stateKeepingBook);
         m_again = true;
     } else {
         m_history->record(ListEdit::Sync, [&] { applyOutcome(*m_list, outcome); });
-        if (learned(outcome.state, m_startState))
-            m_pendingState = outcome.state;
+        if (result.stateNew)
+            m_pendingState = std::move(outcome.state);
         QString done = m_texts.text(L::SyncDone).arg(outcome.received).arg(outcome.sent).arg(outcome.deleted);
         if (outcome.skipped > 0)
             done += m_texts.text(L::SyncSkipped).arg(outcome.skipped);
@@ -415,8 +412,7 @@ void SyncController::stop()
 {
     m_stopping = true;
     m_every->stop();
-    if (m_engine->isRunning())
-        m_engine->cancel();  // answers at once, with what reached the server
+    m_runner->cancel();  // answers at once, with what reached the server
 }
 
 } // namespace carnetix

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lang/texttable.h"
-#include "sync/syncengine.h"
+#include "sync/syncrunner.h"
 #include "sync/syncsettings.h"
 
 #include <QObject>
@@ -24,7 +24,7 @@ class TForm3;
 // Runs the book's syncs for the main window: on its menu item and the sync
 // page's button, at start, after a save and on the autosave tick, every few
 // minutes, and briefly when the program closes, as the user chose. A sync runs
-// on the event loop while the window goes on working; its result reaches
+// on a thread of its own while the window goes on working; its result reaches
 // the list as one step of the undo history, and the state file is written
 // with the next save of the book, so the two always match.
 class SyncController : public QObject {
@@ -45,7 +45,7 @@ public:
     void setTexts(const TextTable &texts);
 
     const SyncSettings &settings() const { return m_settings; }
-    bool isRunning() const { return m_engine->isRunning() || m_waitingForPassword; }
+    bool isRunning() const { return m_runner->isRunning() || m_waitingForPassword; }
 
     // The moments the user may have chosen automatic sync for.
     void atStart();
@@ -63,8 +63,9 @@ public:
     // reached the server for the state.
     void stop();
 
-    // The client, for the tests' timeouts; a store without a keyring.
-    DavClient *client() const { return m_client; }
+    // Requests sent to servers, for the tests.
+    int requestCount() const { return m_runner->requestCount(); }
+    // A store without a keyring, for the tests.
     void setPasswordStore(std::unique_ptr<PasswordStore> passwords);
     // For the tests: the length of a minute of the sync interval, and the
     // bound of the sync at close, in milliseconds.
@@ -84,7 +85,7 @@ private:
     void start(Start how);
     void askPassword(const QString &key);
     void run(const QString &password);
-    void engineFinished();
+    void engineFinished(SyncResult result);
     void askDeletions(int fromBook, int fromServer);
     void settingsClosed();
     // The page's settings become the ones syncs use, and are saved.
@@ -99,8 +100,7 @@ private:
     ListHistory *m_history;
     QString m_bookPath, m_settingsPath, m_statePath;
     std::unique_ptr<PasswordStore> m_passwords;
-    DavClient *m_client;
-    SyncEngine *m_engine;
+    SyncRunner *m_runner;  // the engine and its client, on a thread of their own
     QAction *m_action;
     QTimer *m_every;
     int m_syncMinute = 60000;
@@ -110,7 +110,6 @@ private:
     TextTable m_texts;
     SyncSettings m_settings;
     std::optional<SyncState> m_pendingState;  // written with the next save
-    SyncState m_startState;  // what the running sync started from
     quint64 m_startRevision = 0;
     Start m_how = Start::ByUser;
     bool m_waitingForPassword = false;
