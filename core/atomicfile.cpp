@@ -38,6 +38,76 @@ struct stat statOf(int fd)
 
 } // namespace
 
+QByteArray takeUniqueName(const QByteArray &base, const std::function<int(const QByteArray &)> &tryName)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray name = base + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int error = tryName(name);
+        if (error == 0)
+            return name;
+        if (error != EEXIST) {
+            errno = error;
+            return {};
+        }
+    }
+    errno = EEXIST;
+    return {};
+}
+
+FileInFolder::FileInFolder(int folder, QByteArray name, QString path)
+    : m_folder(folder), m_name(std::move(name)), m_path(std::move(path))
+{
+}
+
+FileInFolder::~FileInFolder()
+{
+    discard();
+}
+
+void FileInFolder::create(std::optional<mode_t> mode)
+{
+    discard();
+    m_temporary = takeUniqueName(m_name + '.', [&](const QByteArray &candidate) {
+        m_file = ::openat(m_folder, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          mode ? 0600 : 0666);
+        return m_file >= 0 ? 0 : errno;
+    });
+    if (m_temporary.isEmpty())
+        throw FileCreateError::fromErrno(m_path, errno);
+    // The rights asked for, not the umask's: a replaced file keeps its own.
+    if (mode)
+        ::fchmod(m_file, *mode & 0777);
+}
+
+void FileInFolder::commit()
+{
+    int error = 0;
+    if (m_file < 0)
+        error = EBADF;
+    else if (::fsync(m_file) != 0)
+        error = errno;
+    if (m_file >= 0 && ::close(std::exchange(m_file, -1)) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::renameat(m_folder, m_temporary.constData(), m_folder, m_name.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        discard();
+        throw FileCreateError::fromErrno(m_path, error);
+    }
+    m_temporary.clear();
+    ::fsync(m_folder);
+}
+
+void FileInFolder::discard()
+{
+    if (m_file >= 0)
+        ::close(std::exchange(m_file, -1));
+    if (!m_temporary.isEmpty()) {
+        ::unlinkat(m_folder, m_temporary.constData(), 0);
+        m_temporary.clear();
+    }
+}
+
 SpareFile SpareFile::keep(const QString &spent, const QString &target)
 {
     SpareFile spare;
@@ -57,24 +127,19 @@ SpareFile SpareFile::keep(const QString &spent, const QString &target)
         ::close(fd);
         return spare;
     }
-    const QByteArray base = QFile::encodeName(target) + '.';
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QByteArray name = base + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        if (::link(from.constData(), name.constData()) == 0) {
-            // The name linked must be the file checked, not one put there since.
-            struct stat linked;
-            if (::lstat(name.constData(), &linked) == 0 && linked.st_dev == opened.st_dev
-                && linked.st_ino == opened.st_ino) {
-                spare.m_fd = fd;
-                spare.m_name = name;
-                return spare;
-            }
-            ::unlink(name.constData());
-            break;
-        }
-        if (errno != EEXIST)
-            break;
+    const QByteArray name = takeUniqueName(QFile::encodeName(target) + '.', [&](const QByteArray &candidate) {
+        return ::link(from.constData(), candidate.constData()) == 0 ? 0 : errno;
+    });
+    // The name linked must be the file checked, not one put there since.
+    struct stat linked;
+    if (!name.isEmpty() && ::lstat(name.constData(), &linked) == 0 && linked.st_dev == opened.st_dev
+        && linked.st_ino == opened.st_ino) {
+        spare.m_fd = fd;
+        spare.m_name = name;
+        return spare;
     }
+    if (!name.isEmpty())
+        ::unlink(name.constData());
     ::close(fd);
     return spare;
 }
@@ -126,9 +191,10 @@ void SpareFile::drop()
     ::unlink(m_name.constData());
 }
 
-AtomicFile::AtomicFile(const QString &path)
-    : AtomicFile(path, SpareFile())
+AtomicFile::AtomicFile(const QString &path, Links links)
+    : m_path(path)
 {
+    open(links);
 }
 
 AtomicFile::AtomicFile(const QString &path, SpareFile spare)
@@ -143,19 +209,42 @@ AtomicFile::AtomicFile(const QString &path, SpareFile spare)
         return;
     }
     m_spare.drop();
-    m_fresh = std::make_unique<QSaveFile>(path);
-    // Unbuffered, so that a failed write is seen before the rename: commit
-    // does not report a failure of its own final flush.
-    errno = 0;
-    if (!m_fresh->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        // Some refusals (a folder at the path) are the toolkit's own.
-        if (errno == 0)
-            throw FileCreateError(m_path, m_fresh->errorString());
-        throw FileCreateError::fromErrno(m_path, errno);
-    }
+    open(Links::Follow);
 }
 
-AtomicFile::~AtomicFile() = default;
+void AtomicFile::open(Links links)
+{
+    QString target = m_path;
+    if (links == Links::Follow) {
+        // Where the link points, however many links on; a link to nowhere
+        // makes the file it names.
+        const QFileInfo info(m_path);
+        if (info.isSymLink()) {
+            const QString real = info.canonicalFilePath();
+            target = real.isEmpty() ? info.symLinkTarget() : real;
+        }
+    }
+    const QFileInfo info(target);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    m_folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0 || name.isEmpty())
+        throw FileCreateError::fromErrno(m_path, m_folder < 0 ? errno : EISDIR);
+    // A folder at the name would only fail at the rename.
+    struct stat old;
+    const bool exists = ::fstatat(m_folder, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        throw FileCreateError::fromErrno(m_path, EISDIR);
+    m_fresh = std::make_unique<FileInFolder>(m_folder, name, m_path);
+    // A file it replaces keeps its rights; a new one gets the usual ones.
+    m_fresh->create(exists && S_ISREG(old.st_mode) ? std::optional<mode_t>(old.st_mode & 0777) : std::nullopt);
+}
+
+AtomicFile::~AtomicFile()
+{
+    m_fresh.reset();
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
 
 void AtomicFile::write(std::string_view bytes)
 {
@@ -178,14 +267,11 @@ void AtomicFile::commit()
 {
     // Either way the new file is on the disk before the rename.
     if (m_fresh) {
-        errno = 0;
-        if (!m_fresh->commit())
-            throw FileCreateError::fromErrno(m_path, errno);
+        m_fresh->commit();
     } else {
         commitSpare();
+        syncFolderOf(m_path);
     }
-    const QString written = QFileInfo(m_path).canonicalFilePath();
-    syncFolderOf(written.isEmpty() ? m_path : written);
 }
 
 void AtomicFile::commitSpare()
@@ -201,7 +287,7 @@ void AtomicFile::commitSpare()
 void AtomicFile::fail(int error)
 {
     if (m_fresh)
-        m_fresh->cancelWriting();
+        m_fresh->discard();
     else
         m_spare.drop();
     throw FileCreateError::fromErrno(m_path, error);

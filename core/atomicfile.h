@@ -1,13 +1,50 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace carnetix {
+
+// Tries base + a random suffix until tryName(name) gives something other
+// than EEXIST (0 for done, else the errno that stops); the name taken, or
+// empty with errno set.
+QByteArray takeUniqueName(const QByteArray &base, const std::function<int(const QByteArray &)> &tryName);
+
+// A temporary file made inside an opened folder and renamed over a name in
+// that folder: the one way a file of ours is written whole. Relative to the
+// folder's descriptor, so a link put in place of the folder or at the
+// temporary name after a check is never written through; the rename
+// replaces whatever stands at the name, a link included.
+class FileInFolder {
+public:
+    // folder: an open descriptor, borrowed; path: for the errors.
+    FileInFolder(int folder, QByteArray name, QString path);
+    FileInFolder(const FileInFolder &) = delete;
+    FileInFolder &operator=(const FileInFolder &) = delete;
+    ~FileInFolder();  // drops the temporary file unless committed
+
+    // The temporary file, with these rights (without: a new file's, as the
+    // umask makes them); throws FileCreateError.
+    void create(std::optional<mode_t> mode = std::nullopt);
+    int handle() const { return m_file; }
+    // Flushes the file to the disk, renames it over the name and flushes
+    // the folder; throws FileCreateError and drops it on a failure.
+    void commit();
+    void discard();
+
+private:
+    int m_folder;
+    QByteArray m_name;
+    QString m_path;
+    QByteArray m_temporary;
+    int m_file = -1;
+};
 
 // Whether the open file is plainly ours alone: a regular file of this user,
 // with no other name, that nobody else has open (a write lease is granted
@@ -49,11 +86,15 @@ private:
 // A file replaced whole or not at all, and durably: the bytes go to a
 // temporary file beside it, which commit() flushes to the disk and renames
 // over the old one, then the folder is flushed so the new name survives a
-// power cut. A path that is a link is replaced where the link points. Every
-// failure throws FileCreateError naming the path and leaves the old file.
+// power cut. Every failure throws FileCreateError naming the path and leaves
+// the old file.
 class AtomicFile {
 public:
-    explicit AtomicFile(const QString &path);
+    // A link at the path: the file it points to is replaced (the user's own
+    // book kept elsewhere), or the link itself (a copy that must never be
+    // written where somebody else's link points).
+    enum class Links { Follow, Replace };
+    explicit AtomicFile(const QString &path, Links links = Links::Follow);
     // The same, the temporary file being the spare one when it is free by
     // now; otherwise the spare one is let go.
     AtomicFile(const QString &path, SpareFile spare);
@@ -74,9 +115,12 @@ private:
     [[noreturn]] void fail(int error);
     void commitSpare();
 
+    void open(Links links);
+
     QString m_path;
     SpareFile m_spare;
-    std::unique_ptr<QSaveFile> m_fresh;  // when there is no spare file
+    int m_folder = -1;
+    std::unique_ptr<FileInFolder> m_fresh;  // when there is no spare file
     qint64 m_written = 0;
     qint64 m_started = 0;  // bytes whose write to the disk has been started
 };

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -43,35 +42,26 @@ bool copyReplacing(const QString &from, const QString &to)
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QByteArray temporary = QFile::encodeName(to) + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    try {
+        AtomicFile out(to, AtomicFile::Links::Replace);
+        // The copy has the rights of the file it copies.
+        struct stat source;
+        if (::fstat(in.handle(), &source) == 0)
+            ::fchmod(out.handle(), source.st_mode & 0777);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (;;) {
+            const qint64 n = in.read(chunk.data(), chunk.size());
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            out.write(std::string_view(chunk.constData(), std::size_t(n)));
+        }
+        out.commit();
+        return true;
+    } catch (const FileCreateError &) {
         return false;
-    // The copy has the rights of the file it copies, not mkstemp's.
-    struct stat source;
-    if (::fstat(in.handle(), &source) == 0)
-        ::fchmod(fd, source.st_mode & 07777);
-    bool ok = true;
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(chunk.data(), chunk.size());
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        // A write that fails (full disk, size limit) is seen here, before
-        // the half-written file could be renamed into place.
-        if (!writeAllTo(fd, chunk.constData(), std::size_t(n))) {
-            ok = false;
-            break;
-        }
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.constData(), QFile::encodeName(to).constData()) == 0;
-    if (!ok)
-        ::unlink(temporary.constData());
-    return ok;
 }
 
 } // namespace
@@ -358,14 +348,11 @@ bool linkBackup(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    QByteArray temporary;
-    for (int attempt = 0;; ++attempt) {
-        temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) == 0)
-            break;
-        if (errno != EEXIST || attempt == 16)
-            return false;
-    }
+    const QByteArray temporary = takeUniqueName(target + '.', [&](const QByteArray &candidate) {
+        return ::linkat(AT_FDCWD, source.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    });
+    if (temporary.isEmpty())
+        return false;
     const bool renamed = ::rename(temporary.constData(), target.constData()) == 0;
     // A rename onto another name of the same file (a save that failed after
     // its backup) succeeds and leaves both names: the temporary one goes.

@@ -1,11 +1,11 @@
 #include "net/downloadfile.h"
 
+#include "core/atomicfile.h"
 #include "core/errors.h"
 #include "core/filebytes.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -46,53 +46,32 @@ QString DownloadFile::realPath() const
 
 void DownloadFile::create()
 {
-    discard();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        m_temporary = m_name + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        m_file = ::openat(m_folder, m_temporary.constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (m_file >= 0)
-            return;
-        if (errno != EEXIST)
-            break;
-    }
-    m_temporary.clear();
-    throw FileCreateError(m_path);
+    m_file = std::make_unique<FileInFolder>(m_folder, m_name, m_path);
+    m_file->create();
 }
 
 bool DownloadFile::write(const char *data, std::size_t size)
 {
-    return writeAllTo(m_file, data, size);
+    return m_file && writeAllTo(m_file->handle(), data, size);
 }
 
 bool DownloadFile::commit()
 {
-    if (m_file < 0)
+    if (!m_file)
         return false;
-    bool ok = ::fsync(m_file) == 0;
-    ok = ::close(m_file) == 0 && ok;
-    m_file = -1;
-    ok = ok && ::renameat(m_folder, m_temporary.constData(), m_folder, m_name.constData()) == 0;
-    if (!ok) {
-        ::unlinkat(m_folder, m_temporary.constData(), 0);
-        m_temporary.clear();
+    try {
+        m_file->commit();
+        m_file.reset();
+        return true;
+    } catch (const FileCreateError &) {
+        m_file.reset();
         return false;
     }
-    m_temporary.clear();
-    ::fsync(m_folder);
-    return true;
 }
 
 void DownloadFile::discard()
 {
-    if (m_file >= 0) {
-        ::close(m_file);
-        m_file = -1;
-    }
-    if (!m_temporary.isEmpty()) {
-        ::unlinkat(m_folder, m_temporary.constData(), 0);
-        m_temporary.clear();
-    }
+    m_file.reset();
 }
 
 } // namespace carnetix

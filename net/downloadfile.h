@@ -3,8 +3,11 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <memory>
 
 namespace carnetix {
+
+class FileInFolder;
 
 // The target of a download. Its folder is opened once, here; the body is
 // written to a temporary file made inside that folder and renamed into place
@@ -35,9 +38,8 @@ public:
 private:
     QString m_path;
     QByteArray m_name;
-    QByteArray m_temporary;
     int m_folder = -1;
-    int m_file = -1;
+    std::unique_ptr<FileInFolder> m_file;  // the temporary file, once made
 };
 
 } // namespace carnetix
