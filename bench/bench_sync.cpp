@@ -213,7 +213,7 @@ int main(int argc, char **argv)
                 qPrintable(QFileInfo(dir.path()).absolutePath()), commandLine(argc, argv).c_str());
     const Run first = syncOnce(client, server.processId(), book, entries, {});
     if (first.outcome.error || first.outcome.sent != count) {
-        std::fprintf(stderr, "first sync: %s (%d sent)\n", qPrintable(first.outcome.error.message), first.outcome.sent);
+        std::fprintf(stderr, "first sync: %s (%d sent)\n", qPrintable(first.outcome.error.debugText()), first.outcome.sent);
         return 1;
     }
     printRows("first sync (every card sent)", first, 10000);

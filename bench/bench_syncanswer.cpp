@@ -165,9 +165,9 @@ int main(int argc, char **argv)
     std::printf("%s: listing %.1f MiB (%d cards), multiget answer %.1f MiB\n", cards ? "cards" : "listing",
                 double(listing.size()) / 1048576.0, count, double(fetched.size()) / 1048576.0);
     std::printf("the client alone, one answer: %.0f ms, longest gap between event-loop turns %.1f ms, error: %s\n",
-                aloneMs, aloneGap, alone ? qPrintable(alone.message) : "none");
+                aloneMs, aloneGap, alone ? qPrintable(alone.debugText()) : "none");
     std::printf("a whole sync: %.0f ms, %d requests, %d received, longest gap %.1f ms, error: %s\n", syncMs,
-                runner.requestCount(), out.received, syncGap, out.error ? qPrintable(out.error.message) : "none");
+                runner.requestCount(), out.received, syncGap, out.error ? qPrintable(out.error.debugText()) : "none");
     std::printf("peak memory of the process: %ld MiB\n", peakKiB() / 1024);
     return alone || out.error ? 1 : 0;
 }

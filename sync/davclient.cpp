@@ -103,22 +103,22 @@ bool isLocalHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-DavError errorOf(DavError::Kind kind, int status, const QString &message, const QString &detail = {})
+DavError errorOf(DavError::Kind kind, int status, const QString &detail = {})
 {
-    return DavError{kind, status, message, detail};
+    return DavError{kind, status, detail};
 }
 
 DavError statusError(int status)
 {
     switch (status) {
-    case 401: return errorOf(DavError::WrongPassword, status, QStringLiteral("Serverul nu accepta numele sau parola (401)."));
-    case 403: return errorOf(DavError::Forbidden, status, QStringLiteral("Serverul refuza accesul (403)."));
+    case 401: return errorOf(DavError::WrongPassword, status);
+    case 403: return errorOf(DavError::Forbidden, status);
     case 404:
-    case 410: return errorOf(DavError::NotFound, status, QStringLiteral("Adresa nu exista pe server (%1).").arg(status));
-    case 412: return errorOf(DavError::Changed, status, QStringLiteral("Cartea de vizita a fost schimbata pe server intre timp (412)."));
-    case 507: return errorOf(DavError::ServerFull, status, QStringLiteral("Serverul nu mai are loc (507)."));
+    case 410: return errorOf(DavError::NotFound, status);
+    case 412: return errorOf(DavError::Changed, status);
+    case 507: return errorOf(DavError::ServerFull, status);
     }
-    return errorOf(DavError::Protocol, status, QStringLiteral("Serverul a raspuns %1.").arg(status));
+    return errorOf(DavError::Protocol, status);
 }
 
 QString mebibytes(qint64 bytes)
@@ -128,12 +128,12 @@ QString mebibytes(qint64 bytes)
 
 DavError tooLarge(int status, const QString &limit)
 {
-    return errorOf(DavError::TooLarge, status, QStringLiteral("Serverul a trimis mai mult decat %1.").arg(limit), limit);
+    return errorOf(DavError::TooLarge, status, limit);
 }
 
 DavError cancelled()
 {
-    return errorOf(DavError::Cancelled, 0, QStringLiteral("Sincronizarea a fost oprita."));
+    return errorOf(DavError::Cancelled, 0);
 }
 
 // "https://host:port", as the user would write it.
@@ -202,6 +202,15 @@ bool isInCollection(const QUrl &collection, const QUrl &url)
     return true;
 }
 
+QString DavError::debugText() const
+{
+    static const char *const names[] = {"None", "WrongPassword", "Forbidden", "Changed", "ServerFull", "NotFound",
+                                        "Connection", "Timeout", "Insecure", "Redirected", "Cancelled", "Protocol",
+                                        "Certificate", "NoAddressBook", "TooLarge", "Deadline", "Cut", "NoTls"};
+    static_assert(std::size(names) == NoTls + 1, "a name for every kind");
+    return QStringLiteral("%1 (%2) %3").arg(QLatin1String(names[kind])).arg(status).arg(detail);
+}
+
 QString certificateFingerprint(const QByteArray &der)
 {
     return QString::fromLatin1(QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex(':').toUpper());
@@ -232,9 +241,7 @@ void DavClient::setDeadline(std::chrono::milliseconds fromNow)
 
 DavError DavClient::deadlineError() const
 {
-    return errorOf(DavError::Deadline, 0,
-                   QStringLiteral("Sincronizarea a durat mai mult de %1 minute.").arg(m_deadlineMinutes),
-                   QString::number(m_deadlineMinutes));
+    return errorOf(DavError::Deadline, 0, QString::number(m_deadlineMinutes));
 }
 
 void DavClient::setCredentials(const QString &user, const QString &password)
@@ -291,9 +298,7 @@ void DavClient::send(Request request, int redirects)
 {
     DavError refusedNow;
     if (!isAllowedServerUrl(request.url, m_allowPlainHttp))
-        refusedNow = errorOf(DavError::Insecure, 0,
-                             QStringLiteral("Adresa %1 nu este una sigura (https).").arg(request.url.toDisplayString()),
-                             request.url.toDisplayString());
+        refusedNow = errorOf(DavError::Insecure, 0, request.url.toDisplayString());
     else if (m_deadline.hasExpired())
         refusedNow = deadlineError();
     if (refusedNow) {
@@ -369,7 +374,7 @@ void DavClient::send(Request request, int redirects)
         }
         const QString why = reasons.join(QStringLiteral("; "));
         DavError &refused = reading->refused;
-        refused = DavError{DavError::Certificate, 0, QStringLiteral("Certificatul serverului nu este de incredere: %1").arg(why), why};
+        refused = DavError{DavError::Certificate, 0, why};
         refused.sslErrors = reasons;
         refused.sslCodes = codes;
         refused.fingerprint = fingerprint;
@@ -412,17 +417,15 @@ void DavClient::finished(QNetworkReply *reply, const Request &request, int redir
     } else if (reading.pastDeadline) {
         out.error = deadlineError();
     } else if (reading.timedOut) {
-        out.error = errorOf(DavError::Timeout, 0, QStringLiteral("Serverul nu raspunde."));
+        out.error = errorOf(DavError::Timeout, 0);
     } else if (reading.cancelled || reply->error() == QNetworkReply::OperationCanceledError) {
         out.error = cancelled();
     } else if (out.status >= 300 && out.status < 400 && out.status != 304) {
         const QUrl next = out.url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
         if (!isAllowedRedirect(request.url, next) || !isAllowedServerUrl(next, m_allowPlainHttp)) {
-            out.error = errorOf(DavError::Redirected, out.status,
-                                QStringLiteral("Serverul trimite la alta adresa: %1").arg(next.toDisplayString()),
-                                next.toDisplayString());
+            out.error = errorOf(DavError::Redirected, out.status, next.toDisplayString());
         } else if (redirects >= MaxRedirects) {
-            out.error = errorOf(DavError::Protocol, out.status, QStringLiteral("Prea multe redirectionari."));
+            out.error = errorOf(DavError::Protocol, out.status);
         } else {
             Request again = request;
             again.url = next;
@@ -432,16 +435,14 @@ void DavClient::finished(QNetworkReply *reply, const Request &request, int redir
     } else if (out.status >= 400) {
         out.error = statusError(out.status);
     } else if (cut) {
-        out.error = errorOf(DavError::Cut, out.status, QStringLiteral("Legatura s-a intrerupt in mijlocul raspunsului."));
+        out.error = errorOf(DavError::Cut, out.status);
     } else if (answeredInPlainText(reply)) {
         const QString server = serverOf(request.url);
-        out.error = errorOf(DavError::NoTls, 0, QStringLiteral("%1 nu raspunde prin https.").arg(server), server);
+        out.error = errorOf(DavError::NoTls, 0, server);
     } else if (out.status == 0 || reply->error() != QNetworkReply::NoError) {
-        out.error = errorOf(DavError::Connection, out.status,
-                            QStringLiteral("Legatura cu serverul nu a reusit: %1").arg(reply->errorString()),
-                            reply->errorString());
+        out.error = errorOf(DavError::Connection, out.status, reply->errorString());
     } else if (request.multistatus && out.status != 207) {
-        out.error = errorOf(DavError::Protocol, out.status, QStringLiteral("Serverul nu vorbeste WebDAV (%1).").arg(out.status));
+        out.error = errorOf(DavError::Protocol, out.status);
     } else if (request.multistatus) {
         return parse(std::move(out), std::move(reading.chunks), request.done);
     }
@@ -469,7 +470,7 @@ void DavClient::parse(DavReply reply, QByteArrayList body, Callback done)
                 switch (result->parsed) {
                 case dav::Parsed::Ok: reply.multistatus = std::move(result->status); break;
                 case dav::Parsed::Malformed:
-                    reply.error = errorOf(DavError::Protocol, reply.status, QStringLiteral("Raspunsul serverului nu poate fi citit."));
+                    reply.error = errorOf(DavError::Protocol, reply.status);
                     break;
                 case dav::Parsed::TooManyResponses:
                     reply.error = tooLarge(reply.status, QStringLiteral("%1 cards").arg(dav::MaxResponses));

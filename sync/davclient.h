@@ -22,7 +22,8 @@ class QNetworkReply;
 
 namespace carnetix {
 
-// Why a request to the server failed, in words a user can act on.
+// Why a request to the server failed: a kind and what it names. The
+// window words it from the language table (ui/sync/syncerrors.*).
 struct DavError {
     enum Kind {
         None,
@@ -45,15 +46,11 @@ struct DavError {
         NoTls,           // an https address answered in plain http; detail: the address
     };
     DavError() = default;
-    DavError(Kind kind, int status, QString message, QString detail = {})
-        : kind(kind), status(status), message(std::move(message)), detail(std::move(detail))
-    {
-    }
+    DavError(Kind kind, int status, QString detail = {}) : kind(kind), status(status), detail(std::move(detail)) {}
 
     Kind kind = None;
     int status = 0;  // the HTTP status, when there was one
-    QString message;
-    QString detail;  // what the message names: an address, the network's own words
+    QString detail;  // what the text names: an address, a limit, the network's own words
     // Certificate: why it does not verify (the TLS library's texts, and its
     // codes for the user's language) and the SHA-256 fingerprint of the
     // certificate the server showed.
@@ -62,6 +59,9 @@ struct DavError {
     QString fingerprint;
 
     explicit operator bool() const { return kind != None; }
+    // For logs and test failures, never for the user: the kind's name,
+    // the status and the detail.
+    QString debugText() const;
 };
 
 struct DavReply {

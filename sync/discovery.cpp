@@ -85,7 +85,7 @@ void Discovery::start(const QString &address)
     const QUrl url = serverUrlOf(address);
     if (!url.isValid() || url.host().isEmpty()) {
         // Answered after returning, as every other outcome.
-        QTimer::singleShot(0, this, [this] { finish({DavError::NotFound, 0, QStringLiteral("Adresa serverului nu este valida.")}); });
+        QTimer::singleShot(0, this, [this] { finish({DavError::NotFound, 0}); });
         return;
     }
     QUrl root = url;
@@ -110,7 +110,7 @@ void Discovery::probeNext()
     if (m_candidates.empty()) {
         if (m_firstError)
             return finish(m_firstError);
-        return finish({DavError::NoAddressBook, 0, QStringLiteral("Serverul nu arata nicio agenda pentru acest cont.")});
+        return finish({DavError::NoAddressBook, 0});
     }
     const QUrl next = m_candidates.front();
     m_candidates.erase(m_candidates.begin());
@@ -178,7 +178,7 @@ void Discovery::listed(const QUrl &home, const DavReply &reply)
         return QString::localeAwareCompare(a.name, b.name) < 0;
     });
     if (m_books.empty())
-        return finish({DavError::NoAddressBook, 0, QStringLiteral("Contul nu are nicio agenda la %1.").arg(home.toDisplayString())});
+        return finish({DavError::NoAddressBook, 0, home.toDisplayString()});
     finish();
 }
 

@@ -216,7 +216,7 @@ void TestSync::firstSyncBothWaysThenNothing()
 
     SyncOutcome out;
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(out.received, 2);
     QCOMPARE(out.sent, 2);
     QCOMPARE(names(book.entries).mid(0, 2), (QStringList{"Ana", "Ion"}));
@@ -234,7 +234,7 @@ void TestSync::firstSyncBothWaysThenNothing()
     const int before = m_client->requestCount();
     const std::vector<TPhoneEntry> entries = book.entries;
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(m_client->requestCount() - before, 1);
     QCOMPARE(out.received + out.sent + out.deleted, 0);
     QVERIFY(book.entries == entries);
@@ -248,7 +248,7 @@ void TestSync::editsAndDeletesBothWays()
     Book book{{entryOf({"Ana", "021"}), entryOf({"Ion", "022"}), entryOf({"Dan", "023"}), entryOf({"Eva", "024"})}, {}};
     SyncOutcome out;
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(out.sent, 4);
 
     // Here: Ana's number changes, Ion goes. There: Dan gets an e-mail, Eva
@@ -266,7 +266,7 @@ void TestSync::editsAndDeletesBothWays()
 
     const int before = m_client->requestCount();
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     // The changes, one listing, one fetch for the three cards that matter
     // and, as there is something to send, one look at the user's rights.
     QCOMPARE(m_client->requestCount() - before, 5);
@@ -293,7 +293,7 @@ void TestSync::conflictKeepsBothValues()
     Book book{{entryOf({"Ana", "021", "", "", "", "colega"})}, {}};
     SyncOutcome out;
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
 
     book.entries[0].fields[FieldPhone] = "031";
     const QString href = book.state.records.at(0).href;
@@ -302,7 +302,7 @@ void TestSync::conflictKeepsBothValues()
     QCOMPARE(server()->request("PUT", m_book.resolved(QUrl(href)), there) / 100, 2);
 
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(out.conflicts, QStringList{"Ana"});
     QCOMPARE(book.entries.size(), std::size_t(1));
     QCOMPARE(book.entries[0].fields[FieldPhone], std::string("031"));
@@ -321,7 +321,7 @@ void TestSync::conflictKeepsBothValues()
     there.replace("END:VCARD", "EMAIL:ana@example.ro\r\nEND:VCARD");
     QCOMPARE(server()->request("PUT", m_book.resolved(QUrl(href)), there) / 100, 2);
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(out.received, 1);
     QCOMPARE(book.entries[0].fields[FieldEmail], std::string("ana@example.ro"));
     QCOMPARE(book.entries[0].fields[FieldNote], std::string("colega; Conflict sincronizare: Telefon: 041"));
@@ -341,7 +341,7 @@ void TestSync::conflictOnACardWithABirthday()
     Book book;
     SyncOutcome out;
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(book.entries.at(0).fields[FieldNote], std::string("Zi de nastere: 1985-12-24"));
 
     book.entries[0].fields[FieldPhone] = "031";
@@ -349,7 +349,7 @@ void TestSync::conflictOnACardWithABirthday()
     there.replace(":021\r\n", ":041\r\n");
     QCOMPARE(server()->request("PUT", url, there) / 100, 2);
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(book.entries[0].fields[FieldNote], std::string("Zi de nastere: 1985-12-24; Conflict sincronizare: Telefon: 041"));
     QByteArray onServer = unfolded(server()->get(url));
     QVERIFY2(onServer.contains(":031\r\n") && !onServer.contains("NOTE"), onServer.constData());
@@ -357,7 +357,7 @@ void TestSync::conflictOnACardWithABirthday()
     // A note of the user's own goes to the card, and only that.
     book.entries[0].fields[FieldNote] = "de sunat; " + book.entries[0].fields[FieldNote];
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(out.sent, 1);
     onServer = unfolded(server()->get(url));
     QVERIFY2(onServer.contains("NOTE:de sunat\r\n"), onServer.constData());
@@ -367,7 +367,7 @@ void TestSync::conflictOnACardWithABirthday()
     there.replace("END:VCARD", "EMAIL:mara@example.ro\r\nEND:VCARD");
     QCOMPARE(server()->request("PUT", url, there) / 100, 2);
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     const QByteArray note = QByteArray::fromStdString(book.entries[0].fields[FieldNote]);
     QCOMPARE(note.count("1985-12-24"), 1);
     QCOMPARE(note.count("Conflict sincronizare: Telefon: 041"), 1);
@@ -387,12 +387,12 @@ void TestSync::serverCardKeepsWhatTheBookCannotHold()
     Book book;
     SyncOutcome out;
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(names(book.entries), QStringList{"Elena"});
 
     book.entries[0].fields[FieldMobile] = "0744";
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(out.sent, 1);
     const QByteArray text = unfolded(server()->get(m_book.resolved(QUrl("elena.vcf"))));
     for (const QByteArray &piece : {QByteArray(":0744\r\n"), photo, QByteArray("BDAY:1991-03-04"), QByteArray(":022\r\n"),
@@ -412,7 +412,7 @@ void TestSync::changedMeanwhileIsRefused()
     Book book{{entryOf({"Ana", "021"})}, {}};
     SyncOutcome out;
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     const SyncRecord record = book.state.records.at(0);
     const QUrl url = m_book.resolved(QUrl(record.href));
     QCOMPARE(server()->request("PUT", url, card(record.uid.toUtf8(), "FN:Ana\r\nTEL:051\r\n")) / 100, 2);
@@ -429,7 +429,7 @@ void TestSync::changedMeanwhileIsRefused()
 
     // The sync that follows takes the other client's number.
     sync(book, &out);
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(book.entries.at(0).fields[FieldPhone], std::string("051"));
 }
 
@@ -498,7 +498,7 @@ void TestSync::serverKilledMidSync()
         QVERIFY2(reached.contains(r.href), qPrintable(r.href));
     SyncOutcome again;
     sync(book, &again);
-    QVERIFY2(!again.error, qPrintable(again.error.message));
+    QVERIFY2(!again.error, qPrintable(again.error.debugText()));
     QCOMPARE(book.entries.size(), std::size_t(60));
     QVERIFY(book.entries == before.entries);
     QCOMPARE(cards(m_book, &server).size(), 60);
@@ -520,7 +520,6 @@ void TestSync::silentServerTimesOut()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     QVERIFY2(clock.elapsed() < 5000, QByteArray::number(clock.elapsed()).constData());
     QCOMPARE(engine.outcome().error.kind, DavError::Timeout);
-    QVERIFY(!engine.outcome().error.message.isEmpty());
     QVERIFY(engine.outcome().entries == entries);
     QVERIFY(engine.outcome().state.records.empty());
     QVERIFY(!silent.requests().isEmpty());
@@ -644,7 +643,7 @@ void TestSync::oneRefusedAmongSeveralSent()
     syncWithFake(&out);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(out.refused.size(), 1);
     QCOMPARE(out.sent, 7);
     QVERIFY(out.entries == before.entries);
@@ -658,7 +657,7 @@ void TestSync::oneRefusedAmongSeveralSent()
     syncWithFake(&out);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     book.entries = out.entries;
     book.state = out.state;
     QVERIFY(book.entries == before.entries);
@@ -787,7 +786,7 @@ void TestSync::refusedCardsBlockNothing()
     memory.cards.insert("/u/carte/ion.vcf", {"\"i1\"", card("ion", "FN:Ion\r\nTEL:022\r\n")});
     SyncOutcome out;
     QVERIFY(dav.sync(book, &out));
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     sortByName(book.entries);
     QCOMPARE(names(book.entries), (QStringList{"Ana", "Ion"}));
 
@@ -797,7 +796,7 @@ void TestSync::refusedCardsBlockNothing()
     memory.cards.remove("/u/carte/ion.vcf");
     memory.cards.insert("/u/carte/radu.vcf", {"\"r1\"", card("radu", "FN:Radu\r\nTEL:025\r\n")});
     QVERIFY(dav.sync(book, &out));
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(out.refused, QStringList{"Ana"});
     QCOMPARE(refusedPuts.size(), status == 412 ? 2 : 1);
     QCOMPARE(names(book.entries), (QStringList{"Ana", "Eva", "Radu"}));
@@ -808,7 +807,7 @@ void TestSync::refusedCardsBlockNothing()
     // Once the server takes it, the next sync sends it, and only it.
     memory.refuse = [](const QByteArray &, const QByteArray &) { return 0; };
     QVERIFY(dav.sync(book, &out));
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QVERIFY(out.refused.isEmpty());
     QCOMPARE(out.sent, 1);
     QVERIFY(unfolded(memory.cards.value("/u/carte/ana.vcf").second).contains(":031\r\n"));
@@ -829,7 +828,7 @@ void TestSync::unreadableFetchCostsOnlyItsCards()
     SyncOutcome out;
     for (int round = 0; round < 2; ++round) {
         QVERIFY(dav.sync(book, &out));
-        QVERIFY2(!out.error, qPrintable(out.error.message));
+        QVERIFY2(!out.error, qPrintable(out.error.debugText()));
         if (round == 0) {
             QCOMPARE(names(book.entries), QStringList{"Eva"});
             QCOMPARE(out.sent, 1);
@@ -855,7 +854,7 @@ void TestSync::readOnlyBookSyncsOneWay()
     SyncOutcome out;
     for (int round = 0; round < 2; ++round) {
         QVERIFY(dav.sync(book, &out));
-        QVERIFY2(!out.error, qPrintable(out.error.message));
+        QVERIFY2(!out.error, qPrintable(out.error.debugText()));
         if (round == 0) {
             sortByName(book.entries);
             QCOMPARE(names(book.entries), (QStringList{"Ana", "Ion"}));
@@ -907,7 +906,7 @@ void TestSync::hrefsOutsideTheBookGetNothing()
     engine.start(url, {entryOf({"Ion"})}, state);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     const SyncOutcome out = engine.outcome();
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(out.skipped, 4);
     for (const QByteArray &request : fake.requests())
         QVERIFY2(request.split(' ').value(1).startsWith("/ana/carte/") && !request.contains(".."), request.constData());
@@ -1000,7 +999,7 @@ void TestSync::manyDeletionsAskFirst()
     }
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     out = engine.outcome();
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(out.declined, !answer);
     QCOMPARE(cards(m_book, m_radicale.get()).size(), here && !answer ? 20 : 20 - count);
     if (answer) {
@@ -1128,7 +1127,7 @@ void TestSync::controlCharactersReadAsTheImportReads()
     DavClient client;
     client.setTimeout(5000);
     const SyncOutcome out = syncOnce(client, fake.url("/ana/carte/"), {});
-    QVERIFY2(!out.error, qPrintable(out.error.message));
+    QVERIFY2(!out.error, qPrintable(out.error.debugText()));
     QCOMPARE(out.entries.size(), std::size_t(1));
     QVERIFY(out.entries[0] == imported.entries[0]);
     QCOMPARE(out.entries[0].fields[FieldName], std::string("Ana Pop"));

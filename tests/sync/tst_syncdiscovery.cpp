@@ -110,7 +110,7 @@ void TestSyncDiscovery::findsTheAccountsAddressBooks()
     Books found;
     DavError error;
     discover(client, address + path, &found, &error);
-    QVERIFY2(!error, qPrintable(error.message));
+    QVERIFY2(!error, qPrintable(error.debugText()));
     QCOMPARE(found, books);
 }
 
@@ -211,20 +211,20 @@ void TestSyncDiscovery::untrustedCertificateRefusedThenTrustedByFingerprint()
     QCOMPARE(error.kind, DavError::Certificate);
     QVERIFY(!error.sslErrors.isEmpty());
     for (const QString &reason : std::as_const(error.sslErrors))
-        QVERIFY2(error.message.contains(reason), qPrintable(error.message));
+        QVERIFY2(error.detail.contains(reason), qPrintable(error.debugText()));
     QCOMPARE(error.fingerprint, fingerprintA);
     QVERIFY(found.isEmpty());
 
     client.setTrustedCertificate(fingerprintA);
     discover(client, hostOnly, &found, &error);
-    QVERIFY2(!error, qPrintable(error.message));
+    QVERIFY2(!error, qPrintable(error.debugText()));
     QCOMPARE(found, (Books{{"Acasa", "/ana/Acasa/"}}));
     // A sync over the trusted connection.
     SyncEngine engine(&client);
     QSignalSpy synced(&engine, &SyncEngine::finished);
     engine.start(server.base().resolved(QUrl("/ana/Acasa/")), {entryOf({"Ana", "021"})}, {});
     QTRY_COMPARE_WITH_TIMEOUT(synced.count(), 1, 30000);
-    QVERIFY2(!engine.outcome().error, qPrintable(engine.outcome().error.message));
+    QVERIFY2(!engine.outcome().error, qPrintable(engine.outcome().error.debugText()));
     QCOMPARE(engine.outcome().sent, 1);
 
     server.stop();

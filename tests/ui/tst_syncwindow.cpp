@@ -13,6 +13,7 @@
 #include "ui/settings/tform3.h"
 #include "ui/sync/keychainstore.h"
 #include "ui/sync/synccontroller.h"
+#include "ui/sync/syncerrors.h"
 #include "ui/sync/syncpage.h"
 #include "ui/undo/listhistory.h"
 
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSslCertificate>
@@ -86,6 +88,7 @@ private slots:
         m_radicale.reset();
         m_tls.reset();
     }
+    void everyFaultHasItsWords();
     void pageSavesAndRestoresItsSettings();
     void syncNowFillsTheListAndTheStatusBar();
     void wrongPasswordShowsTheBox();
@@ -410,6 +413,28 @@ void TestSyncWindow::savingSyncsWhenChosen()
     const SyncState state = loadSyncState(syncStatePath(dataPath()));
     QCOMPARE(state.records.size(), std::size_t(1));
     QCOMPARE(state.records.front().synced.name(), std::string("Ion"));
+}
+
+// A fault travels as a kind and what it names; the words are the language
+// table's, every kind has its own, and each says what it names.
+void TestSyncWindow::everyFaultHasItsWords()
+{
+    const TextTable texts;
+    const QSet<int> naming{DavError::NotFound, DavError::Connection, DavError::Insecure, DavError::Redirected,
+                           DavError::Protocol, DavError::Certificate, DavError::TooLarge, DavError::Deadline,
+                           DavError::NoTls};
+    QSet<QString> seen;
+    for (int kind = DavError::WrongPassword; kind <= DavError::NoTls; ++kind) {
+        DavError error(DavError::Kind(kind), 499, QStringLiteral("DETAIL"));
+        error.fingerprint = QStringLiteral("AB:CD");
+        const QString words = syncErrorText(error, texts);
+        QVERIFY2(!words.isEmpty() && words != error.debugText() && !words.contains(u'%'), qPrintable(error.debugText()));
+        const bool names = words.contains(QLatin1String("DETAIL")) || words.contains(QLatin1String("499"))
+            || words.contains(QLatin1String("AB:CD"));
+        QVERIFY2(names == naming.contains(kind), qPrintable(words));
+        QVERIFY2(!seen.contains(words), qPrintable(words));
+        seen.insert(words);
+    }
 }
 
 // In every language the page shows its texts whole, inside the page, and the

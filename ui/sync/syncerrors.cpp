@@ -71,7 +71,7 @@ QString syncErrorText(const DavError &error, const TextTable &texts)
     case DavError::Cut: return texts.text(L::SyncCut);
     case DavError::NoTls: return TextTable::filled(texts.text(L::SyncNoTls), error.detail);
     }
-    return error.message;
+    return error.debugText();  // not reached: every kind has its line
 }
 
 SyncLabels syncLabels(const TextTable &texts)
