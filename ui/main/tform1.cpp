@@ -111,9 +111,15 @@ void onRowSelectionChanged(QItemSelectionModel *model, QObject *context, std::fu
 } // namespace
 
 TForm1::TForm1(const QString &programFolder, QWidget *parent)
+    : TForm1(ProgramPlaces::portable(programFolder), parent)
+{
+}
+
+TForm1::TForm1(const ProgramPlaces &places, QWidget *parent)
     : QMainWindow(parent)
-    , m_programFolder(programFolder)
-    , m_book(programFolder)
+    , m_places(places)
+    , m_programFolder(places.programFolder())
+    , m_book(places.bookFolder(), places.rescueFolder())
     , m_list(new PhoneList(this))
     , m_filter(new FilterList(this))
     , m_history(new ListHistory(m_list, this))
