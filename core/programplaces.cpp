@@ -86,8 +86,11 @@ QString ProgramPlaces::ownPath(const QString &windowsPath, const QString &from) 
 
 void ProgramPlaces::makeBookFolder() const
 {
-    if (!m_portable)
-        checkPrivateFolder(m_book, bookPath());
+    // A folder already there (a link the user made, say) is left as it is.
+    const QFileInfo folder(m_book);
+    if (m_portable || folder.exists() || folder.isSymLink())
+        return;
+    checkPrivateFolder(m_book, bookPath());
 }
 
 } // namespace carnetix

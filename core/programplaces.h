@@ -39,8 +39,8 @@ public:
     // neither holds it.
     QString ownPath(const QString &windowsPath, const QString &from = {}) const;
 
-    // Makes the book's folder when it is missing, for the user alone.
-    // Throws FileCreateError.
+    // Makes the book's folder when it is missing, for the user alone; one
+    // that is there is left as it is. Throws FileCreateError.
     void makeBookFolder() const;
 
 private:

@@ -14,8 +14,9 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_STRIP_FILES ON)
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "small phone book for the Linux desktop
-Carnetix keeps names, phone numbers, e-mail addresses, mobile numbers,
+  # The first line of the description, as Debian writes it (no article).
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small, fast phone book for the Linux desktop")
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Carnetix keeps names, phone numbers, e-mail addresses, mobile numbers,
 addresses and notes in a sortable list with type-ahead search and a filter
 pane. It imports and exports vCard and CSV files, syncs with a CardDAV
 address book and answers a mail client's address completion (carnetix

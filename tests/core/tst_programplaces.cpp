@@ -145,6 +145,20 @@ private slots:
         QCOMPARE(st.st_mode & 0777, mode_t(0700));
         places.makeBookFolder();  // there already
 
+        // A folder the user put there as a link is left as it is.
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("real"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("linked"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("real")), dir.filePath(QStringLiteral("linked/carnetix"))));
+        const QProcessEnvironment linkedEnv = environment(dir.path(), dir.filePath(QStringLiteral("linked")));
+        bool thrown = false;
+        try {
+            ProgramPlaces::choose(dir.filePath(QStringLiteral("bin")), false, linkedEnv).makeBookFolder();
+        } catch (const std::exception &) {
+            thrown = true;
+        }
+        QVERIFY(!thrown);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("linked/carnetix"))).isSymLink());
+
         ProgramPlaces::portable(dir.filePath(QStringLiteral("missing"))).makeBookFolder();
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
     }

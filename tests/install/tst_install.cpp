@@ -197,7 +197,7 @@ private slots:
     void debianPackage()
     {
         QTemporaryDir dir;
-        QCOMPARE(run(QStringLiteral("cpack"), {QStringLiteral("--config"), QStringLiteral(CARNETIX_BUILD_DIR "/CPackConfig.cmake"),
+        QCOMPARE(run(QStringLiteral(CARNETIX_CPACK), {QStringLiteral("--config"), QStringLiteral(CARNETIX_BUILD_DIR "/CPackConfig.cmake"),
                                                QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), dir.path()}),
                  QString());
         const QString deb = dir.filePath(QStringLiteral("carnetix_" CARNETIX_VERSION "_amd64.deb"));

@@ -147,8 +147,9 @@ private slots:
         QVERIFY2(o.err.contains(dir.filePath(QStringLiteral("zorbel.ini"))), qPrintable(o.err));
     }
 
-    // Into a per-user book: the folder is made for the user alone, identical
-    // entries are skipped as in the window, the window values are kept.
+    // Into a per-user book: the folder is made for the user alone, the new
+    // book has the designed window, identical entries are skipped as in the
+    // window.
     void importIntoUserBook()
     {
         QTemporaryDir dir;
@@ -164,12 +165,36 @@ private slots:
         struct stat st;
         QVERIFY(::stat(QFile::encodeName(places.bookFolder()).constData(), &st) == 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0700));
-        QCOMPARE(fileLines(places.bookPath()).size(), bookFileLines(2));
+        QList<QByteArray> lines = fileLines(places.bookPath());
+        QCOMPARE(lines.size(), bookFileLines(2));
+        // A new book has the window as designed: no column a window would hide.
+        for (int field = 0; field < FieldCount; ++field)
+            QCOMPARE(lines[BookLine::FirstListColumn + field].toInt(), fieldInfo(field).designWidth);
+        QCOMPARE(lines[BookLine::FilterPaneWidth].toInt(), DesignFilterPaneWidth);
+        QVERIFY(lines[BookLine::Width].toInt() > 0 && lines[BookLine::Height].toInt() > 0);
 
         o = runLine({QStringLiteral("--import"), cards}, places);
         QCOMPARE(o.status, 0);
         QVERIFY2(o.out.contains(QLatin1String("0 added, 2 identical")), qPrintable(o.out));
         QCOMPARE(fileLines(places.bookPath()).size(), bookFileLines(2));
+    }
+
+    // The window's place, the widths and the language stay as the book had them.
+    void importKeepsTheWindowValues()
+    {
+        QTemporaryDir dir;
+        const ProgramPlaces places = ProgramPlaces::portable(dir.path());
+        Book book = people();
+        book.values = {7, 8, 900, 500, 11, 12, 13, 14, 15, 16, 17, 18, 19, 2};
+        writeAll(places.bookPath(), book.bytes());
+        const QString csv = dir.filePath(QStringLiteral("in.csv"));
+        writeAll(csv, "Name,Phone\nDana,0700\n");
+        QCOMPARE(runLine({QStringLiteral("--import"), csv}, places).status, 0);
+        const QList<QByteArray> lines = fileLines(places.bookPath());
+        QCOMPARE(lines.size(), bookFileLines(5));
+        for (int line = BookLine::Left; line <= BookLine::LangIndex; ++line)
+            QCOMPARE(lines[line].toInt(), book.values[line - BookLine::Left]);
+        QCOMPARE(readAll(places.bookPath() + QStringLiteral(".bak")), book.bytes());
     }
 
     // Failures say why on stderr, return non-zero and leave the book alone.

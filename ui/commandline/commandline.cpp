@@ -9,6 +9,7 @@
 #include "io/contactfile.h"
 #include "lang/texttable.h"
 #include "ui/commandline/bookquery.h"
+#include "ui/instance/singleinstance.h"
 #include "ui/programfiles.h"
 
 #include <QDir>
@@ -147,7 +148,7 @@ int runImport(const QString &path, const ProgramPlaces &places, QTextStream &out
 {
     places.makeBookFolder();
     // The lock the window holds: a running window would save over the import.
-    QLockFile lock(realFilePath(places.bookPath()) + QStringLiteral(".lock"));
+    QLockFile lock(SingleInstance(places.bookPath()).lockPath());
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
         err << "carnetix: the book in " << places.bookFolder()
@@ -159,6 +160,7 @@ int runImport(const QString &path, const ProgramPlaces &places, QTextStream &out
     OpenBook book(places.bookFolder(), places.rescueFolder());
     PhoneList list;
     BookReader reader(list);
+    reader.state = designedState();  // a new book
     try {
         book.load(reader, list);
     } catch (const Fault &fault) {
