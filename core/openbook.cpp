@@ -47,9 +47,9 @@ private:
 
 } // namespace
 
-OpenBook::OpenBook(const QString &programFolder)
-    : m_file(programFolder)
-    , m_rescue(m_file.dataPath())
+OpenBook::OpenBook(const QString &bookFolder, const QString &rescueFolder)
+    : m_file(bookFolder)
+    , m_rescue(m_file.dataPath(), rescueFolder)
 {
 }
 

@@ -18,7 +18,9 @@ class PhoneList;
 // widgets.
 class OpenBook {
 public:
-    explicit OpenBook(const QString &programFolder);
+    // The book in bookFolder; a rescue file goes to rescueFolder (empty:
+    // the user's data folder as Qt names it).
+    explicit OpenBook(const QString &bookFolder, const QString &rescueFolder = {});
 
     const PhoneBookFile &file() const { return m_file; }
 

@@ -412,6 +412,20 @@ std::size_t phoneBookSize(const PhoneBookState &state, const PhoneList &list)
     return size;
 }
 
+PhoneBookState designedState()
+{
+    PhoneBookState state;
+    state.left = DesignLeft;
+    state.top = DesignTop;
+    state.width = DesignClientWidth;
+    state.height = DesignClientHeight;
+    for (int field = 0; field < FieldCount; ++field)
+        state.listColumnWidths[std::size_t(field)] = fieldInfo(field).designWidth;
+    state.filterPaneWidth = DesignFilterPaneWidth;
+    state.filterColumnWidths = {DesignFilterPaneWidth - DesignFilterPhoneWidth, DesignFilterPhoneWidth};
+    return state;
+}
+
 PhoneBookFile::PhoneBookFile(QString programFolder)
     : m_folder(std::move(programFolder))
 {

@@ -58,6 +58,20 @@ struct PhoneBookState {
     bool operator==(const PhoneBookState &) const = default;
 };
 
+// The main window as designed: its place, its client area, the filter
+// pane's width and the width of the pane's phone column.
+inline constexpr int DesignLeft = 223;
+inline constexpr int DesignTop = 111;
+inline constexpr int DesignClientWidth = 662;
+inline constexpr int DesignClientHeight = 282;
+inline constexpr int DesignFilterPaneWidth = 241;
+inline constexpr int DesignFilterPhoneWidth = 80;
+
+// The state of a window as designed, for a book first written where no
+// window was open (an import from the command line); a window reading it
+// puts itself where it can be seen.
+PhoneBookState designedState();
+
 // Receives what the reader reads, value by value, as soon as it is read.
 class PhoneBookTarget {
 public:

@@ -14,8 +14,9 @@
 
 namespace carnetix {
 
-RescueFile::RescueFile(const QString &bookPath)
+RescueFile::RescueFile(const QString &bookPath, const QString &folder)
     : m_book(QFileInfo(bookPath).absoluteFilePath())
+    , m_folder(folder)
 {
     // Every copy of the program (a portable folder each) shares the data
     // folder: the book's path tells their files apart.
@@ -25,7 +26,7 @@ RescueFile::RescueFile(const QString &bookPath)
 
 QString RescueFile::folder() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return m_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : m_folder;
 }
 
 QString RescueFile::notePath() const

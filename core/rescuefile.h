@@ -14,7 +14,8 @@ struct PhoneBookState;
 // the next start on the same book says where the list went.
 class RescueFile {
 public:
-    explicit RescueFile(const QString &bookPath);
+    // Rescue files go to folder; empty: the data folder Qt names for the program.
+    explicit RescueFile(const QString &bookPath, const QString &folder = {});
 
     // Writes the book's text to a file that overwrites nothing and notes it
     // for this book. Returns its path; throws FileCreateError.
@@ -34,6 +35,7 @@ private:
     void writeNote(const QStringList &paths) const;
 
     QString m_book;
+    QString m_folder;
     QString m_key;  // names this book's files in the shared folder
 };
 

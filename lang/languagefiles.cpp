@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/filebytes.h"
 #include "core/paths.h"
+#include "core/programplaces.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,8 +36,14 @@ QStringList matchingNames(const QString &folder)
 
 QStringList discoverLanguageFiles(const QString &programFolder)
 {
+    return discoverLanguageFiles(ProgramPlaces::portable(programFolder));
+}
+
+QStringList discoverLanguageFiles(const ProgramPlaces &places)
+{
     QStringList paths;
-    const QString langFolder = resolvePath(programFolder, QStringLiteral("Lang"));
+    const QString programFolder = places.programFolder();
+    const QString langFolder = places.ownPath(QStringLiteral("Lang"));
     // Only the Lang folder is searched: without one nothing is offered, not
     // the .tlg files of whatever folder happens to be current.
     if (!langFolder.isEmpty() && QFileInfo(langFolder).isDir()) {

@@ -8,6 +8,8 @@
 
 namespace carnetix {
 
+class ProgramPlaces;
+
 // The language menu has this many items; later files are not offered.
 inline constexpr int MaxLanguageFiles = 20;
 
@@ -75,6 +77,9 @@ inline constexpr int Count = 50;            // a complete file has at least this
 // full paths. Afterwards the process's current directory is the program
 // folder, also when there is no "Lang".
 QStringList discoverLanguageFiles(const QString &programFolder);
+// The same, the language folder found beside the program, else in the
+// package's shared folder.
+QStringList discoverLanguageFiles(const ProgramPlaces &places);
 
 // The menu caption of a language file: its name less the last four
 // characters (".tlg").

@@ -5,6 +5,7 @@
 
 namespace carnetix {
 
+class ProgramPlaces;
 class TForm1;
 class TForm2;
 class Tabout;
@@ -13,6 +14,8 @@ class TForm3;
 
 // The program's five windows, created in this order and kept until the end.
 struct Forms {
+    explicit Forms(const ProgramPlaces &places);
+    // Everything in programFolder, a portable folder.
     explicit Forms(const QString &programFolder);
     ~Forms();
 

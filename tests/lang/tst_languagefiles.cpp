@@ -1,6 +1,7 @@
 // Language files: discovery in the program folder, loading, the bundled files.
 #include "core/codepage.h"
 #include "core/errors.h"
+#include "core/programplaces.h"
 #include "lang/languagefiles.h"
 #include "lang/texttable.h"
 
@@ -105,6 +106,35 @@ private slots:
         }
         QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
                  QFileInfo(program.path()).canonicalFilePath());
+    }
+
+    // An installed program (bin/ of a prefix) finds the package's language
+    // files in share/carnetix/Lang; a Lang folder beside it comes first.
+    void sharedLanguageFolder_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("shared only") << false << "prefix/share/carnetix/Lang";
+        QTest::newRow("beside the program too") << true << "prefix/bin/Lang";
+    }
+
+    void sharedLanguageFolder()
+    {
+        QFETCH(bool, beside);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("prefix/bin"));
+        QVERIFY(QDir().mkpath(program));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("prefix/share/carnetix/Lang"))));
+        touch(dir.filePath(QStringLiteral("prefix/share/carnetix/Lang/English.tlg")));
+        if (beside) {
+            QVERIFY(QDir().mkpath(program + QStringLiteral("/Lang")));
+            touch(program + QStringLiteral("/Lang/English.tlg"));
+        }
+        const QStringList found = discoverLanguageFiles(ProgramPlaces::portable(program));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(QFileInfo(found[0]).canonicalPath(), QFileInfo(dir.filePath(expected)).canonicalFilePath());
+        QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(program).canonicalFilePath());
     }
 
     void langNamedLikeAFile()

@@ -69,6 +69,8 @@ private slots:
     void exportNeverReplacesTheProgramsFiles();
     void realSaveDialogAsksBeforeReplacing();
     void exportFailureIsShown();
+    void openedFiles();
+    void openedFilesWaitForTheDialog();
 };
 
 // The bundled English file turns every text of importing, exporting and
@@ -671,6 +673,38 @@ void TestImport::exportFailureIsShown()
     control<QAction>(w, "Exporta1")->trigger();
     QCOMPARE(m_dialogs->errors.size(), 1);
     QVERIFY(m_dialogs->errors[0].startsWith(QStringLiteral("Cannot create file ")));
+}
+
+// Files named on the command line (or by a later start): each imported with
+// its summary box; a bad one is reported and the next still comes.
+void TestImport::openedFiles()
+{
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
+    const QString letter = elsewherePath(QStringLiteral("letter.txt"));
+    writeAll(letter, "Dear Ana,\nsee you.\n");
+    w.openFiles({sample("webmail.csv"), letter});
+    w.openFiles({sample("webmail.csv")});
+    QTRY_COMPARE(m_dialogs->informations.size() + m_dialogs->errors.size(), 3);
+    QCOMPARE(m_dialogs->errors.size(), 1);
+    QVERIFY2(m_dialogs->errors[0].contains(QLatin1String("nici vCard, nici CSV")), qPrintable(m_dialogs->errors[0]));
+    QCOMPARE(names(*w.list()), (QStringList{"Zoe", "Mihai Stan", "Ioana Pavel"}));
+    QVERIFY(m_dialogs->informations[1].split('\n')[1].endsWith(QStringLiteral(": 2")));  // identical
+}
+
+// Not under a dialog that may be working on the list: the import waits.
+void TestImport::openedFilesWaitForTheDialog()
+{
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
+    QDialog dialog(&w);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QTRY_VERIFY(QApplication::activeModalWidget() == &dialog);
+    w.openFiles({sample("webmail.csv")});
+    QCoreApplication::processEvents();
+    QCOMPARE(w.list()->count(), 1);
+    dialog.close();
+    QTRY_COMPARE(w.list()->count(), 3);
+    QCOMPARE(m_dialogs->informations.size(), 1);
 }
 
 QTEST_MAIN(TestImport)

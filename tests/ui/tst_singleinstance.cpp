@@ -1,6 +1,6 @@
 // One running copy per program folder: the lock, the request to come to the
-// front, a copy that does not answer, and the lock of a killed copy; with
-// the class and with the real program started twice.
+// front with the files to open, a copy that does not answer, and the lock of
+// a killed copy; with the class and with the real program started twice.
 #include "testsupport.h"
 #include "ui/instance/singleinstance.h"
 
@@ -85,6 +85,82 @@ private slots:
             QCOMPARE(third.claim(), SingleInstance::Claim::Raised);
         }
         QVERIFY(second.busyMessage().contains(QFileInfo(dir.path()).canonicalFilePath()));
+    }
+
+    // A later start hands over the files it was given, whatever their names hold.
+    void filesHandedOver_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("one") << QStringList{"/home/ana/contacts.vcf"};
+        QTest::newRow("blanks, a line break, letters, a raise line")
+            << QStringList{"/x/a b.vcf", "/x/line\nbreak.csv", "/x/\u021Bar\u0103.vcf", "/x/raise\n"};
+    }
+
+    void filesHandedOver()
+    {
+        QFETCH(QStringList, files);
+        QTemporaryDir dir;
+        const QString book = dir.filePath(QStringLiteral("zorbel.ini"));
+        SingleInstance first(book);
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QSignalSpy opened(&first, &SingleInstance::openRequested);
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        SingleInstance second(book);
+        QCOMPARE(second.claim(files), SingleInstance::Claim::Raised);
+        QTRY_COMPARE(raised.size(), 1);
+        QCOMPARE(opened.size(), files.isEmpty() ? 0 : 1);
+        if (!files.isEmpty())
+            QCOMPARE(opened[0][0].toStringList(), files);
+    }
+
+    // What any local peer may send: a request in pieces is put together;
+    // names that are not absolute paths, and a request never ended, open
+    // nothing.
+    void requestsFromPeers_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("raises");
+        const QByteArray a = "open " + QByteArray("/a.vcf").toBase64() + "\n";
+        QTest::newRow("in pieces") << QByteArrayList{a.left(4), a.mid(4) + "rai", "se\n"} << QStringList{"/a.vcf"} << true;
+        QTest::newRow("relative path") << QByteArrayList{"open " + QByteArray("a.vcf").toBase64() + "\nraise\n"}
+                                       << QStringList{} << true;
+        QTest::newRow("not Base64") << QByteArrayList{"open /a.vcf\nopen !!\nraise\n"} << QStringList{} << true;
+        QTest::newRow("never ended") << QByteArrayList{a} << QStringList{} << false;
+        QTest::newRow("raise alone, as older copies ask") << QByteArrayList{"raise\n"} << QStringList{} << true;
+    }
+
+    void requestsFromPeers()
+    {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(QStringList, files);
+        QFETCH(bool, raises);
+        QTemporaryDir dir;
+        SingleInstance first(dir.filePath(QStringLiteral("zorbel.ini")));
+        QCOMPARE(first.claim(), SingleInstance::Claim::First);
+        QSignalSpy opened(&first, &SingleInstance::openRequested);
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+        QLocalSocket peer;
+        peer.connectToServer(first.serverName());
+        QVERIFY(peer.waitForConnected(5000));
+        for (const QByteArray &piece : pieces) {
+            peer.write(piece);
+            QVERIFY(peer.waitForBytesWritten(5000));
+            QCoreApplication::processEvents();
+        }
+        if (!raises) {
+            peer.disconnectFromServer();
+            QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+            QCoreApplication::processEvents();
+            QCOMPARE(raised.size(), 0);
+            QCOMPARE(opened.size(), 0);
+            return;
+        }
+        QTRY_COMPARE(raised.size(), 1);
+        QCOMPARE(opened.size(), files.isEmpty() ? 0 : 1);
+        if (!files.isEmpty())
+            QCOMPARE(opened[0][0].toStringList(), files);
     }
 
     // Two program folders whose book is a link to one file (one of them not

@@ -2,6 +2,7 @@
 // start-up, started on a click, both relative to the current directory.
 #include "testsupport.h"
 #include "windowtest.h"
+#include "core/programplaces.h"
 #include "ui/forms.h"
 #include "ui/main/tform1.h"
 
@@ -99,6 +100,23 @@ private slots:
             writeFile(programPath(f), "tool", true);
         TForm1 &w = open();
         QCOMPARE(helpItems(w), menu);
+        QVERIFY(m_dialogs->errors.isEmpty());
+    }
+
+    // An installed program (bin/ of a prefix) finds them in its package's
+    // shared folder, and starts them from there.
+    void installedProgramFindsSharedTools()
+    {
+        const QString prefix = elsewherePath(QStringLiteral("prefix"));
+        QVERIFY(QDir().mkpath(prefix + QStringLiteral("/bin")));
+        const QString marker = elsewherePath(QStringLiteral("ran"));
+        writeTool(prefix + QStringLiteral("/share/carnetix/Help/VantroHelp.exe"), marker);
+        m_forms = std::make_unique<Forms>(ProgramPlaces::portable(prefix + QStringLiteral("/bin")));
+        m_forms->form1->show();
+        QTRY_VERIFY(control<QAction>(form1(), "Ajutor1")->isVisible());
+        QVERIFY(!control<QAction>(form1(), "Errvox1")->isVisible());
+        control<QAction>(form1(), "Ajutor1")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 15000);
         QVERIFY(m_dialogs->errors.isEmpty());
     }
 

@@ -132,11 +132,12 @@ void TDownForm::FormShow()
                                                     "download. Nothing was saved; choose another name."));
         hide();
     };
-    if (isProgramFile(m_programFolder, PhoneBookFile(m_programFolder).dataPath(), path))
+    const QString book = m_bookPath.isEmpty() ? PhoneBookFile(m_programFolder).dataPath() : m_bookPath;
+    if (isProgramFile(m_programFolder, book, path))
         return refuseProgramFile();
     // The folder is opened once: the check and the final rename see the same one.
     DownloadFile target(path);
-    if (isProgramFile(m_programFolder, PhoneBookFile(m_programFolder).dataPath(), target.realPath()))
+    if (isProgramFile(m_programFolder, book, target.realPath()))
         return refuseProgramFile();
     Gauge1->setValue(Gauge1->minimum());
     Gauge1->setFormat(QStringLiteral("0%"));

@@ -33,7 +33,12 @@ public:
     void open(const TextLines &updateInfo);
 
     // The folder of the program's own files, which a download never replaces.
-    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+    // The book's path when it does not lie in the program folder.
+    void setProgramFolder(const QString &folder, const QString &bookPath = {})
+    {
+        m_programFolder = folder;
+        m_bookPath = bookPath;
+    }
 
     static constexpr char DialogTitle[] = "Select download location";
     static constexpr char DialogFilter[] = "Archive|*.zip;*.rar;*.cab|AllFiles|*.*";
@@ -53,6 +58,7 @@ private:
 
     TextLines m_info;
     QString m_programFolder;
+    QString m_bookPath;
     bool m_placed = false;
 };
 

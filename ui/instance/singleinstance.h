@@ -4,6 +4,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace carnetix {
@@ -27,7 +28,9 @@ public:
     explicit SingleInstance(const QString &bookPath, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    Claim claim();
+    // A later start hands over the files it was given (absolute paths),
+    // for the running copy to import.
+    Claim claim(const QStringList &files = {});
     // The socket a copy on this book listens on.
     QString serverName() const;
     QString lockPath() const;
@@ -38,6 +41,8 @@ public:
 signals:
     // Another start on this folder asked for the window.
     void raiseRequested();
+    // ... and named files to open; comes before raiseRequested.
+    void openRequested(const QStringList &files);
 
 private:
     QString m_book;  // the file itself, links followed

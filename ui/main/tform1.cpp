@@ -37,10 +37,6 @@ namespace carnetix {
 
 namespace {
 
-constexpr int DesignLeft = 223;
-constexpr int DesignTop = 111;
-constexpr int DesignClientWidth = 662;
-constexpr int DesignClientHeight = 282;
 constexpr int StatusPanel0Width = 160;
 
 QAction *item(QMenu *menu, const char *name, const QString &caption, int icon = -1,
@@ -111,9 +107,15 @@ void onRowSelectionChanged(QItemSelectionModel *model, QObject *context, std::fu
 } // namespace
 
 TForm1::TForm1(const QString &programFolder, QWidget *parent)
+    : TForm1(ProgramPlaces::portable(programFolder), parent)
+{
+}
+
+TForm1::TForm1(const ProgramPlaces &places, QWidget *parent)
     : QMainWindow(parent)
-    , m_programFolder(programFolder)
-    , m_book(programFolder)
+    , m_places(places)
+    , m_programFolder(places.programFolder())
+    , m_book(places.bookFolder(), places.rescueFolder())
     , m_list(new PhoneList(this))
     , m_filter(new FilterList(this))
     , m_history(new ListHistory(m_list, this))
@@ -211,11 +213,11 @@ void TForm1::buildControls()
     m_filter->setHeading(1, QString::fromLatin1(fieldInfo(FieldPhone).heading));
     ListView3->header()->setSectionsClickable(false);
     ListView3->header()->setSectionsMovable(false);
-    ListView3->setColumnWidth(1, 80);
+    ListView3->setColumnWidth(1, DesignFilterPhoneWidth);
     panel5Layout->addWidget(ListView3);
     content->addWidget(Splitter2);
     content->addWidget(Panel5);
-    setPanel5Width(241);
+    setPanel5Width(DesignFilterPaneWidth);
     Panel5->hide();
     Splitter2->hide();
 

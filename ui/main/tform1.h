@@ -20,6 +20,7 @@
 //   Timer1         fits the note column once, Timer2 autosave
 
 #include "core/openbook.h"
+#include "core/programplaces.h"
 #include "core/textlines.h"
 #include "lang/texttable.h"
 #include "ui/main/windowplace.h"
@@ -68,6 +69,8 @@ class TForm1 : public QMainWindow, private PhoneBookTarget {
 public:
     // programFolder holds zorbel.ini and Lang/.
     explicit TForm1(const QString &programFolder, QWidget *parent = nullptr);
+    // The book and the program's files where places says.
+    explicit TForm1(const ProgramPlaces &places, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // The other windows exist only after the main window; they are handed
@@ -77,6 +80,10 @@ public:
     // The session ends or the process is asked to stop: saves and closes;
     // a list that cannot be saved goes to a rescue file instead.
     void endSession();
+
+    // Files named on the command line or handed over by a later start: each
+    // imported in turn as importFile does, once no dialog is open.
+    void openFiles(const QStringList &paths);
 
     // Main-window state.
     PhoneList *list() const { return m_list; }
@@ -313,6 +320,7 @@ private:
     void setPanel5Width(int width);
     void showFilterPane(bool show);
 
+    ProgramPlaces m_places;
     QString m_programFolder;
     OpenBook m_book;
     PhoneList *m_list;
@@ -335,7 +343,10 @@ private:
     bool m_saveFaultShowing = false;
     bool m_sessionEnding = false;  // a save, or the error box of its failure, is under way
     TextTable m_texts;  // the texts past the fixed lines, as applied
-    QString m_contactFolder;  // where the import and export dialogs start
+    QString m_contactFolder;
+    QStringList m_filesToOpen;  // waiting for openWaitingFiles
+    bool m_openingFiles = false;
+    void openWaitingFiles();  // where the import and export dialogs start
     // The pane's row that a refresh keeps; while it is put back, the main
     // list's selection is left alone.
     struct PaneRow {

@@ -4,11 +4,14 @@
 #include "core/phonelist.h"
 #include "io/contactfile.h"
 #include "ui/dialogs.h"
+#include "ui/guard.h"
 #include "ui/undo/listhistory.h"
 #include "ui/import/importprogressdialog.h"
 #include "ui/programfiles.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QFileInfo>
 #include <iterator>
 
@@ -45,6 +48,31 @@ bool TForm1::importFile(const QString &path)
     m_history->record(ListEdit::Import, [&] { summary = appendImported(*m_list, std::move(*read)); });
     Dialogs::current().information(importReport(summary, m_texts));
     return true;
+}
+
+void TForm1::openFiles(const QStringList &paths)
+{
+    m_filesToOpen += paths;
+    QTimer::singleShot(0, this, &TForm1::openWaitingFiles);
+}
+
+void TForm1::openWaitingFiles()
+{
+    // The loop below takes files that arrive during an import.
+    if (m_openingFiles || m_filesToOpen.isEmpty())
+        return;
+    // Not under a dialog: the entry dialog or a start-up question may be
+    // working on the list.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(250, this, &TForm1::openWaitingFiles);
+        return;
+    }
+    m_openingFiles = true;
+    while (!m_filesToOpen.isEmpty()) {
+        const QString path = m_filesToOpen.takeFirst();
+        guarded([&] { importFile(path); });
+    }
+    m_openingFiles = false;
 }
 
 void TForm1::Exporta1Click()

@@ -27,7 +27,7 @@ namespace carnetix {
 
 void TForm1::discoverLanguages()
 {
-    LangFiles = discoverLanguageFiles(m_programFolder);
+    LangFiles = discoverLanguageFiles(m_places);
     for (qsizetype i = 0; i < LangFiles.size(); ++i) {
         LangItems[std::size_t(i)]->setText(languageCaption(LangFiles[i]));
         LangItems[std::size_t(i)]->setVisible(true);

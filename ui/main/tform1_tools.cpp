@@ -2,7 +2,7 @@
 // found at start-up, started on a click.
 #include "ui/main/tform1.h"
 
-#include "core/paths.h"
+#include "core/programplaces.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,16 +22,22 @@ constexpr char ErrvoxStarted[] = ".\\Errvox\\Errvox.exe";
 
 // Both paths are relative to the current directory of the moment, which is
 // not always the program folder.
-bool toolExists(const char *windowsPath)
+// An installed program finds them in its shared folder.
+QString toolPath(const ProgramPlaces &places, const char *windowsPath)
 {
-    const QString path = resolvePath(QDir::currentPath(), QString::fromLatin1(windowsPath));
+    return places.ownPath(QString::fromLatin1(windowsPath), QDir::currentPath());
+}
+
+bool toolExists(const ProgramPlaces &places, const char *windowsPath)
+{
+    const QString path = toolPath(places, windowsPath);
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 // No arguments, no wait, and nothing to say when it does not start.
-void startTool(const char *windowsPath)
+void startTool(const ProgramPlaces &places, const char *windowsPath)
 {
-    const QString path = resolvePath(QDir::currentPath(), QString::fromLatin1(windowsPath));
+    const QString path = toolPath(places, windowsPath);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
     QProcess::startDetached(QFileInfo(path).absoluteFilePath(), {});
@@ -41,20 +47,20 @@ void startTool(const char *windowsPath)
 
 void TForm1::detectTools()
 {
-    if (toolExists(HelpFound))
+    if (toolExists(m_places, HelpFound))
         Ajutor1->setVisible(true);
-    if (toolExists(ErrvoxFound))
+    if (toolExists(m_places, ErrvoxFound))
         Errvox1->setVisible(true);
 }
 
 void TForm1::Ajutor1Click()
 {
-    startTool(HelpStarted);
+    startTool(m_places, HelpStarted);
 }
 
 void TForm1::Errvox1Click()
 {
-    startTool(ErrvoxStarted);
+    startTool(m_places, ErrvoxStarted);
 }
 
 } // namespace carnetix
