@@ -63,6 +63,20 @@ QString joinParts(const QStringList &parts)
     return kept.join(QStringLiteral(", "));
 }
 
+bool PostalAddress::isEmpty() const
+{
+    return street.isEmpty() && city.isEmpty() && postalCode.isEmpty() && region.isEmpty() && country.isEmpty()
+           && whole.isEmpty();
+}
+
+QString PostalAddress::text() const
+{
+    if (street.isEmpty() && city.isEmpty() && postalCode.isEmpty() && region.isEmpty() && country.isEmpty())
+        return whole;
+    const QString town = (postalCode + QLatin1Char(' ') + city).trimmed();
+    return joinParts({joinParts(street), town, region, country});
+}
+
 void ContactBuilder::setName(const QString &text)
 {
     m_any = true;
@@ -86,37 +100,41 @@ void ContactBuilder::addPhone(const QString &label, const QString &text, bool ce
 
 void ContactBuilder::addPhone(const QString &label, const QString &text, PhoneKind kind, int preference)
 {
+    hold(kind == PhoneKind::Cell ? m_cell : kind == PhoneKind::Voice ? m_voice : m_otherPhone, label, text, preference);
+}
+
+void ContactBuilder::hold(Held &held, const QString &label, const QString &text, int preference)
+{
     m_any = true;
     if (text.isEmpty())
         return;
-    HeldPhone &held = kind == PhoneKind::Cell ? m_cell : kind == PhoneKind::Voice ? m_voice : m_otherPhone;
     if (held.held() && held.preference <= preference) {
         addOther(label, text);
         return;
     }
     releaseToNote(held);
-    held = HeldPhone{label, bounded(text), preference, m_extras.size()};
+    held = Held{label, bounded(text), preference, m_extras.size()};
     m_extras << QString();  // its place, should it end in the note
 }
 
-void ContactBuilder::releaseToNote(HeldPhone &phone)
+void ContactBuilder::releaseToNote(Held &held)
 {
-    if (phone.held())
-        m_extras[phone.slot] = phone.label + QStringLiteral(": ") + phone.text;
-    phone = HeldPhone();
+    if (held.held())
+        m_extras[held.slot] = held.label + QStringLiteral(": ") + held.text;
+    held = Held();
 }
 
 // Decided at the end, as a fax may come before the voice number.
-void ContactBuilder::placePhones()
+void ContactBuilder::placeHeld()
 {
     if (!m_voice.held() && !m_cell.held())
         std::swap(m_voice, m_otherPhone);
     releaseToNote(m_otherPhone);
     m_fields[FieldPhone] = m_voice.text;
     m_fields[FieldMobile] = m_cell.text;
-    m_voice = HeldPhone();
-    m_cell = HeldPhone();
-    // The places of the numbers that took a field are the only empty extras.
+    m_fields[FieldAddress] = m_address.text;
+    m_voice = m_cell = m_address = Held();
+    // The places of what took a field are the only empty extras.
     m_extras.removeAll(QString());
 }
 
@@ -125,9 +143,9 @@ void ContactBuilder::addEmail(const QString &label, const QString &text)
     addToField(FieldEmail, label, text);
 }
 
-void ContactBuilder::addAddress(const QString &label, const QString &text)
+void ContactBuilder::addAddress(const QString &label, const QString &text, int preference)
 {
-    addToField(FieldAddress, label, text);
+    hold(m_address, label, text, preference);
 }
 
 void ContactBuilder::addNote(const QString &label, const QString &text)
@@ -178,7 +196,7 @@ bool ContactBuilder::isEmpty() const
 
 void ContactBuilder::finish(ContactRead &read)
 {
-    placePhones();
+    placeHeld();
     m_fields[FieldName] = m_name.isEmpty() ? m_fallbackName : m_name;
     if (!m_extras.isEmpty()) {
         if (!m_fields[FieldNote].isEmpty())
@@ -195,10 +213,12 @@ void ContactBuilder::finish(ContactRead &read)
             qsizetype changed = 0;
             // Made no longer than an entry may be: a huge note in another
             // script would take minutes to write in Latin letters.
-            entry.fields[f] = fieldBytes(m_fields[f], &changed, MaxImportedEntryBytes, [this] {
+            const auto poll = [this] {
                 if (m_progress && m_progress->cancelled())
                     throw ImportCancelled();
-            });
+            };
+            entry.fields[f] = f == FieldName ? nameBytes(m_fields[f], &changed, MaxImportedEntryBytes, poll)
+                                             : fieldBytes(m_fields[f], &changed, MaxImportedEntryBytes, poll);
             transliterated = transliterated || changed > 0;
         }
         size += entry.fields[f].size();
@@ -234,7 +254,7 @@ void ContactBuilder::clear()
         m_has[f] = false;
     }
     m_extras.clear();
-    m_voice = m_cell = m_otherPhone = HeldPhone();
+    m_voice = m_cell = m_otherPhone = m_address = Held();
     m_any = false;
     m_size = 0;
     m_shortened = false;

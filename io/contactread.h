@@ -52,6 +52,11 @@ struct ContactRead {
     QString encoding;
     // A CSV file without a header row, read by what its columns hold.
     bool headerless = false;
+    // Lines before a CSV file's header row (a note the export put first).
+    qsizetype linesBeforeHeader = 0;
+    // LDIF entries that are no person: groups, organisational units, the
+    // directory's own entries.
+    qsizetype notPeople = 0;
     // Entries shortened to the size one entry may have; the rest of their
     // text was left out.
     qsizetype shortened = 0;
@@ -77,7 +82,8 @@ public:
     // no other number.
     void addPhone(const QString &label, const QString &text, PhoneKind kind, int preference);
     void addEmail(const QString &label, const QString &text);
-    void addAddress(const QString &label, const QString &text);
+    // The most preferred (else the first) address takes the field.
+    void addAddress(const QString &label, const QString &text, int preference = NoPreference);
     void addNote(const QString &label, const QString &text);
     void addOther(const QString &label, const QString &text);
     bool isEmpty() const;
@@ -88,16 +94,17 @@ public:
     void finish(ContactRead &read);
 
 private:
-    // A number that may yet take a field; until then it keeps its place
-    // among the extras.
-    struct HeldPhone {
+    // A number or an address that may yet take a field; until then it
+    // keeps its place among the extras.
+    struct Held {
         QString label, text;
         int preference = NoPreference;
         qsizetype slot = -1;
         bool held() const { return slot >= 0; }
     };
-    void releaseToNote(HeldPhone &phone);
-    void placePhones();
+    void hold(Held &held, const QString &label, const QString &text, int preference);
+    void releaseToNote(Held &held);
+    void placeHeld();
     void clear();
     void addToField(int field, const QString &label, const QString &text);
     // The part of the text that fits in what is left of the size an entry
@@ -109,7 +116,7 @@ private:
     QString m_fields[FieldCount];
     bool m_has[FieldCount] = {};
     QStringList m_extras;
-    HeldPhone m_voice, m_cell, m_otherPhone;
+    Held m_voice, m_cell, m_otherPhone, m_address;
     bool m_any = false;
     qsizetype m_size = 0;
     bool m_shortened = false;
@@ -118,6 +125,18 @@ private:
 
 // Joins the non-empty parts with ", ".
 QString joinParts(const QStringList &parts);
+
+// One postal address met in pieces: "Street, Postal code City, Region,
+// Country", empty parts left out. The whole address a file also writes
+// (formatted again from the same parts) is used only when it has no parts,
+// so the address is never written twice.
+struct PostalAddress {
+    QStringList street;
+    QString city, postalCode, region, country, whole;
+
+    bool isEmpty() const;
+    QString text() const;
+};
 
 // Text of a value in a named character set; without one (or with one Qt does
 // not know), UTF-8 when the bytes are valid UTF-8, the code page otherwise.

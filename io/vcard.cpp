@@ -4,11 +4,14 @@
 // texts, and every byte is looked at a fixed number of times.
 #include "io/vcard.h"
 
+#include "io/textencoding.h"
 #include "io/vcardproperty.h"
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace carnetix {
 
@@ -54,7 +57,8 @@ constexpr NoteProperty noteProperties[] = {
 
 class CardReader {
 public:
-    CardReader(ContactRead &read, ImportProgress *progress) : m_read(read), m_progress(progress)
+    CardReader(ContactRead &read, std::string_view text, ImportProgress *progress)
+        : m_read(read), m_text(text), m_progress(progress)
     {
         m_card.setProgress(progress);
     }
@@ -79,6 +83,28 @@ public:
     }
 
     bool insideCard() const { return m_depth > 0; }
+    // A BEGIN now starts a card of its own (not a 2.1 AGENT's inside one).
+    bool beginsNewCard() const { return m_depth == 0 || !m_agentNext; }
+
+    // The labels (X-ABLabel) of the property groups of the card about to
+    // begin, looked up ahead: a group's label may follow its number.
+    void lookAhead(LogicalLines ahead)
+    {
+        m_groupLabels.clear();
+        while (ahead.next()) {
+            const std::string &text = ahead.line();
+            if (isCardEnd(text) || isCardBegin(text))
+                return;
+            const HeadScan &head = ahead.head();
+            if (text.empty() || !head.found() || head.colon() == 0)
+                continue;
+            const Property p = parse(text, head.colon());
+            if (p.name != "X-ABLABEL" || p.group.empty() || m_groupLabels.size() >= MaxGrouped)
+                continue;
+            std::string decoded = p.quotedPrintable ? decodeQuotedPrintable(p.value) : std::string(p.value);
+            m_groupLabels.emplace_back(p.group, ownLabel(decodeValue(unescape(decoded, Escapes::V30), p.charset)));
+        }
+    }
 
 private:
     enum class Version { Unknown, V21, V30 };
@@ -92,20 +118,32 @@ private:
         // A card that never ended keeps what it had; the next one starts
         // afresh.
         if (m_depth > 0)
-            m_card.finish(m_read);
+            finishCard();
         m_card = ContactBuilder();
         m_card.setProgress(m_progress);
         m_depth = 1;
         m_version = Version::Unknown;
         m_legacySyntax = false;
+        m_cardCharset.clear();
     }
 
     void end()
     {
         if (m_depth == 1)
-            m_card.finish(m_read);
+            finishCard();
         if (m_depth > 0)
             --m_depth;
+    }
+
+    void finishCard()
+    {
+        m_groupLabels.clear();
+        if (!m_hasAddress)
+            for (const auto &[label, text, preference] : m_labels)
+                m_card.addAddress(label, QString(text).replace(QLatin1Char('\r'), QString()), preference);
+        m_labels.clear();
+        m_hasAddress = false;
+        m_card.finish(m_read);
     }
 
     // The card's VERSION decides; without one, 3.0's rules until the card
@@ -117,9 +155,25 @@ private:
         return v21 ? Escapes::V21 : Escapes::V30;
     }
 
-    QString textOf(std::string_view bytes, const Property &p) const { return decodeValue(bytes, p.charset); }
+    // A value's own CHARSET; for 8-bit text without one that is no UTF-8,
+    // the set an earlier property of the card named, else the one the
+    // file's 8-bit lines read best in.
+    QString textOf(std::string_view bytes, const Property &p)
+    {
+        if (!p.charset.empty() || isUtf8(bytes))
+            return decodeValue(bytes, p.charset);
+        if (!m_cardCharset.empty())
+            return decodeValue(bytes, m_cardCharset);
+        if (!m_fileCharsetKnown) {
+            m_fileCharsetKnown = true;
+            m_fileCharset = detectEncoding(m_text, EncodingSample::LinesNotUtf8).toStdString();
+        }
+        if (!m_fileCharset.empty())
+            m_read.encoding = QString::fromStdString(m_fileCharset);
+        return decodeValue(bytes, m_fileCharset);
+    }
 
-    QString joined(std::string_view value, char separator, Escapes rules, const Property &p) const
+    QString joined(std::string_view value, char separator, Escapes rules, const Property &p)
     {
         QStringList parts;
         for (const std::string &part : split(value, separator, rules))
@@ -133,6 +187,8 @@ private:
             m_version = p.value.substr(0, 2) == "2." ? Version::V21 : Version::V30;
             return;
         }
+        if (!p.charset.empty() && !equalsNoCase(p.charset, "UTF-8"))
+            m_cardCharset = p.charset;
         const Escapes rules = escapesFor(p);
         std::string decoded;
         std::string_view value = p.value;
@@ -149,17 +205,32 @@ private:
                     ordered << textOf(parts[i], p);
             m_card.setNameFallback(ordered.join(QLatin1Char(' ')));
         } else if (p.name == "ADR") {
-            m_card.addAddress(labelOf("Adresa", p), joined(value, ';', rules, p));
+            // Seven parts; the webmail's eighth is the address formatted again.
+            QStringList parts;
+            for (const std::string &part : split(value, ';', rules))
+                if (parts.size() < AddressParts)
+                    parts << textOf(part, p);
+            m_card.addAddress(labelOf("Adresa", p), joinParts(parts), p.pref);
+            m_hasAddress = true;
+        } else if (p.name == "LABEL") {
+            // The address as printed on an envelope: kept when the card has
+            // no ADR (older webmail exports write only these).
+            if (m_labels.size() < MaxLabels)
+                m_labels.emplace_back(labelOf("Adresa", p),
+                                      textOf(unescape(value, rules), p).split(QLatin1Char('\n')).join(QStringLiteral(", ")),
+                                      p.pref);
         } else if (p.name == "FN") {
             m_card.setName(textOf(unescape(value, rules), p));
         } else if (p.name == "TEL") {
             QString number = textOf(unescape(value, rules), p);
             if (p.uri && number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
                 number.remove(0, 4);
-            const PhoneKind kind = phoneKind(p);
-            m_card.addPhone(labelOf(phoneWord(kind), p), number, kind, p.pref);
+            // A number in a group goes by the group's label ("homeFax").
+            const QString named = groupLabel(p.group);
+            const PhoneKind kind = named.isEmpty() ? phoneKind(p) : kindOfLabel(named, phoneKind(p));
+            m_card.addPhone(named.isEmpty() ? labelOf(phoneWord(kind), p) : named, number, kind, p.pref);
         } else if (p.name == "EMAIL") {
-            m_card.addEmail(labelOf("E-mail", p), textOf(unescape(value, rules), p));
+            m_card.addEmail(labelOf("E-mail", p), textOf(unescape(value, rules), p).trimmed());
         } else if (p.name == "NOTE") {
             m_card.addNote(QStringLiteral("Nota"), textOf(unescape(value, rules), p));
         } else {
@@ -176,7 +247,48 @@ private:
         }
     }
 
+    // "_$!<HomeFAX>!$_": the address book's own word in its marks.
+    static QString ownLabel(QString label)
+    {
+        if (label.startsWith(QLatin1String("_$!<")) && label.endsWith(QLatin1String(">!$_")))
+            label = label.mid(4, label.size() - 8);
+        return label.trimmed();
+    }
+
+    static PhoneKind kindOfLabel(const QString &label, PhoneKind typed)
+    {
+        if (label.contains(QLatin1String("fax"), Qt::CaseInsensitive))
+            return PhoneKind::Fax;
+        if (label.contains(QLatin1String("pager"), Qt::CaseInsensitive))
+            return PhoneKind::Pager;
+        if (label.contains(QLatin1String("mobil"), Qt::CaseInsensitive)
+            || label.contains(QLatin1String("cell"), Qt::CaseInsensitive)
+            || label.contains(QLatin1String("iphone"), Qt::CaseInsensitive))
+            return PhoneKind::Cell;
+        return typed;
+    }
+
+    QString groupLabel(const std::string &group) const
+    {
+        if (group.empty())
+            return {};
+        const auto named = std::find_if(m_groupLabels.begin(), m_groupLabels.end(),
+                                        [&](const auto &l) { return l.first == group; });
+        return named == m_groupLabels.end() ? QString() : named->second;
+    }
+
+    static constexpr std::size_t MaxGrouped = 64;
+    static constexpr qsizetype AddressParts = 7;
+    static constexpr std::size_t MaxLabels = 16;
+
     ContactRead &m_read;
+    std::string_view m_text;
+    bool m_hasAddress = false;
+    std::vector<std::pair<std::string, QString>> m_groupLabels;
+    std::vector<std::tuple<QString, QString, int>> m_labels;
+    std::string m_cardCharset;
+    std::string m_fileCharset;
+    bool m_fileCharsetKnown = false;
     ContactBuilder m_card;
     ImportProgress *m_progress;
     int m_depth = 0;
@@ -202,7 +314,7 @@ bool looksLikeVCard(std::string_view bytes)
 ContactRead readVCards(std::string_view bytes, ImportProgress *progress)
 {
     ContactRead read;
-    CardReader cards(read, progress);
+    CardReader cards(read, bytes, progress);
     // Blanks before the first card would read as a folded line.
     while (!bytes.empty() && std::isspace(static_cast<unsigned char>(bytes.front())))
         bytes.remove_prefix(1);
@@ -212,8 +324,11 @@ ContactRead readVCards(std::string_view bytes, ImportProgress *progress)
         reportProgress(progress, pace, lines.position(), bytes.size());
         if (!lines.next())
             break;
-        if (!lines.line().empty())
-            cards.line(lines.line(), lines.head());
+        if (lines.line().empty())
+            continue;
+        if (isCardBegin(lines.line()) && cards.beginsNewCard())
+            cards.lookAhead(lines);
+        cards.line(lines.line(), lines.head());
     }
     read.cut = cards.insideCard();
     return read;

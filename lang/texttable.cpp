@@ -12,9 +12,9 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "&Importa...",
     "&Exporta...",
     "Importa contacte",
-    "Contacte|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|AllFiles|*",
+    "Contacte|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|AllFiles|*",
     "Exporta contacte",
-    "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv",
+    "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv|LDIF|*.ldif",
     "Anuleaza",
     "Refa",
     "adaugarea",
@@ -32,8 +32,8 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "Sarite, fara nume, telefon sau e-mail: %1",
     "Fisierul se termina in mijlocul unui contact: restul nu a putut fi citit.",
     "Fisierul are mai mult de 64 MiB: %1",
-    "Fisierul nu este text: nu este nici vCard, nici CSV",
-    "Fisierul nu este nici vCard, nici CSV cu un rand de titluri",
+    "Fisierul nu este text: nu este nici vCard, nici LDIF, nici CSV",
+    "Fisierul nu este nici vCard, nici LDIF, nici CSV cu un rand de titluri",
     "Adauga un nume nou",
     "Editeaza ",
     "Se importa contactele...",
@@ -111,6 +111,8 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "Certificatul serverului nu a fost acceptat (amprenta SHA-256: %1).",
     "\"%1\" este un fisier al programului Carnetix (agenda, copia ei, blocarea, sincronizarea, o limba sau programul) si nu este inlocuit. Nu s-a salvat nimic; alegeti alt nume.",
     "\"%1\" este o legatura; exportul nu scrie niciodata printr-o legatura. Nu s-a salvat nimic; alegeti alt nume.",
+    "Randurile dinaintea randului de titluri au fost sarite: %1",
+    "Grupuri, unitati organizatorice si alte intrari care nu sunt persoane, lasate deoparte: %1",
 };
 
 } // namespace

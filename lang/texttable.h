@@ -112,7 +112,9 @@ inline constexpr int SyncMinutes = 148;
 inline constexpr int SyncCertificateRefused = 149;  // why a sync failed: %1 the fingerprint
 inline constexpr int ExportOwnFile = 150;   // %1 the chosen file
 inline constexpr int ExportLink = 151;      // %1 the chosen file
-inline constexpr int End = 152;             // one past the last line the program reads
+inline constexpr int ImportLinesBeforeHeader = 152;  // import summary: %1 lines skipped before a CSV's header
+inline constexpr int ImportNotPeople = 153;          // import summary: %1 LDIF groups, units, ... left out
+inline constexpr int End = 154;             // one past the last line the program reads
 } // namespace TextLine
 
 // The texts of the lines from TextLine::Count on: a language file's, or the

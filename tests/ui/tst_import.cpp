@@ -82,24 +82,24 @@ void TestImport::textsFollowTheLanguage_data()
                              << QStringList{"&Import...",
                                             "&Export...",
                                             "Import contacts",
-                                            "Contacts|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|All files|*",
+                                            "Contacts|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|All files|*",
                                             "Export contacts",
                                             "Entries added: 2",
                                             "Undo import",
                                             "Redo import",
-                                            "The file is not text: it is neither vCard nor CSV.",
+                                            "The file is not text: it is neither vCard, LDIF nor CSV.",
                                             "Add a new name"};
     QTest::newRow("file of the first 50 lines")
         << 50
         << QStringList{"&Importa...",
                        "&Exporta...",
                        "Importa contacte",
-                       "Contacte|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|AllFiles|*",
+                       "Contacte|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|AllFiles|*",
                        "Exporta contacte",
                        "Intrari adaugate: 2",
                        "Anuleaza importul",
                        "Refa importul",
-                       "Fisierul nu este text: nu este nici vCard, nici CSV.",
+                       "Fisierul nu este text: nu este nici vCard, nici LDIF, nici CSV.",
                        "Adauga un nume nou"};
 }
 
@@ -268,7 +268,7 @@ void TestImport::samples()
     control<QAction>(w, "Importa1")->trigger();
     QCOMPARE(m_dialogs->openRequests.size(), 1);
     QCOMPARE(m_dialogs->openRequests[0],
-             (QStringList{"Importa contacte", "Contacte|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|AllFiles|*", QDir::homePath()}));
+             (QStringList{"Importa contacte", "Contacte|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|AllFiles|*", QDir::homePath()}));
     QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
     QCOMPARE(w.list()->count(), 1 + entries.size());
     QCOMPARE(bytesAt(w, 0, FieldName), QByteArray("Zoe"));  // appended at the end
@@ -341,7 +341,7 @@ void TestImport::badFiles_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("message");
     QTest::newRow("neither") << "letter.txt" << QByteArray("Dear Ana,\nsee you.\n") << qint64(-1)
-                             << "nici vCard, nici CSV";
+                             << "nici vCard, nici LDIF, nici CSV";
     QTest::newRow("binary") << "photo.vcf" << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) << qint64(-1)
                             << "nu este text";
     QTest::newRow("over 64 MiB") << "big.csv" << QByteArray() << qint64(64) * 1024 * 1024 + 1 << "64 MiB";
@@ -583,7 +583,7 @@ void TestImport::exportAnswered()
     control<QAction>(w, "Exporta1")->trigger();
     QCOMPARE(m_dialogs->replaceRequests.size(), 1);
     QCOMPARE(m_dialogs->replaceRequests[0],
-             (QStringList{"Exporta contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv", QDir::homePath()}));
+             (QStringList{"Exporta contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv|LDIF|*.ldif", QDir::homePath()}));
     const QByteArray written = readAll(programPath(name));
     QVERIFY2(written.startsWith(start), written.constData());
     QVERIFY(written.indexOf("Zoe") < written.indexOf("Ana"));  // list order

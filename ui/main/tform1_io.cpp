@@ -1,4 +1,4 @@
-// Contacts in and out of the main list: vCard and CSV files, and phone books.
+// Contacts in and out of the main list: vCard, CSV and LDIF files, and phone books.
 #include "ui/main/tform1.h"
 
 #include "core/phonelist.h"
@@ -51,7 +51,8 @@ void TForm1::Exporta1Click()
 {
     namespace L = TextLine;
     // In the order of the filters.
-    static constexpr ContactFormat formats[] = {ContactFormat::VCard3, ContactFormat::VCard, ContactFormat::Csv};
+    static constexpr ContactFormat formats[] = {ContactFormat::VCard3, ContactFormat::VCard, ContactFormat::Csv,
+                                                ContactFormat::Ldif};
     int filter = 0;
     const QString path = Dialogs::current().replaceFileName(text(L::ExportTitle), text(L::ExportFilter),
                                                             contactFolder(), &filter);
