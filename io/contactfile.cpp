@@ -164,7 +164,7 @@ std::string readContactFile(const QString &path)
     return std::string(viewOf(bytes));
 }
 
-ContactRead readContacts(std::string_view bytes, ImportProgress *progress)
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress, const ImportLabels &labels)
 {
     // Before any conversion: a book's bytes are its fields.
     if (looksLikePhoneBook(bytes))
@@ -180,10 +180,10 @@ ContactRead readContacts(std::string_view bytes, ImportProgress *progress)
         throw ImportError(TextLine::ImportNotText);
     // Before vCard: a folded LDIF line may begin with BEGIN:VCARD.
     if (looksLikeLdif(bytes))
-        return readLdif(bytes, progress);
+        return readLdif(bytes, progress, labels);
     if (looksLikeVCard(bytes))
-        return readVCards(bytes, progress);
-    return readCsv(bytes, progress);
+        return readVCards(bytes, progress, labels);
+    return readCsv(bytes, progress, labels);
 }
 
 ImportSummary appendImported(PhoneList &list, ContactRead &&read)

@@ -26,7 +26,9 @@ std::string readContactFile(const QString &path);
 // is neither.
 // With a progress, a reader says how far it got and stops (ImportCancelled)
 // when asked to.
-ContactRead readContacts(std::string_view bytes, ImportProgress *progress = nullptr);
+// Labels written into notes are the given ones (the window's language).
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress = nullptr,
+                         const ImportLabels &labels = ImportLabels());
 
 struct ImportSummary {
     qsizetype added = 0;

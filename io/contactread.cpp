@@ -17,6 +17,38 @@ ImportError::ImportError(int textLine, QString detail)
 
 namespace {
 
+constexpr int labelLines[ImportLabels::WordCount] = {
+    TextLine::ImportLabelName,     TextLine::ImportLabelPhone,        TextLine::ImportLabelMobile,
+    TextLine::ImportLabelFax,      TextLine::ImportLabelPager,        TextLine::ImportLabelEmail,
+    TextLine::ImportLabelAddress,  TextLine::ImportLabelNote,         TextLine::ImportLabelBirthday,
+    TextLine::ImportLabelOrganization, TextLine::ImportLabelTitle,    TextLine::ImportLabelNickname,
+    TextLine::ImportLabelWeb,      TextLine::ImportLabelCategories,
+};
+
+} // namespace
+
+ImportLabels::ImportLabels() : ImportLabels(TextTable()) {}
+
+ImportLabels::ImportLabels(const TextTable &texts)
+{
+    for (int w = 0; w < WordCount; ++w)
+        m_words[w] = texts.text(labelLines[w]);
+    m_work = texts.text(TextLine::ImportLabelWork);
+    m_home = texts.text(TextLine::ImportLabelHome);
+}
+
+QString ImportLabels::work(Word word) const
+{
+    return TextTable::filled(m_work, m_words[word]);
+}
+
+QString ImportLabels::home(Word word) const
+{
+    return TextTable::filled(m_home, m_words[word]);
+}
+
+namespace {
+
 bool isAscii(std::string_view bytes)
 {
     for (char c : bytes)
@@ -83,7 +115,7 @@ void ContactBuilder::setName(const QString &text)
     if (m_name.isEmpty())
         m_name = bounded(text);
     else if (!text.isEmpty())
-        addOther(QStringLiteral("Nume"), text);
+        addOther(m_nameLabel.isEmpty() ? TextTable::builtIn(TextLine::ImportLabelName) : m_nameLabel, text);
 }
 
 void ContactBuilder::setNameFallback(const QString &text)

@@ -32,6 +32,28 @@ private:
 // counted, so that one contact cannot fill the memory or the book.
 inline constexpr qsizetype MaxImportedEntryBytes = 1024 * 1024;
 
+class TextTable;
+
+// The words an import writes into a note before what has no field of its
+// own ("Fax serviciu: ..."): the language's, or the built-in ones.
+class ImportLabels {
+public:
+    enum Word { Name, Phone, Mobile, Fax, Pager, Email, Address, Note, Birthday, Organization, Title, Nickname, Web,
+                Categories, WordCount };
+
+    ImportLabels();  // the built-in texts
+    explicit ImportLabels(const TextTable &texts);
+
+    const QString &operator[](Word word) const { return m_words[word]; }
+    // The label of a work or home number, e-mail or address.
+    QString work(Word word) const;
+    QString home(Word word) const;
+
+private:
+    QString m_words[WordCount];
+    QString m_work, m_home;
+};
+
 // What a reader found in a file, in file order.
 struct ContactRead {
     std::vector<TPhoneEntry> entries;
@@ -90,6 +112,8 @@ public:
 
     // Who may stop the import while an entry is made (throws ImportCancelled).
     void setProgress(ImportProgress *progress) { m_progress = progress; }
+    // The words it writes into the note; the built-in ones until set.
+    void setLabels(const ImportLabels &labels) { m_nameLabel = labels[ImportLabels::Name]; }
     // Appends the entry to read (or counts it as empty) and starts over.
     void finish(ContactRead &read);
 
@@ -112,6 +136,7 @@ private:
     QString bounded(const QString &text);
 
     QString m_name;
+    QString m_nameLabel;  // empty: the built-in one
     QString m_fallbackName;
     QString m_fields[FieldCount];
     bool m_has[FieldCount] = {};

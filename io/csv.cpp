@@ -107,9 +107,11 @@ QString groupsText(const QString &cell)
 
 class RowReader {
 public:
-    RowReader(const CsvLayout &layout, ImportProgress *progress) : m_layout(layout), m_addresses(layout.addresses.size())
+    RowReader(const CsvLayout &layout, ImportProgress *progress, const ImportLabels &labels)
+        : m_layout(layout), m_addresses(layout.addresses.size())
     {
         m_card.setProgress(progress);
+        m_card.setLabels(labels);
     }
 
     // One row into one contact; cells beyond the kept ones were counted in
@@ -307,7 +309,7 @@ void appendCsvField(std::string &out, std::string_view field)
 
 } // namespace
 
-ContactRead readCsv(std::string_view bytes, ImportProgress *progress)
+ContactRead readCsv(std::string_view bytes, ImportProgress *progress, const ImportLabels &labels)
 {
     ContactRead read;
     // Text that is not UTF-8 is read whole in the character set it is in.
@@ -349,7 +351,7 @@ ContactRead readCsv(std::string_view bytes, ImportProgress *progress)
         read.headerless = !layout.headerRow;
     }
 
-    RowReader rows(layout, progress);
+    RowReader rows(layout, progress, labels);
     const std::size_t keep = layout.columns.size() + ExtraColumns;
     if (!layout.headerRow)
         records = atStart;  // the first row is data: read it again, as a row

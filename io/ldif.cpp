@@ -137,9 +137,15 @@ QString postalLines(const QString &value)
     return joinParts(lines);
 }
 
+using W = ImportLabels::Word;
+
 class RecordReader {
 public:
-    explicit RecordReader(ImportProgress *progress) { m_card.setProgress(progress); }
+    RecordReader(ImportProgress *progress, const ImportLabels &labels) : m_labels(labels)
+    {
+        m_card.setProgress(progress);
+        m_card.setLabels(labels);
+    }
 
     void read(const std::vector<ldif::Attribute> &record, ContactRead &out)
     {
@@ -149,8 +155,8 @@ public:
             if (a.url || a.binary || a.value.empty())
                 continue;
             switch (knownOf(a.key).role) {
-            case Role::Name: keepOrNote(cn, textOf(a), QStringLiteral("Nume")); break;
-            case Role::DisplayName: keepOrNote(displayName, textOf(a), QStringLiteral("Nume")); break;
+            case Role::Name: keepOrNote(cn, textOf(a), m_labels[W::Name]); break;
+            case Role::DisplayName: keepOrNote(displayName, textOf(a), m_labels[W::Name]); break;
             case Role::Given: keepOrNote(given, textOf(a), QString::fromStdString(a.name)); break;
             case Role::Family: keepOrNote(family, textOf(a), QString::fromStdString(a.name)); break;
             default: break;
@@ -158,7 +164,7 @@ public:
         }
         m_card.setName(displayName.isEmpty() ? cn : displayName);
         if (!displayName.isEmpty() && !cn.isEmpty() && cn != displayName)
-            m_card.addOther(QStringLiteral("Nume"), cn);
+            m_card.addOther(m_labels[W::Name], cn);
         m_card.setNameFallback((given + QLatin1Char(' ') + family).trimmed());
 
         std::array<PostalAddress, Places> addresses;
@@ -172,14 +178,14 @@ public:
             switch (known.role) {
             case Role::Skip: case Role::Name: case Role::DisplayName: case Role::Given: case Role::Family: break;
             case Role::Phone:
-                m_card.addPhone(known.place == Work ? QStringLiteral("Telefon serviciu") : QStringLiteral("Telefon"), text,
+                m_card.addPhone(known.place == Work ? m_labels.work(W::Phone) : m_labels[W::Phone], text,
                                 PhoneKind::Voice, ContactBuilder::NoPreference);
                 break;
-            case Role::Mobile: m_card.addPhone(QStringLiteral("Mobil"), text, PhoneKind::Cell, ContactBuilder::NoPreference); break;
-            case Role::Fax: m_card.addPhone(QStringLiteral("Fax"), text, PhoneKind::Fax, ContactBuilder::NoPreference); break;
-            case Role::Pager: m_card.addPhone(QStringLiteral("Pager"), text, PhoneKind::Pager, ContactBuilder::NoPreference); break;
-            case Role::Email: m_card.addEmail(QStringLiteral("E-mail"), text.trimmed()); break;
-            case Role::Note: m_card.addNote(QStringLiteral("Nota"), text); break;
+            case Role::Mobile: m_card.addPhone(m_labels[W::Mobile], text, PhoneKind::Cell, ContactBuilder::NoPreference); break;
+            case Role::Fax: m_card.addPhone(m_labels[W::Fax], text, PhoneKind::Fax, ContactBuilder::NoPreference); break;
+            case Role::Pager: m_card.addPhone(m_labels[W::Pager], text, PhoneKind::Pager, ContactBuilder::NoPreference); break;
+            case Role::Email: m_card.addEmail(m_labels[W::Email], text.trimmed()); break;
+            case Role::Note: m_card.addNote(m_labels[W::Note], text); break;
             case Role::Street: address.street << text; break;
             case Role::City: address.city = text; break;
             case Role::PostalCode: address.postalCode = text; break;
@@ -188,24 +194,24 @@ public:
             case Role::WholeAddress: address.whole = postalLines(text); break;
             case Role::Organization: organization.prepend(text + QStringLiteral(", ")); break;
             case Role::Unit: organization.append(text + QStringLiteral(", ")); break;
-            case Role::Title: m_card.addOther(QStringLiteral("Functie"), text); break;
-            case Role::Nickname: m_card.addOther(QStringLiteral("Porecla"), text); break;
-            case Role::Web: m_card.addOther(QStringLiteral("Web"), text); break;
+            case Role::Title: m_card.addOther(m_labels[W::Title], text); break;
+            case Role::Nickname: m_card.addOther(m_labels[W::Nickname], text); break;
+            case Role::Web: m_card.addOther(m_labels[W::Web], text); break;
             case Role::BirthYear: birth[0] = text; break;
             case Role::BirthMonth: birth[1] = text; break;
             case Role::BirthDay: birth[2] = text; break;
             case Role::Other: m_card.addOther(QString::fromStdString(a.name), text); break;
             }
         }
-        m_card.addAddress(QStringLiteral("Adresa acasa"), addresses[Home].text());
-        m_card.addAddress(QStringLiteral("Adresa serviciu"), addresses[Work].text());
+        m_card.addAddress(m_labels.home(W::Address), addresses[Home].text());
+        m_card.addAddress(m_labels.work(W::Address), addresses[Work].text());
         organization.chop(2);
-        m_card.addOther(QStringLiteral("Organizatie"), organization);
+        m_card.addOther(m_labels[W::Organization], organization);
         QStringList date;
         for (const QString &part : birth)
             if (!part.isEmpty())
                 date << part;
-        m_card.addOther(QStringLiteral("Zi de nastere"), date.join(QLatin1Char('-')));
+        m_card.addOther(m_labels[W::Birthday], date.join(QLatin1Char('-')));
         m_card.finish(out);
     }
 
@@ -220,6 +226,7 @@ private:
             m_card.addOther(label, text);
     }
 
+    const ImportLabels &m_labels;
     ContactBuilder m_card;
 };
 
@@ -230,11 +237,11 @@ bool looksLikeLdif(std::string_view bytes)
     return ldif::looksLikeLdif(bytes);
 }
 
-ContactRead readLdif(std::string_view bytes, ImportProgress *progress)
+ContactRead readLdif(std::string_view bytes, ImportProgress *progress, const ImportLabels &labels)
 {
     ContactRead read;
     ldif::Records records(bytes);
-    RecordReader reader(progress);
+    RecordReader reader(progress, labels);
     std::vector<ldif::Attribute> record;
     ProgressPace pace;
     // A record keeps the text of an entry and a little more; the rest of a

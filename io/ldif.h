@@ -17,7 +17,8 @@ bool looksLikeLdif(std::string_view bytes);
 // directory server's export). Groups, organisational units and the other
 // entries that are no person are left out and counted; values to fetch from
 // elsewhere (":<") are never read.
-ContactRead readLdif(std::string_view bytes, ImportProgress *progress = nullptr);
+ContactRead readLdif(std::string_view bytes, ImportProgress *progress = nullptr,
+                     const ImportLabels &labels = ImportLabels());
 
 // The list as LDIF, as a mail program's address book imports it: one
 // inetOrgPerson per entry in list order, UTF-8, values that are not plain

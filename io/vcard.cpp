@@ -19,26 +19,27 @@ using namespace vcard;
 
 namespace {
 
+using W = ImportLabels::Word;
+
 // "Fax serviciu", "E-mail acasa": a word for what it is, then where.
-QString labelOf(const char *word, const Property &p)
+QString labelOf(const ImportLabels &labels, W word, const Property &p)
 {
-    QString label = QString::fromLatin1(word);
     if (hasType(p, {"work"}))
-        label += QStringLiteral(" serviciu");
-    else if (hasType(p, {"home"}))
-        label += QStringLiteral(" acasa");
-    return label;
+        return labels.work(word);
+    if (hasType(p, {"home"}))
+        return labels.home(word);
+    return labels[word];
 }
 
-const char *phoneWord(PhoneKind kind)
+W phoneWord(PhoneKind kind)
 {
     switch (kind) {
-    case PhoneKind::Cell: return "Mobil";
-    case PhoneKind::Fax: return "Fax";
-    case PhoneKind::Pager: return "Pager";
+    case PhoneKind::Cell: return W::Mobile;
+    case PhoneKind::Fax: return W::Fax;
+    case PhoneKind::Pager: return W::Pager;
     case PhoneKind::Voice: break;
     }
-    return "Telefon";
+    return W::Phone;
 }
 
 // The properties a person reads that have no field of their own go to the
@@ -46,21 +47,22 @@ const char *phoneWord(PhoneKind kind)
 enum class Shape { Text, List, Structured };
 struct NoteProperty {
     std::string_view name;
-    const char *label;
+    W label;
     Shape shape;
 };
 constexpr NoteProperty noteProperties[] = {
-    {"BDAY", "Zi de nastere", Shape::Text},     {"ORG", "Organizatie", Shape::Structured},
-    {"TITLE", "Functie", Shape::Text},          {"NICKNAME", "Porecla", Shape::List},
-    {"URL", "Web", Shape::Text},                {"CATEGORIES", "Categorii", Shape::List},
+    {"BDAY", W::Birthday, Shape::Text},       {"ORG", W::Organization, Shape::Structured},
+    {"TITLE", W::Title, Shape::Text},         {"NICKNAME", W::Nickname, Shape::List},
+    {"URL", W::Web, Shape::Text},             {"CATEGORIES", W::Categories, Shape::List},
 };
 
 class CardReader {
 public:
-    CardReader(ContactRead &read, std::string_view text, ImportProgress *progress)
-        : m_read(read), m_text(text), m_progress(progress)
+    CardReader(ContactRead &read, std::string_view text, ImportProgress *progress, const ImportLabels &labels)
+        : m_read(read), m_text(text), m_progress(progress), m_labels(labels)
     {
         m_card.setProgress(progress);
+        m_card.setLabels(labels);
     }
 
     void line(std::string_view text, const HeadScan &head)
@@ -121,6 +123,7 @@ private:
             finishCard();
         m_card = ContactBuilder();
         m_card.setProgress(m_progress);
+        m_card.setLabels(m_labels);
         m_depth = 1;
         m_version = Version::Unknown;
         m_legacySyntax = false;
@@ -139,9 +142,9 @@ private:
     {
         m_groupLabels.clear();
         if (!m_hasAddress)
-            for (const auto &[label, text, preference] : m_labels)
+            for (const auto &[label, text, preference] : m_printed)
                 m_card.addAddress(label, QString(text).replace(QLatin1Char('\r'), QString()), preference);
-        m_labels.clear();
+        m_printed.clear();
         m_hasAddress = false;
         m_card.finish(m_read);
     }
@@ -210,13 +213,13 @@ private:
             for (const std::string &part : split(value, ';', rules))
                 if (parts.size() < AddressParts)
                     parts << textOf(part, p);
-            m_card.addAddress(labelOf("Adresa", p), joinParts(parts), p.pref);
+            m_card.addAddress(labelOf(m_labels, W::Address, p), joinParts(parts), p.pref);
             m_hasAddress = true;
         } else if (p.name == "LABEL") {
             // The address as printed on an envelope: kept when the card has
             // no ADR (older webmail exports write only these).
-            if (m_labels.size() < MaxLabels)
-                m_labels.emplace_back(labelOf("Adresa", p),
+            if (m_printed.size() < MaxLabels)
+                m_printed.emplace_back(labelOf(m_labels, W::Address, p),
                                       textOf(unescape(value, rules), p).split(QLatin1Char('\n')).join(QStringLiteral(", ")),
                                       p.pref);
         } else if (p.name == "FN") {
@@ -228,17 +231,17 @@ private:
             // A number in a group goes by the group's label ("homeFax").
             const QString named = groupLabel(p.group);
             const PhoneKind kind = named.isEmpty() ? phoneKind(p) : kindOfLabel(named, phoneKind(p));
-            m_card.addPhone(named.isEmpty() ? labelOf(phoneWord(kind), p) : named, number, kind, p.pref);
+            m_card.addPhone(named.isEmpty() ? labelOf(m_labels, phoneWord(kind), p) : named, number, kind, p.pref);
         } else if (p.name == "EMAIL") {
-            m_card.addEmail(labelOf("E-mail", p), textOf(unescape(value, rules), p).trimmed());
+            m_card.addEmail(labelOf(m_labels, W::Email, p), textOf(unescape(value, rules), p).trimmed());
         } else if (p.name == "NOTE") {
-            m_card.addNote(QStringLiteral("Nota"), textOf(unescape(value, rules), p));
+            m_card.addNote(m_labels[W::Note], textOf(unescape(value, rules), p));
         } else {
             const auto kept = std::find_if(std::begin(noteProperties), std::end(noteProperties),
                                            [&](const NoteProperty &n) { return n.name == p.name; });
             if (kept == std::end(noteProperties))
                 return;
-            const QString label = QString::fromLatin1(kept->label);
+            const QString &label = m_labels[kept->label];
             switch (kept->shape) {
             case Shape::Text: m_card.addOther(label, textOf(unescape(value, rules), p)); break;
             case Shape::List: m_card.addOther(label, joined(value, ',', rules, p)); break;
@@ -285,12 +288,13 @@ private:
     std::string_view m_text;
     bool m_hasAddress = false;
     std::vector<std::pair<std::string, QString>> m_groupLabels;
-    std::vector<std::tuple<QString, QString, int>> m_labels;
+    std::vector<std::tuple<QString, QString, int>> m_printed;  // LABEL: label, text, preference
     std::string m_cardCharset;
     std::string m_fileCharset;
     bool m_fileCharsetKnown = false;
     ContactBuilder m_card;
     ImportProgress *m_progress;
+    const ImportLabels &m_labels;
     int m_depth = 0;
     bool m_agentNext = false;
     Version m_version = Version::Unknown;
@@ -311,10 +315,10 @@ bool looksLikeVCard(std::string_view bytes)
     return false;
 }
 
-ContactRead readVCards(std::string_view bytes, ImportProgress *progress)
+ContactRead readVCards(std::string_view bytes, ImportProgress *progress, const ImportLabels &labels)
 {
     ContactRead read;
-    CardReader cards(read, bytes, progress);
+    CardReader cards(read, bytes, progress, labels);
     // Blanks before the first card would read as a folded line.
     while (!bytes.empty() && std::isspace(static_cast<unsigned char>(bytes.front())))
         bytes.remove_prefix(1);

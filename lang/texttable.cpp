@@ -113,6 +113,22 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "\"%1\" este o legatura; exportul nu scrie niciodata printr-o legatura. Nu s-a salvat nimic; alegeti alt nume.",
     "Randurile dinaintea randului de titluri au fost sarite: %1",
     "Grupuri, unitati organizatorice si alte intrari care nu sunt persoane, lasate deoparte: %1",
+    "Nume",
+    "Telefon",
+    "Mobil",
+    "Fax",
+    "Pager",
+    "E-mail",
+    "Adresa",
+    "Nota",
+    "Zi de nastere",
+    "Organizatie",
+    "Functie",
+    "Porecla",
+    "Web",
+    "Categorii",
+    "%1 serviciu",
+    "%1 acasa",
 };
 
 } // namespace

@@ -126,6 +126,23 @@ ENGLISH = [
     "\"%1\" is a link; an export is never written through a link. Nothing was saved; choose another name.",  # 151
     "Lines before the heading row were skipped: %1",  # 152 import summary
     "Groups, organisational units and other entries that are no person, left out: %1",  # 153
+    # 154-169 words an import writes into notes before what has no field of its own
+    "Name",
+    "Phone",
+    "Mobile",
+    "Fax",
+    "Pager",
+    "E-mail",
+    "Address",
+    "Note",
+    "Birthday",
+    "Organization",
+    "Job title",
+    "Nickname",
+    "Web",
+    "Categories",
+    "%1 (work)",
+    "%1 (home)",
 ]
 
 ROMANA = [
@@ -247,11 +264,27 @@ ROMANA = [
     "\"%1\" este o legătură; exportul nu scrie niciodată printr-o legătură. Nu s-a salvat nimic; alegeţi alt nume.",
     "Rândurile dinaintea rândului de titluri au fost sărite: %1",
     "Grupuri, unităţi organizatorice şi alte intrări care nu sunt persoane, lăsate deoparte: %1",
+    "Nume",
+    "Telefon",
+    "Mobil",
+    "Fax",
+    "Pager",
+    "E-mail",
+    "Adresă",
+    "Notă",
+    "Zi de naştere",
+    "Organizaţie",
+    "Funcţie",
+    "Poreclă",
+    "Web",
+    "Categorii",
+    "%1 serviciu",
+    "%1 acasă",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 154, (name, len(lines))
+    assert len(lines) == 170, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

@@ -51,6 +51,7 @@ private slots:
     void dialogsStartInTheLastFolder();
     void textsFollowTheLanguage_data();
     void textsFollowTheLanguage();
+    void notesFollowTheLanguage();
     void samples_data();
     void samples();
     void realOpenDialogThenSavedOnClose();
@@ -142,6 +143,25 @@ void TestImport::textsFollowTheLanguage()
     QStringList all = shown;
     all[6] = control<QAction>(w, "Anuleaza1")->text();
     QCOMPARE(all, expected);
+}
+
+// The words an import writes into a note are the language's: the built-in
+// ones first, then English.
+void TestImport::notesFollowTheLanguage()
+{
+    QDir(m_dir->path()).mkdir(QStringLiteral("Lang"));
+    writeAll(programPath(QStringLiteral("Lang/English.tlg")), readAll(QStringLiteral(CARNETIX_LANG_DATA "/English.tlg")));
+    writeAll(programPath(QStringLiteral("a.vcf")),
+             QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nTEL:1\r\nTEL;TYPE=WORK,FAX:2\r\n"
+                        "BDAY:1980-01-02\r\nEND:VCARD\r\n"));
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
+    m_dialogs->openAnswer = programPath(QStringLiteral("a.vcf"));
+    control<QAction>(w, "Importa1")->trigger();
+    languageItem(w, 1)->trigger();
+    control<QAction>(w, "Importa1")->trigger();  // the same contact, another note
+    QCOMPARE(w.list()->count(), 3);
+    QCOMPARE(bytesAt(w, 1, FieldNote), QByteArray("Fax serviciu: 2; Zi de nastere: 1980-01-02"));
+    QCOMPARE(bytesAt(w, 2, FieldNote), QByteArray("Fax (work): 2; Birthday: 1980-01-02"));
 }
 
 // After the Salveaza sub-menu, before Exit; icons, no short-cuts; a language
