@@ -22,6 +22,8 @@ class TestContactFile : public QObject {
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void everyFieldRoundTrips_data();
+    void everyFieldRoundTrips();
     void exportedText();
     void formatByName_data();
     void formatByName();
@@ -100,6 +102,39 @@ void TestContactFile::roundTrip()
     QCOMPARE(back.count(), list.count());
     for (int r = 0; r < list.count(); ++r)
         QCOMPARE(fieldsOf(back.entry(r)), fieldsOf(list.entry(r)));
+}
+
+void TestContactFile::everyFieldRoundTrips_data()
+{
+    roundTrip_data();
+}
+
+// An entry with a text of its own in every field of the field table, and
+// one with only that field: a field a format forgets fails here.
+void TestContactFile::everyFieldRoundTrips()
+{
+    QFETCH(int, format);
+    QFETCH(QString, name);
+    std::vector<TPhoneEntry> entries(1);
+    for (const FieldInfo &info : FieldTable) {
+        const std::string text = std::string(info.heading) + " 1" + std::to_string(info.field);
+        entries.front().fields[std::size_t(info.field)] = text;
+        TPhoneEntry alone;
+        alone.fields[std::size_t(info.field)] = text;
+        // A contact without a name, phone or e-mail is no contact.
+        if (info.field != FieldName && info.field != FieldPhone && info.field != FieldEmail)
+            alone.fields[FieldName] = "Nume";
+        entries.push_back(alone);
+    }
+    QTemporaryDir dir;
+    PhoneList list;
+    list.appendEntries(std::vector<TPhoneEntry>(entries));
+    const QString path = dir.filePath(name);
+    exportContacts(path, list, ContactFormat(format));
+    const ContactRead read = readContacts(readContactFile(path));
+    QCOMPARE(entriesOf(read).size(), qsizetype(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        QCOMPARE(fieldsOf(read.entries[i]), fieldsOf(entries[i]));
 }
 
 void TestContactFile::exportedText()

@@ -318,7 +318,7 @@ void TestImport::realOpenDialogThenSavedOnClose()
         QTest::keyClick(name, Qt::Key_Return);
     });
     control<QAction>(w, "Importa1")->trigger();
-    QCOMPARE(seen, (QStringList{"Importa contacte", "Contacte (*.vcf *.vcard *.csv *.ini *.bak *.unread);AllFiles (*)",
+    QCOMPARE(seen, (QStringList{"Importa contacte", "Contacte (*.vcf *.vcard *.csv *.ldif *.ldi *.ini *.bak *.unread);AllFiles (*)",
                                 QDir::home().absolutePath()}));
     QCOMPARE(w.list()->count(), 2);
     QCOMPARE(w.statusPanel(0), QStringLiteral("2 numere in baza de date"));
@@ -664,7 +664,7 @@ void TestImport::realSaveDialogAsksBeforeReplacing()
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Exporta contacte"));
-        QCOMPARE(dialog->nameFilters(), (QStringList{"vCard 3.0 (*.vcf)", "vCard 4.0 (*.vcf)", "CSV (*.csv)"}));
+        QCOMPARE(dialog->nameFilters(), (QStringList{"vCard 3.0 (*.vcf)", "vCard 4.0 (*.vcf)", "CSV (*.csv)", "LDIF (*.ldif)"}));
         dialog->selectNameFilter(QStringLiteral("CSV (*.csv)"));
         emit dialog->filterSelected(QStringLiteral("CSV (*.csv)"));
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
