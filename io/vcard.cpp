@@ -138,9 +138,9 @@ private:
             --m_depth;
     }
 
+    // The group labels stay: those of the next card were looked up already.
     void finishCard()
     {
-        m_groupLabels.clear();
         if (!m_hasAddress)
             for (const auto &[label, text, preference] : m_printed)
                 m_card.addAddress(label, QString(text).replace(QLatin1Char('\r'), QString()), preference);

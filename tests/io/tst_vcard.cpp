@@ -852,6 +852,10 @@ void TestVCard::whatRealFilesShow_data()
     QTest::newRow("a grouped label that is a mobile")
         << QByteArray("VERSION:3.0\nFN:A\nTEL;TYPE=HOME:021 000\nitem3.TEL:0744\nitem3.X-ABLabel:Mobil serviciu\n")
         << int(FieldMobile) << QByteArray("0744");
+    QTest::newRow("a grouped label in a card after one that never ended")
+        << QByteArray("VERSION:3.0\nFN:Z\nBEGIN:VCARD\nVERSION:3.0\nFN:A\nTEL;TYPE=CELL:0722\nitem1.TEL:021 111\n"
+                      "item1.X-ABLabel:homeFax\n")
+        << int(FieldNote) << QByteArray("homeFax: 021 111");
     QTest::newRow("2.1 with an escaped comma") << QByteArray("VERSION:2.1\nFN:Bruce Banner\\, PhD\n")
                                                << int(FieldName) << QByteArray("Bruce Banner, PhD");
 }
@@ -861,7 +865,9 @@ void TestVCard::whatRealFilesShow()
     QFETCH(QByteArray, lines);
     QFETCH(int, field);
     QFETCH(QByteArray, value);
-    QCOMPARE(::field(readCard(lines), field), value);
+    const ContactRead read = readCard(lines);
+    QVERIFY(!read.entries.empty());
+    QCOMPARE(QByteArray::fromStdString(read.entries.back().fields[std::size_t(field)]), value);  // the last card's
 }
 
 QTEST_GUILESS_MAIN(TestVCard)
