@@ -100,6 +100,14 @@ public:
             const HeadScan &head = ahead.head();
             if (text.empty() || !head.found() || head.colon() == 0)
                 continue;
+            // Only a label's line is taken apart.
+            const std::string_view name = std::string_view(text).substr(0, head.colon());
+            static constexpr std::string_view word = "X-ABLABEL";
+            bool labelLine = false;
+            for (std::size_t at = 0; !labelLine && at + word.size() <= name.size(); ++at)
+                labelLine = equalsNoCase(name.substr(at, word.size()), word);
+            if (!labelLine)
+                continue;
             const Property p = parse(text, head.colon());
             if (p.name != "X-ABLABEL" || p.group.empty() || m_groupLabels.size() >= MaxGrouped)
                 continue;
