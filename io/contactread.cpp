@@ -170,9 +170,11 @@ void ContactBuilder::placeHeld()
     m_extras.removeAll(QString());
 }
 
+// Blanks around an address (and what the field's gate makes blanks) are
+// no part of it.
 void ContactBuilder::addEmail(const QString &label, const QString &text)
 {
-    addToField(FieldEmail, label, text);
+    addToField(FieldEmail, label, cleanFieldText(text).trimmed());
 }
 
 void ContactBuilder::addAddress(const QString &label, const QString &text, int preference)

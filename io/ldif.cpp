@@ -184,7 +184,7 @@ public:
             case Role::Mobile: m_card.addPhone(m_labels[W::Mobile], text, PhoneKind::Cell, ContactBuilder::NoPreference); break;
             case Role::Fax: m_card.addPhone(m_labels[W::Fax], text, PhoneKind::Fax, ContactBuilder::NoPreference); break;
             case Role::Pager: m_card.addPhone(m_labels[W::Pager], text, PhoneKind::Pager, ContactBuilder::NoPreference); break;
-            case Role::Email: m_card.addEmail(m_labels[W::Email], text.trimmed()); break;
+            case Role::Email: m_card.addEmail(m_labels[W::Email], text); break;
             case Role::Note: m_card.addNote(m_labels[W::Note], text); break;
             case Role::Street: address.street << text; break;
             case Role::City: address.city = text; break;

@@ -241,7 +241,7 @@ private:
             const PhoneKind kind = named.isEmpty() ? phoneKind(p) : kindOfLabel(named, phoneKind(p));
             m_card.addPhone(named.isEmpty() ? labelOf(m_labels, phoneWord(kind), p) : named, number, kind, p.pref);
         } else if (p.name == "EMAIL") {
-            m_card.addEmail(labelOf(m_labels, W::Email, p), textOf(unescape(value, rules), p).trimmed());
+            m_card.addEmail(labelOf(m_labels, W::Email, p), textOf(unescape(value, rules), p));
         } else if (p.name == "NOTE") {
             m_card.addNote(m_labels[W::Note], textOf(unescape(value, rules), p));
         } else {

@@ -87,6 +87,9 @@ void TestLdif::records_data()
                       "mail:  ana@example.ro \n")
         << QList<Fields>{{"Ana Pop", "", "ana@example.ro", "", "", "Nume: Ana; Nume: Pop Ana"}}
         << 0;
+    QTest::newRow("an e-mail with control characters around it")
+        << QByteArray("dn: cn=A\nobjectclass: person\ncn: A\nmail:: ASBhQHguZXhhbXBsZS5ybwk=\n")
+        << QList<Fields>{{"A", "", "a@x.example.ro", "", "", ""}} << 0;
 }
 
 void TestLdif::records()
