@@ -28,6 +28,9 @@ struct FieldInfo {
     int textLine;         // the language-file line that replaces the heading and the dialog's label
     int designWidth;      // the column's width before the book is read, pixels
     const char *csvColumn;  // the CSV export's header
+    // The LDIF attribute a mail program's address book reads the field from
+    // (the address as the street: readers show it as it is).
+    const char *ldifAttribute;
     // A vCard property line is property ":" valueBefore, the escaped text,
     // valueAfter. Cards list the name first, then the others by cardPlace.
     const char *vcardProperty;
@@ -42,14 +45,14 @@ struct FieldInfo {
 
 // Language lines are numbers here: core knows nothing of the language files.
 inline constexpr std::array<FieldInfo, FieldCount> FieldTable = {{
-    {FieldName, "Nume", 1, 150, "Name", "FN", "", "", 0, "Edit1", "Label1", "Nume:"},
+    {FieldName, "Nume", 1, 150, "Name", "cn", "FN", "", "", 0, "Edit1", "Label1", "Nume:"},
     // A bare TYPE=voice is not read as a phone number everywhere.
-    {FieldPhone, "Telefon", 2, 50, "Phone", "TEL;TYPE=home,voice", "", "", 1, "Edit2", "Label2", "Telefon"},
-    {FieldEmail, "E-mail", 41, 100, "E-mail", "EMAIL", "", "", 3, "Edit7", "Label9", "E-mail"},
-    {FieldMobile, "Mobil", 3, 60, "Mobile", "TEL;TYPE=cell", "", "", 2, "Edit3", "Label3", "Mobil"},
+    {FieldPhone, "Telefon", 2, 50, "Phone", "homePhone", "TEL;TYPE=home,voice", "", "", 1, "Edit2", "Label2", "Telefon"},
+    {FieldEmail, "E-mail", 41, 100, "E-mail", "mail", "EMAIL", "", "", 3, "Edit7", "Label9", "E-mail"},
+    {FieldMobile, "Mobil", 3, 60, "Mobile", "mobile", "TEL;TYPE=cell", "", "", 2, "Edit3", "Label3", "Mobil"},
     // The whole address is the street: readers show it as it is.
-    {FieldAddress, "Adresa", 4, 195, "Address", "ADR", ";;", ";;;;", 4, "Edit4", "Label4", "Adresa"},
-    {FieldNote, "Nota", 5, 37, "Note", "NOTE", "", "", 5, "Edit5", "Label5", "Nota:"},
+    {FieldAddress, "Adresa", 4, 195, "Address", "mozillaHomeStreet", "ADR", ";;", ";;;;", 4, "Edit4", "Label4", "Adresa"},
+    {FieldNote, "Nota", 5, 37, "Note", "description", "NOTE", "", "", 5, "Edit5", "Label5", "Nota:"},
 }};
 
 constexpr const FieldInfo &fieldInfo(int field)

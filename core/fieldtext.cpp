@@ -128,7 +128,13 @@ QString nearestHeldText(QStringView text, qsizetype *changed, qsizetype limit, c
         if (full())
             return;  // the rest would be cut anyway
         if (codePageHolds(c)) {
+            const qsizetype before = out.size();
+            const bool afterRun = !run.isEmpty();
             flush();
+            // What left nothing (an emoji between two words) leaves no
+            // second blank either.
+            if (afterRun && out.size() == before && c == u' ' && out.endsWith(QLatin1Char(' ')))
+                return;
             out.append(QChar(char16_t(c)));
         } else {
             run.append(QString::fromUcs4(&c, 1));
@@ -148,6 +154,81 @@ QString nearestHeldText(QStringView text, qsizetype *changed, qsizetype limit, c
 std::string fieldBytes(QStringView text, qsizetype *unheld, qsizetype limit, const std::function<void()> &poll)
 {
     return encodeText(nearestHeldText(text, unheld, limit, poll));
+}
+
+namespace {
+
+bool isHanOrHangul(char32_t c)
+{
+    const QChar::Script script = QChar::script(c);
+    return script == QChar::Script_Han || script == QChar::Script_Hangul;
+}
+
+// Letters only, none of which has a capital form, and some the code page
+// lacks.
+bool isCaselessWord(const std::u32string &word)
+{
+    bool unheld = false;
+    for (char32_t c : word) {
+        if (!QChar::isLetter(c) || QChar::toUpper(c) != c || QChar::toLower(c) != c || QChar::isTitleCase(c))
+            return false;
+        unheld = unheld || !codePageHolds(c);
+    }
+    return unheld;
+}
+
+// One part of a name in Latin letters: its syllables as one word, without
+// marks, capitalised.
+QString namePart(const std::u32string &part)
+{
+    QString latin = toAscii(toLatin(QString::fromUcs4(part.data(), qsizetype(part.size()))));
+    latin.remove(QLatin1Char(' '));
+    latin.remove(QLatin1Char('\''));  // the syllable marks of "xi'an"
+    if (!latin.isEmpty())
+        latin[0] = latin[0].toUpper();
+    return latin;
+}
+
+} // namespace
+
+std::string nameBytes(QStringView text, qsizetype *changed, qsizetype limit, const std::function<void()> &poll)
+{
+    const QList<uint> chars = text.toUcs4();
+    QString written;
+    qsizetype rewritten = 0;
+    std::u32string word;
+    const auto endWord = [&] {
+        if (word.empty())
+            return;
+        if (isCaselessWord(word)) {
+            rewritten += qsizetype(word.size());
+            // Two or three characters: a one-character family name first;
+            // four: two and two.
+            const std::size_t family = word.size() == 4 ? 2 : 1;
+            const bool familyFirst = word.size() >= 2 && word.size() <= 4
+                                     && std::all_of(word.begin(), word.end(), isHanOrHangul);
+            written += familyFirst
+                           ? namePart(word.substr(0, family)) + QLatin1Char(' ') + namePart(word.substr(family))
+                           : namePart(word);
+        } else {
+            written += QString::fromUcs4(word.data(), qsizetype(word.size()));
+        }
+        word.clear();
+    };
+    for (const uint c : chars) {
+        if (QChar::isSpace(c)) {
+            endWord();
+            written += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+        } else {
+            word += char32_t(c);
+        }
+    }
+    endWord();
+    qsizetype rest = 0;
+    std::string out = fieldBytes(written, &rest, limit, poll);
+    if (changed)
+        *changed = rest + rewritten;
+    return out;
 }
 
 void blankLineBreaks(char *text, std::size_t size)

@@ -39,6 +39,15 @@ QString nearestHeldText(QStringView text, qsizetype *changed = nullptr, qsizetyp
 std::string fieldBytes(QStringView text, qsizetype *changed = nullptr, qsizetype limit = -1,
                        const std::function<void()> &poll = {});
 
+// fieldBytes() for a name. A word in a script without capitals (Chinese,
+// Korean, Hebrew, Arabic, ...) comes out as a person writes the name in
+// Latin letters: capitalised, marks dropped alike, and a Chinese or Korean
+// name of two to four characters as family name and given name, the family
+// name one character long, two in a name of four ("黄世勇" -> "Huang
+// Shiyong", "최유림" -> "Choe Yulim").
+std::string nameBytes(QStringView text, qsizetype *changed = nullptr, qsizetype limit = -1,
+                      const std::function<void()> &poll = {});
+
 // A field's bytes made fit for one line of the phone book file, in place:
 // CR, LF and NUL become blanks, everything else stays as it is.
 void blankLineBreaks(char *text, std::size_t size);

@@ -8,6 +8,7 @@
 #include "core/atomicfile.h"
 #include "core/textlines.h"
 #include "io/csv.h"
+#include "io/ldif.h"
 #include "io/textencoding.h"
 #include "io/vcard.h"
 
@@ -163,7 +164,7 @@ std::string readContactFile(const QString &path)
     return std::string(viewOf(bytes));
 }
 
-ContactRead readContacts(std::string_view bytes, ImportProgress *progress)
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress, const ImportLabels &labels)
 {
     // Before any conversion: a book's bytes are its fields.
     if (looksLikePhoneBook(bytes))
@@ -177,9 +178,12 @@ ContactRead readContacts(std::string_view bytes, ImportProgress *progress)
         bytes.remove_prefix(3);
     if (looksBinary(bytes))
         throw ImportError(TextLine::ImportNotText);
+    // Before vCard: a folded LDIF line may begin with BEGIN:VCARD.
+    if (looksLikeLdif(bytes))
+        return readLdif(bytes, progress, labels);
     if (looksLikeVCard(bytes))
-        return readVCards(bytes, progress);
-    return readCsv(bytes, progress);
+        return readVCards(bytes, progress, labels);
+    return readCsv(bytes, progress, labels);
 }
 
 ImportSummary appendImported(PhoneList &list, ContactRead &&read)
@@ -190,6 +194,8 @@ ImportSummary appendImported(PhoneList &list, ContactRead &&read)
     summary.damaged = read.damaged;
     summary.encoding = read.encoding;
     summary.headerless = read.headerless;
+    summary.linesBeforeHeader = read.linesBeforeHeader;
+    summary.notPeople = read.notPeople;
     summary.shortened = read.shortened;
     // Only a contact whose six fields all equal an entry's is left out: two
     // people may share a name, or a name and no phone.
@@ -254,6 +260,10 @@ QString importReport(const ImportSummary &s, const TextTable &texts)
         lines << texts.text(L::ImportEncoding).arg(s.encoding);
     if (s.headerless)
         lines << texts.text(L::ImportHeaderless);
+    if (s.linesBeforeHeader > 0)
+        lines << texts.text(L::ImportLinesBeforeHeader).arg(s.linesBeforeHeader);
+    if (s.notPeople > 0)
+        lines << texts.text(L::ImportNotPeople).arg(s.notPeople);
     if (s.shortened > 0)
         lines << texts.text(L::ImportShortened).arg(MaxImportedEntryBytes / (1024 * 1024)).arg(s.shortened);
     if (s.emptySkipped > 0)
@@ -269,9 +279,12 @@ ContactFormat formatForName(const QString &path, ContactFormat chosen)
 {
     if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         return ContactFormat::Csv;
+    if (path.endsWith(QStringLiteral(".ldif"), Qt::CaseInsensitive)
+        || path.endsWith(QStringLiteral(".ldi"), Qt::CaseInsensitive))
+        return ContactFormat::Ldif;
     if ((path.endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive)
          || path.endsWith(QStringLiteral(".vcard"), Qt::CaseInsensitive))
-        && chosen == ContactFormat::Csv)
+        && (chosen == ContactFormat::Csv || chosen == ContactFormat::Ldif))
         return ContactFormat::VCard3;
     return chosen;
 }
@@ -282,6 +295,7 @@ void exportContacts(const QString &path, const PhoneList &list, ContactFormat fo
     case ContactFormat::Csv: saveTextFileAtomic(path, csvText(list)); return;
     case ContactFormat::VCard3: saveTextFileAtomic(path, vcardText(list, VCardVersion::V30)); return;
     case ContactFormat::VCard: saveTextFileAtomic(path, vcardText(list, VCardVersion::V40)); return;
+    case ContactFormat::Ldif: saveTextFileAtomic(path, ldifText(list)); return;
     }
 }
 

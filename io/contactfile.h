@@ -21,12 +21,14 @@ std::string readContactFile(const QString &path);
 
 // Reads a file by its content: a Carnetix phone book (the program's own
 // file, its backup or a copy) by its structure, its entries byte for byte;
-// a vCard has a line BEGIN:VCARD among its first lines; anything else is
-// tried as CSV; UTF-16 is known with or without its byte order mark. Throws ImportError for binary data and for text that
+// LDIF begins with a "dn:" record; a vCard has a line BEGIN:VCARD among its
+// first lines; anything else is tried as CSV; UTF-16 is known with or without its byte order mark. Throws ImportError for binary data and for text that
 // is neither.
 // With a progress, a reader says how far it got and stops (ImportCancelled)
 // when asked to.
-ContactRead readContacts(std::string_view bytes, ImportProgress *progress = nullptr);
+// Labels written into notes are the given ones (the window's language).
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress = nullptr,
+                         const ImportLabels &labels = ImportLabels());
 
 struct ImportSummary {
     qsizetype added = 0;
@@ -38,6 +40,8 @@ struct ImportSummary {
     bool damaged = false;  // a phone book that ended early or is damaged
     QString encoding;
     bool headerless = false;
+    qsizetype linesBeforeHeader = 0;
+    qsizetype notPeople = 0;  // LDIF groups, organisational units, ...
 };
 
 // Appends the entries that are not already in the list or earlier in the
@@ -49,10 +53,11 @@ ImportSummary appendImported(PhoneList &list, ContactRead &&read);
 QString importReport(const ImportSummary &summary, const TextTable &texts);
 
 // VCard is vCard 4.0.
-enum class ContactFormat { VCard, Csv, VCard3 };
+enum class ContactFormat { VCard, Csv, VCard3, Ldif };
 
 // The format a file name asks for by its suffix (a vCard name with the CSV
-// choice gives vCard 3.0); chosen when it has none that says otherwise.
+// or LDIF choice gives vCard 3.0); chosen when it has none that says
+// otherwise.
 ContactFormat formatForName(const QString &path, ContactFormat chosen);
 
 // Writes every entry in list order, UTF-8, through a temporary file and a

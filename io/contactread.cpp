@@ -17,6 +17,38 @@ ImportError::ImportError(int textLine, QString detail)
 
 namespace {
 
+constexpr int labelLines[ImportLabels::WordCount] = {
+    TextLine::ImportLabelName,     TextLine::ImportLabelPhone,        TextLine::ImportLabelMobile,
+    TextLine::ImportLabelFax,      TextLine::ImportLabelPager,        TextLine::ImportLabelEmail,
+    TextLine::ImportLabelAddress,  TextLine::ImportLabelNote,         TextLine::ImportLabelBirthday,
+    TextLine::ImportLabelOrganization, TextLine::ImportLabelTitle,    TextLine::ImportLabelNickname,
+    TextLine::ImportLabelWeb,      TextLine::ImportLabelCategories,
+};
+
+} // namespace
+
+ImportLabels::ImportLabels() : ImportLabels(TextTable()) {}
+
+ImportLabels::ImportLabels(const TextTable &texts)
+{
+    for (int w = 0; w < WordCount; ++w)
+        m_words[w] = texts.text(labelLines[w]);
+    m_work = texts.text(TextLine::ImportLabelWork);
+    m_home = texts.text(TextLine::ImportLabelHome);
+}
+
+QString ImportLabels::work(Word word) const
+{
+    return TextTable::filled(m_work, m_words[word]);
+}
+
+QString ImportLabels::home(Word word) const
+{
+    return TextTable::filled(m_home, m_words[word]);
+}
+
+namespace {
+
 bool isAscii(std::string_view bytes)
 {
     for (char c : bytes)
@@ -63,13 +95,27 @@ QString joinParts(const QStringList &parts)
     return kept.join(QStringLiteral(", "));
 }
 
+bool PostalAddress::isEmpty() const
+{
+    return street.isEmpty() && city.isEmpty() && postalCode.isEmpty() && region.isEmpty() && country.isEmpty()
+           && whole.isEmpty();
+}
+
+QString PostalAddress::text() const
+{
+    if (street.isEmpty() && city.isEmpty() && postalCode.isEmpty() && region.isEmpty() && country.isEmpty())
+        return whole;
+    const QString town = (postalCode + QLatin1Char(' ') + city).trimmed();
+    return joinParts({joinParts(street), town, region, country});
+}
+
 void ContactBuilder::setName(const QString &text)
 {
     m_any = true;
     if (m_name.isEmpty())
         m_name = bounded(text);
     else if (!text.isEmpty())
-        addOther(QStringLiteral("Nume"), text);
+        addOther(m_nameLabel.isEmpty() ? TextTable::builtIn(TextLine::ImportLabelName) : m_nameLabel, text);
 }
 
 void ContactBuilder::setNameFallback(const QString &text)
@@ -86,48 +132,54 @@ void ContactBuilder::addPhone(const QString &label, const QString &text, bool ce
 
 void ContactBuilder::addPhone(const QString &label, const QString &text, PhoneKind kind, int preference)
 {
+    hold(kind == PhoneKind::Cell ? m_cell : kind == PhoneKind::Voice ? m_voice : m_otherPhone, label, text, preference);
+}
+
+void ContactBuilder::hold(Held &held, const QString &label, const QString &text, int preference)
+{
     m_any = true;
     if (text.isEmpty())
         return;
-    HeldPhone &held = kind == PhoneKind::Cell ? m_cell : kind == PhoneKind::Voice ? m_voice : m_otherPhone;
     if (held.held() && held.preference <= preference) {
         addOther(label, text);
         return;
     }
     releaseToNote(held);
-    held = HeldPhone{label, bounded(text), preference, m_extras.size()};
+    held = Held{label, bounded(text), preference, m_extras.size()};
     m_extras << QString();  // its place, should it end in the note
 }
 
-void ContactBuilder::releaseToNote(HeldPhone &phone)
+void ContactBuilder::releaseToNote(Held &held)
 {
-    if (phone.held())
-        m_extras[phone.slot] = phone.label + QStringLiteral(": ") + phone.text;
-    phone = HeldPhone();
+    if (held.held())
+        m_extras[held.slot] = held.label + QStringLiteral(": ") + held.text;
+    held = Held();
 }
 
 // Decided at the end, as a fax may come before the voice number.
-void ContactBuilder::placePhones()
+void ContactBuilder::placeHeld()
 {
     if (!m_voice.held() && !m_cell.held())
         std::swap(m_voice, m_otherPhone);
     releaseToNote(m_otherPhone);
     m_fields[FieldPhone] = m_voice.text;
     m_fields[FieldMobile] = m_cell.text;
-    m_voice = HeldPhone();
-    m_cell = HeldPhone();
-    // The places of the numbers that took a field are the only empty extras.
+    m_fields[FieldAddress] = m_address.text;
+    m_voice = m_cell = m_address = Held();
+    // The places of what took a field are the only empty extras.
     m_extras.removeAll(QString());
 }
 
+// Blanks around an address (and what the field's gate makes blanks) are
+// no part of it.
 void ContactBuilder::addEmail(const QString &label, const QString &text)
 {
-    addToField(FieldEmail, label, text);
+    addToField(FieldEmail, label, cleanFieldText(text).trimmed());
 }
 
-void ContactBuilder::addAddress(const QString &label, const QString &text)
+void ContactBuilder::addAddress(const QString &label, const QString &text, int preference)
 {
-    addToField(FieldAddress, label, text);
+    hold(m_address, label, text, preference);
 }
 
 void ContactBuilder::addNote(const QString &label, const QString &text)
@@ -178,7 +230,7 @@ bool ContactBuilder::isEmpty() const
 
 void ContactBuilder::finish(ContactRead &read)
 {
-    placePhones();
+    placeHeld();
     m_fields[FieldName] = m_name.isEmpty() ? m_fallbackName : m_name;
     if (!m_extras.isEmpty()) {
         if (!m_fields[FieldNote].isEmpty())
@@ -195,10 +247,12 @@ void ContactBuilder::finish(ContactRead &read)
             qsizetype changed = 0;
             // Made no longer than an entry may be: a huge note in another
             // script would take minutes to write in Latin letters.
-            entry.fields[f] = fieldBytes(m_fields[f], &changed, MaxImportedEntryBytes, [this] {
+            const auto poll = [this] {
                 if (m_progress && m_progress->cancelled())
                     throw ImportCancelled();
-            });
+            };
+            entry.fields[f] = f == FieldName ? nameBytes(m_fields[f], &changed, MaxImportedEntryBytes, poll)
+                                             : fieldBytes(m_fields[f], &changed, MaxImportedEntryBytes, poll);
             transliterated = transliterated || changed > 0;
         }
         size += entry.fields[f].size();
@@ -234,7 +288,7 @@ void ContactBuilder::clear()
         m_has[f] = false;
     }
     m_extras.clear();
-    m_voice = m_cell = m_otherPhone = HeldPhone();
+    m_voice = m_cell = m_otherPhone = m_address = Held();
     m_any = false;
     m_size = 0;
     m_shortened = false;

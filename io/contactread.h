@@ -32,6 +32,28 @@ private:
 // counted, so that one contact cannot fill the memory or the book.
 inline constexpr qsizetype MaxImportedEntryBytes = 1024 * 1024;
 
+class TextTable;
+
+// The words an import writes into a note before what has no field of its
+// own ("Fax serviciu: ..."): the language's, or the built-in ones.
+class ImportLabels {
+public:
+    enum Word { Name, Phone, Mobile, Fax, Pager, Email, Address, Note, Birthday, Organization, Title, Nickname, Web,
+                Categories, WordCount };
+
+    ImportLabels();  // the built-in texts
+    explicit ImportLabels(const TextTable &texts);
+
+    const QString &operator[](Word word) const { return m_words[word]; }
+    // The label of a work or home number, e-mail or address.
+    QString work(Word word) const;
+    QString home(Word word) const;
+
+private:
+    QString m_words[WordCount];
+    QString m_work, m_home;
+};
+
 // What a reader found in a file, in file order.
 struct ContactRead {
     std::vector<TPhoneEntry> entries;
@@ -52,6 +74,11 @@ struct ContactRead {
     QString encoding;
     // A CSV file without a header row, read by what its columns hold.
     bool headerless = false;
+    // Lines before a CSV file's header row (a note the export put first).
+    qsizetype linesBeforeHeader = 0;
+    // LDIF entries that are no person: groups, organisational units, the
+    // directory's own entries.
+    qsizetype notPeople = 0;
     // Entries shortened to the size one entry may have; the rest of their
     // text was left out.
     qsizetype shortened = 0;
@@ -77,27 +104,31 @@ public:
     // no other number.
     void addPhone(const QString &label, const QString &text, PhoneKind kind, int preference);
     void addEmail(const QString &label, const QString &text);
-    void addAddress(const QString &label, const QString &text);
+    // The most preferred (else the first) address takes the field.
+    void addAddress(const QString &label, const QString &text, int preference = NoPreference);
     void addNote(const QString &label, const QString &text);
     void addOther(const QString &label, const QString &text);
     bool isEmpty() const;
 
     // Who may stop the import while an entry is made (throws ImportCancelled).
     void setProgress(ImportProgress *progress) { m_progress = progress; }
+    // The words it writes into the note; the built-in ones until set.
+    void setLabels(const ImportLabels &labels) { m_nameLabel = labels[ImportLabels::Name]; }
     // Appends the entry to read (or counts it as empty) and starts over.
     void finish(ContactRead &read);
 
 private:
-    // A number that may yet take a field; until then it keeps its place
-    // among the extras.
-    struct HeldPhone {
+    // A number or an address that may yet take a field; until then it
+    // keeps its place among the extras.
+    struct Held {
         QString label, text;
         int preference = NoPreference;
         qsizetype slot = -1;
         bool held() const { return slot >= 0; }
     };
-    void releaseToNote(HeldPhone &phone);
-    void placePhones();
+    void hold(Held &held, const QString &label, const QString &text, int preference);
+    void releaseToNote(Held &held);
+    void placeHeld();
     void clear();
     void addToField(int field, const QString &label, const QString &text);
     // The part of the text that fits in what is left of the size an entry
@@ -105,11 +136,12 @@ private:
     QString bounded(const QString &text);
 
     QString m_name;
+    QString m_nameLabel;  // empty: the built-in one
     QString m_fallbackName;
     QString m_fields[FieldCount];
     bool m_has[FieldCount] = {};
     QStringList m_extras;
-    HeldPhone m_voice, m_cell, m_otherPhone;
+    Held m_voice, m_cell, m_otherPhone, m_address;
     bool m_any = false;
     qsizetype m_size = 0;
     bool m_shortened = false;
@@ -118,6 +150,18 @@ private:
 
 // Joins the non-empty parts with ", ".
 QString joinParts(const QStringList &parts);
+
+// One postal address met in pieces: "Street, Postal code City, Region,
+// Country", empty parts left out. The whole address a file also writes
+// (formatted again from the same parts) is used only when it has no parts,
+// so the address is never written twice.
+struct PostalAddress {
+    QStringList street;
+    QString city, postalCode, region, country, whole;
+
+    bool isEmpty() const;
+    QString text() const;
+};
 
 // Text of a value in a named character set; without one (or with one Qt does
 // not know), UTF-8 when the bytes are valid UTF-8, the code page otherwise.

@@ -7,8 +7,10 @@
 #include "io/textencoding.h"
 #include "lang/texttable.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 namespace carnetix {
 
@@ -21,6 +23,8 @@ constexpr std::size_t MaxHeaderColumns = 1024;
 constexpr std::size_t ExtraColumns = 16;
 // Rows read ahead to judge the columns of a file without a header row.
 constexpr int ContentSampleRows = 200;
+// Records looked through for a header after a note the export put first.
+constexpr int PreambleRecords = 12;
 
 // A spreadsheet takes a cell that begins so for a formula; an apostrophe
 // before it makes it text. A phone number ("+40 (21) 311-22.33", "-5") is
@@ -101,31 +105,13 @@ QString groupsText(const QString &cell)
     return kept.join(QStringLiteral(", "));
 }
 
-// "Street, Postal code City, Region, Country", empty parts left out.
-struct AddressParts {
-    QStringList street;
-    QString city, postalCode, region, country, whole;
-
-    bool isEmpty() const
-    {
-        return street.isEmpty() && city.isEmpty() && postalCode.isEmpty() && region.isEmpty() && country.isEmpty()
-               && whole.isEmpty();
-    }
-
-    QString text() const
-    {
-        if (street.isEmpty() && city.isEmpty() && postalCode.isEmpty() && region.isEmpty() && country.isEmpty())
-            return whole;
-        const QString town = (postalCode + QLatin1Char(' ') + city).trimmed();
-        return joinParts({street.join(QStringLiteral(", ")), town, region, country});
-    }
-};
-
 class RowReader {
 public:
-    RowReader(const CsvLayout &layout, ImportProgress *progress) : m_layout(layout), m_addresses(layout.addresses.size())
+    RowReader(const CsvLayout &layout, ImportProgress *progress, const ImportLabels &labels)
+        : m_layout(layout), m_addresses(layout.addresses.size())
     {
         m_card.setProgress(progress);
+        m_card.setLabels(labels);
     }
 
     // One row into one contact; cells beyond the kept ones were counted in
@@ -137,7 +123,7 @@ public:
         std::vector<int> &addressOrder = m_addressOrder;
         nameParts.clear();
         for (int a : addressOrder)
-            m_addresses[std::size_t(a)] = AddressParts();
+            m_addresses[std::size_t(a)] = PostalAddress();
         addressOrder.clear();
         const std::size_t columns = m_layout.columns.size();
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -212,7 +198,7 @@ public:
 private:
     void addAddressPart(const CsvLayout::Column &c, const QString &text, std::vector<int> &order)
     {
-        AddressParts &a = m_addresses[std::size_t(c.address)];
+        PostalAddress &a = m_addresses[std::size_t(c.address)];
         if (a.isEmpty())
             order.push_back(c.address);
         switch (c.role) {
@@ -230,7 +216,7 @@ private:
     ContactBuilder m_card;
     std::vector<std::pair<int, QString>> m_nameParts;  // rank, text
     std::vector<int> m_addressOrder;
-    std::vector<AddressParts> m_addresses;
+    std::vector<PostalAddress> m_addresses;
 };
 
 bool blank(const std::vector<std::string> &fields)
@@ -245,6 +231,61 @@ std::vector<QString> decoded(const std::vector<std::string> &fields)
     for (const std::string &f : fields)
         out.push_back(cellText(f));
     return out;
+}
+
+// A header row after a few records of something else ("Notes:", a quoted
+// paragraph, a blank line): the records from it on, and its layout.
+struct LaterHeader {
+    CsvRecords records;
+    CsvLayout layout;
+    qsizetype linesBefore = 0;
+};
+
+std::optional<LaterHeader> headerAfterPreamble(std::string_view bytes)
+{
+    CsvRecords scan(bytes);
+    std::vector<std::string> fields;
+    std::size_t ignored = 0;
+    for (int i = 0; i < PreambleRecords; ++i) {
+        const std::size_t start = scan.position();
+        CsvRecords records(bytes, start);
+        records.setSeparator(records.guessSeparator());
+        CsvRecords afterHeader = records;
+        if (!afterHeader.next(fields, MaxHeaderColumns, &ignored))
+            return std::nullopt;
+        if (i > 0 && !blank(fields)) {
+            CsvLayout layout = layoutOfHeader(decoded(fields));
+            if (layout.knowsContacts())
+                return LaterHeader{afterHeader, std::move(layout),
+                                   qsizetype(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(start), '\n'))};
+        }
+        // The next record as the file's own separator would cut it.
+        scan.setSeparator(records.guessSeparator());
+        if (!scan.next(fields, MaxHeaderColumns, &ignored))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Lines of "name: value" (LDIF, a vCard without its BEGIN, a mail
+// header): not a table, whatever a comma in a value makes of it.
+bool looksLikeNamedValues(std::string_view bytes)
+{
+    static const QRegularExpression named(QStringLiteral("^[A-Za-z][A-Za-z0-9;._-]*::?<?( |$)"));
+    int lines = 0, namedLines = 0;
+    std::size_t start = 0;
+    while (start < bytes.size() && lines < 20) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        const std::string_view line = bytes.substr(start, std::min<std::size_t>(end - start, 256));
+        start = end + 1;
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos)
+            continue;
+        ++lines;
+        namedLines += named.match(QString::fromUtf8(line.data(), qsizetype(line.size()))).hasMatch() ? 1 : 0;
+    }
+    return namedLines >= 2 && namedLines * 2 > lines;
 }
 
 void appendCsvField(std::string &out, std::string_view field)
@@ -268,7 +309,7 @@ void appendCsvField(std::string &out, std::string_view field)
 
 } // namespace
 
-ContactRead readCsv(std::string_view bytes, ImportProgress *progress)
+ContactRead readCsv(std::string_view bytes, ImportProgress *progress, const ImportLabels &labels)
 {
     ContactRead read;
     // Text that is not UTF-8 is read whole in the character set it is in.
@@ -289,6 +330,15 @@ ContactRead readCsv(std::string_view bytes, ImportProgress *progress)
     const std::vector<QString> first = decoded(fields);
     CsvLayout layout = layoutOfHeader(first);
     if (!layout.knowsContacts()) {
+        if (std::optional<LaterHeader> later = headerAfterPreamble(bytes)) {
+            records = later->records;
+            layout = std::move(later->layout);
+            read.linesBeforeHeader = later->linesBefore;
+        }
+    }
+    if (!layout.knowsContacts()) {
+        if (looksLikeNamedValues(bytes))
+            throw ImportError(TextLine::ImportNeither);
         CsvRecords ahead = records;
         std::vector<std::vector<QString>> sample;
         std::size_t ignored = 0;
@@ -301,7 +351,7 @@ ContactRead readCsv(std::string_view bytes, ImportProgress *progress)
         read.headerless = !layout.headerRow;
     }
 
-    RowReader rows(layout, progress);
+    RowReader rows(layout, progress, labels);
     const std::size_t keep = layout.columns.size() + ExtraColumns;
     if (!layout.headerRow)
         records = atStart;  // the first row is data: read it again, as a row

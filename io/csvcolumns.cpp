@@ -18,7 +18,9 @@ struct Known {
 // Column names of the contact exports of Outlook (in Romanian, English,
 // German, French, Italian, Spanish, Portuguese, Dutch, Polish and
 // Hungarian), Thunderbird, the webmail exports and plain hand-made lists.
-// Street 2 and 3, and post-office boxes, are more lines of the street.
+// Street 2 and 3, and post-office boxes, are more lines of the street. A
+// part named without its place (Thunderbird's "Ville" in French) belongs
+// to the address of the columns before it.
 // Anything not here is kept in the note under its own name.
 const Known knownColumns[] = {
     // Plain lists, and Thunderbird
@@ -260,6 +262,79 @@ const Known knownColumns[] = {
     {"egyéb fax", R::Fax},
     {"e-mail cím", R::Email}, {"e-mail 2 cím", R::Email}, {"e-mail 3 cím", R::Email}, {"e-mail típus", R::Skip},
     {"megjegyzések", R::Note},
+
+    // Thunderbird, in the languages above (its published translations)
+    {"anzeigename", R::Name}, {"primäre e-mail-adresse", R::Email}, {"sekundäre e-mail-adresse", R::Email},
+    {"tel. dienstlich", R::Phone}, {"tel. privat", R::Phone}, {"fax-nummer", R::Fax}, {"pager-nummer", R::Fax},
+    {"mobil-tel.-nr.", R::Mobile}, {"privat: adresse", R::Street, P::Home}, {"privat: adresse 2", R::Street, P::Home},
+    {"privat: ort", R::City, P::Home}, {"privat: bundesland", R::Region, P::Home}, {"privat: plz", R::PostalCode, P::Home},
+    {"privat: land", R::Country, P::Home}, {"dienstlich: adresse", R::Street, P::Business},
+    {"dienstlich: adresse 2", R::Street, P::Business}, {"dienstlich: ort", R::City, P::Business},
+    {"dienstlich: bundesland", R::Region, P::Business}, {"dienstlich: plz", R::PostalCode, P::Business},
+    {"dienstlich: land", R::Country, P::Business},
+    {"nom de famille", R::Last}, {"nom à afficher", R::Name}, {"première adresse électronique", R::Email},
+    {"deuxième adresse électronique", R::Email}, {"tél. professionnel", R::Phone}, {"tél. personnel", R::Phone},
+    {"fax", R::Fax}, {"portable", R::Mobile}, {"adresse privée", R::Street, P::Home},
+    {"adresse privée 2", R::Street, P::Home}, {"adresse professionnelle", R::Street, P::Business},
+    {"adresse professionnelle 2", R::Street, P::Business}, {"ville", R::City}, {"code postal", R::PostalCode},
+    {"pays/état", R::Region}, {"région", R::Country},
+    {"nome visualizzato", R::Name}, {"e-mail primaria", R::Email}, {"e-mail secondaria", R::Email},
+    {"telefono lavoro", R::Phone}, {"telefono casa", R::Phone}, {"numero fax", R::Fax},
+    {"numero cercapersone", R::Fax}, {"numero cellulare", R::Mobile}, {"indirizzo di casa 2", R::Street, P::Home},
+    {"cap di residenza", R::PostalCode, P::Home}, {"nazione di residenza", R::Country, P::Home},
+    {"indirizzo di lavoro 2", R::Street, P::Business}, {"nazione di lavoro", R::Country, P::Business},
+    {"note", R::Note},
+    {"nombre mostrado", R::Name}, {"dirección de correo electrónico principal", R::Email},
+    {"dirección de correo electrónico secundaria", R::Email}, {"teléfono (trabajo)", R::Phone},
+    {"teléfono particular", R::Phone}, {"dirección personal", R::Street, P::Home},
+    {"dirección personal 2", R::Street, P::Home}, {"ciudad donde vive", R::City, P::Home}, {"provincia", R::Region},
+    {"código postal", R::PostalCode}, {"país de residencia", R::Country, P::Home},
+    {"dirección de trabajo", R::Street, P::Business}, {"dirección de trabajo 2", R::Street, P::Business},
+    {"ciudad (trabajo)", R::City, P::Business}, {"provincia (trabajo)", R::Region, P::Business},
+    {"código postal (trabajo)", R::PostalCode, P::Business}, {"país (trabajo)", R::Country, P::Business},
+    {"primeiro nome", R::First}, {"apresentar como", R::Name}, {"e-mail primário", R::Email},
+    {"e-mail secundário", R::Email}, {"número do fax", R::Fax}, {"número do pager", R::Fax},
+    {"número celular", R::Mobile}, {"endereço", R::Street, P::Home}, {"endereço 2", R::Street, P::Home},
+    {"cidade", R::City}, {"estado", R::Region}, {"cep", R::PostalCode}, {"país", R::Country},
+    {"endereço de trabalho", R::Street, P::Business}, {"endereço de trabalho 2", R::Street, P::Business},
+    {"cidade de trabalho", R::City, P::Business}, {"estado de trabalho", R::Region, P::Business},
+    {"cep de trabalho", R::PostalCode, P::Business}, {"país de trabalho", R::Country, P::Business},
+    {"weergavenaam", R::Name}, {"eerste e-mail", R::Email}, {"tweede e-mail", R::Email}, {"faxnummer", R::Fax},
+    {"piepernummer", R::Fax}, {"mobiel nummer", R::Mobile}, {"adres", R::Street, P::Home},
+    {"adres 2", R::Street, P::Home}, {"woonplaats", R::City, P::Home}, {"provincie", R::Region},
+    {"postcode", R::PostalCode}, {"land", R::Country}, {"werkadres", R::Street, P::Business},
+    {"werkadres 2", R::Street, P::Business}, {"werklocatie", R::City, P::Business},
+    {"werkprovincie", R::Region, P::Business}, {"werkpostcode", R::PostalCode, P::Business},
+    {"werkland", R::Country, P::Business}, {"aantekeningen", R::Note},
+    {"wyświetlana nazwa", R::Name}, {"podstawowy e-mail", R::Email}, {"dodatkowy e-mail", R::Email},
+    {"telefonu służbowy", R::Phone}, {"numer faksu", R::Fax}, {"numer telefonu komórkowego", R::Mobile},
+    {"adres domowy", R::Street, P::Home}, {"adres domowy 2", R::Street, P::Home},
+    {"państwo (dom)", R::Country, P::Home}, {"adres służbowy", R::Street, P::Business},
+    {"adres służbowy 2", R::Street, P::Business}, {"miasto (praca)", R::City, P::Business},
+    {"województwo (praca)", R::Region, P::Business}, {"kod pocztowy (praca)", R::PostalCode, P::Business},
+    {"państwo (praca)", R::Country, P::Business},
+    {"megjelenő név", R::Name}, {"elsődleges e-mail", R::Email}, {"másodlagos e-mail", R::Email},
+    {"mobil", R::Mobile}, {"otthoni cím", R::Street, P::Home}, {"otthoni cím 2", R::Street, P::Home},
+    {"város", R::City}, {"állam", R::Region}, {"irányítószám", R::PostalCode}, {"ország", R::Country},
+    {"munkahelyi cím", R::Street, P::Business}, {"munkahelyi cím 2", R::Street, P::Business},
+    {"város (munkahely):", R::City, P::Business}, {"állam (munkahely):", R::Region, P::Business},
+    {"irányítószám (munkahely):", R::PostalCode, P::Business}, {"ország (munkahely):", R::Country, P::Business},
+    {"megjegyzés", R::Note},
+    {"nume de familie", R::Last}, {"nume de afișat", R::Name}, {"email primar", R::Email},
+    {"email secundar", R::Email}, {"telefon acasă", R::Phone}, {"număr fax", R::Fax}, {"număr pager", R::Fax},
+    {"adresă acasă", R::Street, P::Home}, {"adresă acasă 2", R::Street, P::Home},
+    {"localitate domiciliu", R::City, P::Home}, {"țară domiciliu", R::Country, P::Home},
+    {"adresă serviciu", R::Street, P::Business}, {"adresă serviciu 2", R::Street, P::Business},
+    {"localitate serviciu", R::City, P::Business}, {"țară serviciu", R::Country, P::Business},
+
+    // The Windows address book and Windows Mail, German
+    {"2. vorname", R::Middle}, {"straße (privat)", R::Street, P::Home}, {"ort (privat)", R::City, P::Home},
+    {"postleitzahl (privat)", R::PostalCode, P::Home}, {"bundesland (privat)", R::Region, P::Home},
+    {"land/region (privat)", R::Country, P::Home}, {"rufnummer (privat)", R::Phone}, {"telefon (privat)", R::Phone},
+    {"fax (privat)", R::Fax}, {"straße (geschäftlich)", R::Street, P::Business},
+    {"ort (geschäftlich)", R::City, P::Business}, {"postleitzahl (geschäftlich)", R::PostalCode, P::Business},
+    {"bundesland (geschäftlich)", R::Region, P::Business}, {"land/region (geschäftlich)", R::Country, P::Business},
+    {"rufnummer (geschäftlich)", R::Phone}, {"telefon (geschäftlich)", R::Phone}, {"fax (geschäftlich)", R::Fax},
 };
 
 const QHash<QString, CsvColumn> &columnTable()

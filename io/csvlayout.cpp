@@ -32,6 +32,36 @@ CsvRole addressPartRole(const QString &part)
     return parts.value(part, CsvRole::Other);
 }
 
+bool isAddressPart(CsvRole role)
+{
+    switch (role) {
+    case CsvRole::Street: case CsvRole::City: case CsvRole::PostalCode: case CsvRole::Region: case CsvRole::Country:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// "Home Address" is the street where the address has no street column
+// (the mail program's export), and the whole address formatted again where
+// it has one ("Home Street" beside it): then it is used only without parts.
+void wholeAddressBesideStreets(CsvLayout &layout, const std::vector<QString> &names)
+{
+    static const QRegularExpression whole(QStringLiteral("^(home|work|business|other) address$"));
+    const auto key = [&](std::size_t i) { return csvColumnKey(names[i]); };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        CsvLayout::Column &c = layout.columns[i];
+        if (c.role != CsvRole::Street || c.address < 0 || !whole.match(key(i)).hasMatch())
+            continue;
+        for (std::size_t j = 0; j < names.size(); ++j)
+            if (layout.columns[j].address == c.address && layout.columns[j].role == CsvRole::Street
+                && key(j).contains(QLatin1String("street"))) {
+                c.role = CsvRole::Address;
+                break;
+            }
+    }
+}
+
 bool isLabelPart(const QString &part)
 {
     return part == QLatin1String("label") || part == QLatin1String("type");
@@ -70,13 +100,17 @@ CsvLayout layoutOfHeader(const std::vector<QString> &names)
         }
         return *it;
     };
+    QString lastPlace = QString::number(int(CsvPlace::None));
     for (std::size_t i = 0; i < names.size(); ++i) {
         CsvLayout::Column &c = layout.columns[i];
         const QString key = csvColumnKey(names[i]);
         const CsvColumn known = csvColumnOf(key);
         c.role = known.role;
-        if (known.place != CsvPlace::None) {
-            c.address = addressFor(QString::number(int(known.place)), int(i), -1);
+        // A part without a place of its own belongs to the address before it.
+        if (known.place != CsvPlace::None || isAddressPart(known.role)) {
+            if (known.place != CsvPlace::None)
+                lastPlace = QString::number(int(known.place));
+            c.address = addressFor(lastPlace, int(i), -1);
             continue;
         }
         const QRegularExpressionMatch m = numberedColumn().match(key);
@@ -109,6 +143,7 @@ CsvLayout layoutOfHeader(const std::vector<QString> &names)
             c.severalValues = true;
         }
     }
+    wholeAddressBesideStreets(layout, names);
     return layout;
 }
 

@@ -11,7 +11,7 @@ namespace carnetix {
 // and a position), so a reader can look ahead with a copy.
 class CsvRecords {
 public:
-    explicit CsvRecords(std::string_view text) : m_text(text) {}
+    explicit CsvRecords(std::string_view text, std::size_t from = 0) : m_text(text), m_pos(from) {}
 
     // Comma, semicolon or tab: the one the first record holds most of.
     char guessSeparator() const;

@@ -16,7 +16,7 @@ namespace {
 // only ones that tell character sets apart.
 constexpr std::size_t SampleBytes = 64 * 1024;
 
-std::string sampleOf(std::string_view bytes)
+std::string sampleOf(std::string_view bytes, EncodingSample lines)
 {
     std::string sample;
     std::size_t start = 0;
@@ -24,12 +24,14 @@ std::string sampleOf(std::string_view bytes)
         std::size_t end = bytes.find('\n', start);
         end = end == std::string_view::npos ? bytes.size() : end + 1;
         const std::string_view line = bytes.substr(start, std::min(end - start, SampleBytes - sample.size()));
+        start = end;
+        if (lines == EncodingSample::LinesNotUtf8 && isUtf8(line))
+            continue;
         for (char c : line)
             if (static_cast<unsigned char>(c) >= 0x80) {
                 sample.append(line);
                 break;
             }
-        start = end;
     }
     return sample;
 }
@@ -38,6 +40,19 @@ struct Candidate {
     QString name;
     int confidence = 0;  // the detector's, 0 to 100
 };
+
+QString windowsSibling(const QString &iso)
+{
+    if (iso == QLatin1String("ISO-8859-7"))
+        return QStringLiteral("windows-1253");
+    if (iso.startsWith(QLatin1String("ISO-8859-8")))
+        return QStringLiteral("windows-1255");
+    if (iso == QLatin1String("ISO-8859-5") || iso == QLatin1String("KOI8-R"))
+        return QStringLiteral("windows-1251");
+    if (iso == QLatin1String("ISO-8859-6"))
+        return QStringLiteral("windows-1256");
+    return {};
+}
 
 // The detector's candidates, best first, as names Qt knows. The ISO Latin
 // sets become the Windows code pages that extend them, as browsers read them.
@@ -67,6 +82,12 @@ std::vector<Candidate> detectorCandidates(const std::string &sample)
             name = QStringLiteral("windows-1254");
         if (std::none_of(found.begin(), found.end(), [&](const Candidate &c) { return c.name == name; }))
             found.push_back({name, confidence});
+        // The Windows code page that extends an ISO set reads the same
+        // letters and more (Greek capitals with an accent, Hebrew points);
+        // phones and Windows programs write it, so it wins a tie.
+        const QString windows = windowsSibling(name);
+        if (!windows.isEmpty() && std::none_of(found.begin(), found.end(), [&](const Candidate &c) { return c.name == windows; }))
+            found.push_back({windows, confidence + 1});
     }
     return found;
 }
@@ -105,12 +126,14 @@ bool rareLetter(char32_t c)
 }
 
 // How well a decoded text reads, per character above ASCII: letters count
-// for it, symbols and rare letters against it, and a word that changes
-// script midway (Latin and Cyrillic, say) much against it. A control
+// for it, symbols and rare letters against it, a word that changes script
+// midway (Latin and Cyrillic, say) much against it, and so does Greek or
+// Cyrillic without capitals. A control
 // character or a byte the set cannot decode rules the set out.
 bool readability(const QString &text, double *score)
 {
     long points = 0, count = 0;
+    long greekOrCyrillic = 0, capitals = 0;
     Script previous = Script::None;  // of the letter before, None after a non-letter
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
@@ -136,12 +159,21 @@ bool readability(const QString &text, double *score)
             continue;
         }
         const Script script = scriptOf(c);
+        if (script == Script::Greek || script == Script::Cyrillic) {
+            ++greekOrCyrillic;
+            capitals += QChar::isUpper(c) ? 1 : 0;
+        }
         if (previous != Script::None && previous != script)
             points -= 3;
         else
             points += rareLetter(c) ? -1 : 2;
         previous = script;
     }
+    // Names begin with a capital: Greek or Cyrillic without a single one is
+    // most likely a script without capitals (Hebrew, Arabic) read wrong.
+    constexpr long FewLetters = 6;
+    if (greekOrCyrillic >= FewLetters && capitals == 0)
+        points -= greekOrCyrillic;
     *score = count > 0 ? double(points) / double(count) : 0.0;
     return true;
 }
@@ -186,11 +218,11 @@ bool isUtf8(std::string_view bytes)
     return true;
 }
 
-QString detectEncoding(std::string_view bytes)
+QString detectEncoding(std::string_view bytes, EncodingSample lines)
 {
     if (isUtf8(bytes))
         return {};
-    const std::string sample = sampleOf(bytes);
+    const std::string sample = sampleOf(bytes, lines);
     std::vector<Candidate> candidates = detectorCandidates(sample);
     // Mostly UTF-8 with a stray byte: each value is read on its own.
     if (!candidates.empty() && candidates.front().name == QLatin1String("UTF-8"))

@@ -16,7 +16,8 @@ bool looksLikeVCard(std::string_view bytes);
 // Reads every card of a vCard file (4.0, 3.0 and the 2.1 that phones write).
 // Lines outside cards are skipped; a card that never ends keeps what it had
 // when the next one begins.
-ContactRead readVCards(std::string_view bytes, ImportProgress *progress = nullptr);
+ContactRead readVCards(std::string_view bytes, ImportProgress *progress = nullptr,
+                       const ImportLabels &labels = ImportLabels());
 
 enum class VCardVersion { V30, V40 };
 

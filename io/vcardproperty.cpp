@@ -158,8 +158,10 @@ Property parse(std::string_view line, std::size_t colon)
         start = i + 1;
         if (first) {
             std::string_view name = piece;
-            if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos)
+            if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
+                p.group = upper(name.substr(0, dot));
                 name = name.substr(dot + 1);  // item1.TEL
+            }
             p.name = upper(name);
             first = false;
         } else if (!piece.empty()) {
@@ -218,7 +220,7 @@ std::string unescape(std::string_view in, Escapes rules)
         }
         const char next = in[i + 1];
         if (rules == Escapes::V21) {
-            if (next == ';')
+            if (next == ';' || next == ',')
                 ++i;
             out += in[i];
             continue;
@@ -235,7 +237,7 @@ std::vector<std::string> split(std::string_view in, char separator, Escapes rule
     std::size_t start = 0;
     for (std::size_t i = 0; i <= in.size(); ++i) {
         // A backslash hides the character after it; in 2.1 only a ';'.
-        if (i + 1 < in.size() && in[i] == '\\' && (rules == Escapes::V30 || in[i + 1] == ';')) {
+        if (i + 1 < in.size() && in[i] == '\\' && (rules == Escapes::V30 || in[i + 1] == ';' || in[i + 1] == ',')) {
             ++i;
             continue;
         }

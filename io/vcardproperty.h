@@ -13,11 +13,13 @@
 namespace carnetix::vcard {
 
 // How backslashes in a value are read. 2.1 knows only "\;" (a semicolon
-// inside a value); 3.0 and 4.0 know \n, \\, \, and \; as well.
+// inside a value), and "\," that its writers put in anyway; 3.0 and 4.0
+// know \n and \\ as well.
 enum class Escapes { V21, V30 };
 
 struct Property {
     std::string name;                // upper case, without its group
+    std::string group;               // "item1" of item1.TEL, upper case
     std::vector<std::string> types;  // lower case, from TYPE= and 2.1's bare parameters
     std::string charset;
     int pref = INT_MAX;  // 1 is the most preferred (TYPE=pref, a bare PREF, PREF=1)

@@ -7,7 +7,6 @@
 #include "io/vcardproperty.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QUuid>
 #include <algorithm>
 #include <array>
@@ -140,28 +139,10 @@ namespace {
 
 using namespace vcard;
 
-// Name-based UUIDs in a namespace of our own.
-const QUuid uidNamespace(0x7041616c, 0x8bb1, 0x44b3, 0xa4, 0x07, 0x00, 0x5a, 0xfd, 0x77, 0xc6, 0x8c);
-
-class UidMaker {
-public:
-    std::string operator()(const PhoneList &list, int row)
-    {
-        QByteArray data;
-        for (int f = 0; f < FieldCount; ++f) {
-            const std::string_view text = list.field(row, f);
-            data += QByteArray::number(qsizetype(text.size())) + ':';
-            data.append(text.data(), qsizetype(text.size()));
-        }
-        const QUuid first = QUuid::createUuidV5(uidNamespace, data);
-        const int before = m_seen[first]++;
-        const QUuid uid = before == 0 ? first : QUuid::createUuidV5(uidNamespace, data + '#' + QByteArray::number(before));
-        return "UID:urn:uuid:" + uid.toString(QUuid::WithoutBraces).toStdString();
-    }
-
-private:
-    QHash<QUuid, int> m_seen;
-};
+std::string cardUid(EntryUids &uids, const PhoneList &list, int row)
+{
+    return "UID:urn:uuid:" + uids(list, row).toString(QUuid::WithoutBraces).toStdString();
+}
 
 void appendCard(std::string &out, const std::array<std::string_view, FieldCount> &fields, std::string_view uidLine,
                 VCardVersion version)
@@ -196,13 +177,13 @@ std::string vcard::value(int field, std::string_view text)
 std::string vcardText(const PhoneList &list, VCardVersion version)
 {
     std::string out;
-    UidMaker uidOf;
+    EntryUids uids;
     const int n = list.count();
     std::array<std::string_view, FieldCount> fields;
     for (int row = 0; row < n; ++row) {
         for (int f = 0; f < FieldCount; ++f)
             fields[f] = list.field(row, f);
-        appendCard(out, fields, uidOf(list, row), version);
+        appendCard(out, fields, cardUid(uids, list, row), version);
     }
     return out;
 }

@@ -112,7 +112,25 @@ inline constexpr int SyncMinutes = 148;
 inline constexpr int SyncCertificateRefused = 149;  // why a sync failed: %1 the fingerprint
 inline constexpr int ExportOwnFile = 150;   // %1 the chosen file
 inline constexpr int ExportLink = 151;      // %1 the chosen file
-inline constexpr int End = 152;             // one past the last line the program reads
+inline constexpr int ImportLinesBeforeHeader = 152;  // import summary: %1 lines skipped before a CSV's header
+inline constexpr int ImportNotPeople = 153;          // import summary: %1 LDIF groups, units, ... left out
+inline constexpr int ImportLabelName = 154;  // words an import writes into notes
+inline constexpr int ImportLabelPhone = 155;
+inline constexpr int ImportLabelMobile = 156;
+inline constexpr int ImportLabelFax = 157;
+inline constexpr int ImportLabelPager = 158;
+inline constexpr int ImportLabelEmail = 159;
+inline constexpr int ImportLabelAddress = 160;
+inline constexpr int ImportLabelNote = 161;
+inline constexpr int ImportLabelBirthday = 162;
+inline constexpr int ImportLabelOrganization = 163;
+inline constexpr int ImportLabelTitle = 164;
+inline constexpr int ImportLabelNickname = 165;
+inline constexpr int ImportLabelWeb = 166;
+inline constexpr int ImportLabelCategories = 167;
+inline constexpr int ImportLabelWork = 168;  // "%1 serviciu": a label of where
+inline constexpr int ImportLabelHome = 169;
+inline constexpr int End = 170;             // one past the last line the program reads
 } // namespace TextLine
 
 // The texts of the lines from TextLine::Count on: a language file's, or the

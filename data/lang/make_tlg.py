@@ -31,8 +31,8 @@ ENGLISH = [
     + WEB + " for the latest news and lots of other cool stuff.",  # 43
     "Now", "Every...", "Off", "Sort...", "By name", "Unsorted",   # 44-49
     "&Import...", "&Export...",                                    # 50-51 File menu
-    "Import contacts", "Contacts|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|All files|*",  # 52-53 import dialog
-    "Export contacts", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv",                # 54-55 export dialog
+    "Import contacts", "Contacts|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|All files|*",  # 52-53 import dialog
+    "Export contacts", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv|LDIF|*.ldif",                # 54-55 export dialog
     "Undo", "Redo",                                                # 56-57 Manager menu
     "add", "edit", "delete", "move", "sort", "import",             # 58-63 what is undone
     "Entries added: %1",                                           # 64-71 import summary
@@ -44,8 +44,8 @@ ENGLISH = [
     "Skipped, no name, phone or e-mail: %1",
     "The file ends inside a contact: the rest could not be read.",
     "The file is larger than 64 MiB: %1",                          # 72-74 import errors
-    "The file is not text: it is neither vCard nor CSV",
-    "The file is neither vCard nor CSV with a heading row",
+    "The file is not text: it is neither vCard, LDIF nor CSV",
+    "The file is neither vCard, LDIF nor CSV with a heading row",
     "Add a new name", "Edit ",                                     # 75-76 entry dialog captions
     "Importing contacts...",                                       # 77 progress of a long import
     "The phone book could not be saved in %1 when the program last closed. The list was put in: %2",  # 78
@@ -124,6 +124,25 @@ ENGLISH = [
     "\"%1\" belongs to Carnetix (the phone book, its backup, its lock, its sync files, a language file or the "
     "program) and is not written over. Nothing was saved; choose another name.",  # 150 export
     "\"%1\" is a link; an export is never written through a link. Nothing was saved; choose another name.",  # 151
+    "Lines before the heading row were skipped: %1",  # 152 import summary
+    "Groups, organisational units and other entries that are no person, left out: %1",  # 153
+    # 154-169 words an import writes into notes before what has no field of its own
+    "Name",
+    "Phone",
+    "Mobile",
+    "Fax",
+    "Pager",
+    "E-mail",
+    "Address",
+    "Note",
+    "Birthday",
+    "Organization",
+    "Job title",
+    "Nickname",
+    "Web",
+    "Categories",
+    "%1 (work)",
+    "%1 (home)",
 ]
 
 ROMANA = [
@@ -151,8 +170,8 @@ ROMANA = [
     "De asemenea, poţi vizita " + WEB + " pentru ultimile noutăţi şi multe alte chestii klumea.",
     "Acum", "La fiecare...", "Oprit", "Sortare...", "După nume", "Fără sortare",
     "&Importă...", "&Exportă...",
-    "Importă contacte", "Contacte|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|Toate fişierele|*",
-    "Exportă contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv",
+    "Importă contacte", "Contacte|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|Toate fişierele|*",
+    "Exportă contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv|LDIF|*.ldif",
     "Anulează", "Refă",
     "adăugarea", "editarea", "ştergerea", "mutarea", "sortarea", "importul",
     "Intrări adăugate: %1",
@@ -164,8 +183,8 @@ ROMANA = [
     "Sărite, fără nume, telefon sau e-mail: %1",
     "Fişierul se termină în mijlocul unui contact: restul nu a putut fi citit.",
     "Fişierul are mai mult de 64 MiB: %1",
-    "Fişierul nu este text: nu este nici vCard, nici CSV",
-    "Fişierul nu este nici vCard, nici CSV cu un rând de titluri",
+    "Fişierul nu este text: nu este nici vCard, nici LDIF, nici CSV",
+    "Fişierul nu este nici vCard, nici LDIF, nici CSV cu un rând de titluri",
     "Adaugă un nume nou", "Editează ",
     "Se importă contactele...",
     "La ultima închidere agenda nu a putut fi salvată în %1. Lista a fost pusă în: %2",
@@ -243,11 +262,29 @@ ROMANA = [
     "\"%1\" este un fişier al programului Carnetix (agenda, copia ei, blocarea, sincronizarea, o limbă sau "
     "programul) şi nu este înlocuit. Nu s-a salvat nimic; alegeţi alt nume.",
     "\"%1\" este o legătură; exportul nu scrie niciodată printr-o legătură. Nu s-a salvat nimic; alegeţi alt nume.",
+    "Rândurile dinaintea rândului de titluri au fost sărite: %1",
+    "Grupuri, unităţi organizatorice şi alte intrări care nu sunt persoane, lăsate deoparte: %1",
+    "Nume",
+    "Telefon",
+    "Mobil",
+    "Fax",
+    "Pager",
+    "E-mail",
+    "Adresă",
+    "Notă",
+    "Zi de naştere",
+    "Organizaţie",
+    "Funcţie",
+    "Poreclă",
+    "Web",
+    "Categorii",
+    "%1 serviciu",
+    "%1 acasă",
 ]
 
 
 def write(name, lines):
-    assert len(lines) == 152, (name, len(lines))
+    assert len(lines) == 170, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

@@ -14,6 +14,8 @@ private slots:
     void held();
     void nearest_data();
     void nearest();
+    void names_data();
+    void names();
     void longTextIsBoundedAndStoppable();
     void writtenFieldStaysOneLine();
 };
@@ -85,8 +87,10 @@ void TestFieldText::nearest_data()
     QTest::newRow("comma below is held as cedilla") << QString::fromUtf16(u"\u0218tefan") << QByteArray("\xAAtefan") << 0;
     QTest::newRow("Chinese, a tone mark the code page has stays")
         << QString::fromUtf8("中文") << QByteArray("zhong w\xE9n") << 2;
-    QTest::newRow("emoji left out, line break blank")
-        << QString::fromUtf8("Ana \U0001F600\n\u021Bara") << QByteArray("Ana  \xFE" "ara") << 1;
+    QTest::newRow("emoji left out, line break blank, one blank between words")
+        << QString::fromUtf8("Ana \U0001F600\n\u021Bara") << QByteArray("Ana \xFE" "ara") << 1;
+    QTest::newRow("emoji between two words") << QString::fromUtf8("Agça \U0001F600 Öztürk")
+                                             << QByteArray("Ag\xE7" "a \xD6zt\xFCrk") << 1;
 }
 
 // A text far longer than a field may hold, in a script written in Latin
@@ -117,6 +121,33 @@ void TestFieldText::nearest()
     QCOMPARE(QByteArray::fromStdString(written), bytes);
     QCOMPARE(counted, qsizetype(changed));
     QVERIFY(!written.empty() && written.find('?') == std::string::npos);
+}
+
+// Names in scripts without capitals come out as a person writes them in
+// Latin letters; other names as any text does.
+void TestFieldText::names_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("changed");
+    QTest::newRow("Chinese: family and given name, no tone marks")
+        << QString::fromUtf8("黄世勇") << QByteArray("Huang Shiyong") << 3;
+    QTest::newRow("Korean") << QString::fromUtf8("최유림") << QByteArray("Choe Yulim") << 3;
+    QTest::newRow("Hebrew, two words") << QString::fromUtf8("דוד כהן") << QByteArray("Dwd Khn") << 6;
+    QTest::newRow("a Latin name beside a Chinese one")
+        << QString::fromUtf8("Ana 黄世勇") << QByteArray("Ana Huang Shiyong") << 3;
+    QTest::newRow("Cyrillic as any text") << QString::fromUtf8("Андрей Спичак") << QByteArray("Andrey Spichak") << 12;
+    QTest::newRow("Latin unchanged") << QString::fromUtf8("José Ştefănescu") << QByteArray("Jos\xE9 \xAAtef\xE3nescu") << 0;
+}
+
+void TestFieldText::names()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, changed);
+    qsizetype counted = -1;
+    QCOMPARE(QByteArray::fromStdString(nameBytes(text, &counted)), bytes);
+    QCOMPARE(counted, qsizetype(changed));
 }
 
 void TestFieldText::writtenFieldStaysOneLine()

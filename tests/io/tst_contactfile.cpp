@@ -22,7 +22,11 @@ class TestContactFile : public QObject {
 private slots:
     void roundTrip_data();
     void roundTrip();
+    void everyFieldRoundTrips_data();
+    void everyFieldRoundTrips();
     void exportedText();
+    void formatByName_data();
+    void formatByName();
     void exportedNames_data();
     void exportedNames();
     void uidsFollowTheContent();
@@ -75,6 +79,7 @@ void TestContactFile::roundTrip_data()
     QTest::newRow("vCard 4.0") << int(ContactFormat::VCard) << QStringLiteral("out.vcf");
     QTest::newRow("vCard 3.0") << int(ContactFormat::VCard3) << QStringLiteral("out3.vcf");
     QTest::newRow("CSV") << int(ContactFormat::Csv) << QStringLiteral("out.csv");
+    QTest::newRow("LDIF") << int(ContactFormat::Ldif) << QStringLiteral("out.ldif");
 }
 
 // Export, then import into an empty list: every entry comes back exactly.
@@ -97,6 +102,39 @@ void TestContactFile::roundTrip()
     QCOMPARE(back.count(), list.count());
     for (int r = 0; r < list.count(); ++r)
         QCOMPARE(fieldsOf(back.entry(r)), fieldsOf(list.entry(r)));
+}
+
+void TestContactFile::everyFieldRoundTrips_data()
+{
+    roundTrip_data();
+}
+
+// An entry with a text of its own in every field of the field table, and
+// one with only that field: a field a format forgets fails here.
+void TestContactFile::everyFieldRoundTrips()
+{
+    QFETCH(int, format);
+    QFETCH(QString, name);
+    std::vector<TPhoneEntry> entries(1);
+    for (const FieldInfo &info : FieldTable) {
+        const std::string text = std::string(info.heading) + " 1" + std::to_string(info.field);
+        entries.front().fields[std::size_t(info.field)] = text;
+        TPhoneEntry alone;
+        alone.fields[std::size_t(info.field)] = text;
+        // A contact without a name, phone or e-mail is no contact.
+        if (info.field != FieldName && info.field != FieldPhone && info.field != FieldEmail)
+            alone.fields[FieldName] = "Nume";
+        entries.push_back(alone);
+    }
+    QTemporaryDir dir;
+    PhoneList list;
+    list.appendEntries(std::vector<TPhoneEntry>(entries));
+    const QString path = dir.filePath(name);
+    exportContacts(path, list, ContactFormat(format));
+    const ContactRead read = readContacts(readContactFile(path));
+    QCOMPARE(entriesOf(read).size(), qsizetype(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        QCOMPARE(fieldsOf(read.entries[i]), fieldsOf(entries[i]));
 }
 
 void TestContactFile::exportedText()
@@ -128,6 +166,28 @@ void TestContactFile::exportedText()
     QVERIFY(csv.contains("\r\n blanks  around ,\"a;b,c\\d\"\"e\",,'\t,,\r\n"));  // a tab first is guarded
     QVERIFY(!QFile::exists(dir.filePath("a.csv.tmp")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);  // no temporary file left
+}
+
+// The file name's suffix wins over the filter chosen; a name without one
+// takes the filter's format.
+void TestContactFile::formatByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<int>("format");
+    QTest::newRow("ldif, vCard chosen") << QStringLiteral("a.LDIF") << int(ContactFormat::VCard) << int(ContactFormat::Ldif);
+    QTest::newRow("ldi, CSV chosen") << QStringLiteral("a.ldi") << int(ContactFormat::Csv) << int(ContactFormat::Ldif);
+    QTest::newRow("vcf, LDIF chosen") << QStringLiteral("a.vcf") << int(ContactFormat::Ldif) << int(ContactFormat::VCard3);
+    QTest::newRow("csv, LDIF chosen") << QStringLiteral("a.csv") << int(ContactFormat::Ldif) << int(ContactFormat::Csv);
+    QTest::newRow("no suffix, LDIF chosen") << QStringLiteral("agenda") << int(ContactFormat::Ldif) << int(ContactFormat::Ldif);
+}
+
+void TestContactFile::formatByName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, chosen);
+    QFETCH(int, format);
+    QCOMPARE(int(formatForName(name, ContactFormat(chosen))), format);
 }
 
 // N's components: a single comma parts family and given name; otherwise
@@ -469,6 +529,15 @@ void TestContactFile::report()
     QCOMPARE(lines.size(), 5);
     QVERIFY(lines[3].endsWith(QStringLiteral(": 4")));
     QVERIFY(lines[4].contains(QStringLiteral("restul")));
+
+    // Lines before a CSV's header, and an LDIF's entries that are no person.
+    ImportSummary more;
+    more.linesBeforeHeader = 3;
+    more.notPeople = 2;
+    const QStringList counted = importReport(more, TextTable()).split('\n');
+    QCOMPARE(counted.size(), 5);
+    QCOMPARE(counted[3], TextTable::builtIn(TextLine::ImportLinesBeforeHeader).arg(3));
+    QCOMPARE(counted[4], TextTable::builtIn(TextLine::ImportNotPeople).arg(2));
 }
 
 QTEST_GUILESS_MAIN(TestContactFile)

@@ -17,6 +17,10 @@ private slots:
     void rows();
     void outlookLanguages_data();
     void outlookLanguages();
+    void addressBookLanguages_data();
+    void addressBookLanguages();
+    void preamble_data();
+    void preamble();
     void cutInsideQuotes();
     void encodings_data();
     void encodings();
@@ -122,6 +126,13 @@ void TestCsv::rows_data()
                           "E-mail 2 Address: ion@acasa.ro; Home Street: Str. Mica 3, Sibiu, SB"}}
         << 0;
 
+    QTest::newRow("a whole address beside its street and city")
+        << QByteArray("Name,Home Address,Home Street,Home City,Home Postal Code,Work Address\n"
+                      "Ana,\"422 S. New Lane\nStoughton, MA 02072\",422 S. New Lane,Stoughton,02072,"
+                      "\"Bd. Unirii 1, Bucuresti\"\n")
+        << QList<Fields>{{"Ana", "", "", "", "422 S. New Lane, 02072 Stoughton", "Work Address: Bd. Unirii 1, Bucuresti"}}
+        << 0;
+
     QTest::newRow("address book, Thunderbird's columns")
         << QByteArray("First Name,Last Name,Display Name,Nickname,Primary Email,Secondary Email,Work Phone,"
                       "Home Phone,Fax Number,Mobile Number,Home Address,Home Address 2,Home City,Home State,"
@@ -172,6 +183,91 @@ void TestCsv::outlookLanguages()
     const ContactRead read = readCsv(file.toStdString());
     QCOMPARE(entriesOf(read), (QList<Fields>{{"Ana Pop", "021 555 0101", "ana@example.ro", "0722 111 222",
                                               "Str. Mare 1, 500030 Brasov", ""}}));
+    QVERIFY(!read.headerless);
+}
+
+// The address book's export in each language it speaks, with the column
+// names of its published translations: the display name is the name, and
+// a city or postal code named without its place belongs to the address
+// before it.
+void TestCsv::addressBookLanguages_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    const auto row = [](const char *name, const char *header) { QTest::newRow(name) << QByteArray(header); };
+    row("English", "First Name;Last Name;Display Name;Primary Email;Work Phone;Mobile Number;Home Address;"
+                   "Home City;Home ZipCode;Work Address;Work City");
+    row("German", "Vorname;Nachname;Anzeigename;Primäre E-Mail-Adresse;Tel. dienstlich;Mobil-Tel.-Nr.;"
+                  "Privat: Adresse;Privat: Ort;Privat: PLZ;Dienstlich: Adresse;Dienstlich: Ort");
+    row("German, the Windows address book", "Vorname;Nachname;Name;E-Mail-Adresse;Telefon (privat);Mobiltelefon;"
+                                             "Straße (privat);Ort (privat);Postleitzahl (privat);"
+                                             "Straße (geschäftlich);Ort (geschäftlich)");
+    row("French", "Prénom;Nom de famille;Nom à afficher;Première adresse électronique;Tél. professionnel ;Portable;"
+                  "Adresse privée;Ville;Code postal;Adresse professionnelle;Ville");
+    row("Italian", "Nome;Cognome;Nome visualizzato;E-mail primaria;Telefono lavoro;Numero cellulare;"
+                   "Indirizzo di casa;Città di residenza;CAP di residenza;Indirizzo di lavoro;Città di lavoro");
+    row("Spanish", "Nombre;Apellidos;Nombre mostrado;Dirección de correo electrónico principal;Teléfono (Trabajo);"
+                   "Teléfono móvil;Dirección personal;Ciudad donde vive;Código postal;Dirección de trabajo;"
+                   "Ciudad (Trabajo)");
+    row("Portuguese", "Primeiro nome;Sobrenome;Apresentar como;E-mail primário;Telefone comercial;Número celular;"
+                      "Endereço;Cidade;CEP;Endereço de trabalho;Cidade de trabalho");
+    row("Dutch", "Voornaam;Achternaam;Weergavenaam;Eerste e-mail;Telefoon werk;Mobiel nummer;Adres;Woonplaats;"
+                 "Postcode;Werkadres;Werklocatie");
+    row("Polish", "Imię;Nazwisko;Wyświetlana nazwa;Podstawowy e-mail;Telefonu służbowy;Numer telefonu komórkowego;"
+                  "Adres domowy;Miasto (dom);Kod pocztowy (dom);Adres służbowy;Miasto (praca)");
+    row("Hungarian", "Utónév;Vezetéknév;Megjelenő név;Elsődleges e-mail;Munkahelyi telefon;Mobil;Otthoni cím;"
+                     "Város;Irányítószám;Munkahelyi cím;Város (munkahely):");
+    row("Romanian", "Prenume;Nume de familie;Nume de afișat;Email primar;Telefon serviciu;Telefon mobil;"
+                    "Adresă acasă;Localitate domiciliu;Cod poștal domiciliu;Adresă serviciu;Localitate serviciu");
+}
+
+void TestCsv::addressBookLanguages()
+{
+    QFETCH(QByteArray, header);
+    const QByteArray file =
+        header + "\r\nAna;Pop;Ana Maria Pop;ana@example.ro;021 555 0101;0722 111 222;Str. Mare 1;Brasov;500030;"
+                 "Bd. Unirii 2;Bucuresti\r\n";
+    const ContactRead read = readCsv(file.toStdString());
+    QCOMPARE(entriesOf(read).size(), 1);
+    const Fields got = entriesOf(read).at(0);
+    QCOMPARE(got.mid(0, 5), (Fields{"Ana Maria Pop", "021 555 0101", "ana@example.ro", "0722 111 222",
+                                    "Str. Mare 1, 500030 Brasov"}));
+    QVERIFY2(got[5].endsWith(": Bd. Unirii 2, Bucuresti") && !got[5].contains("Ana"), got[5].constData());
+}
+
+// A note the export puts before its header row (the professional network's
+// connections): the header is found, the lines before it skipped and
+// counted.
+void TestCsv::preamble_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QList<Fields>>("entries");
+    QTest::addColumn<int>("linesBefore");
+    QTest::newRow("notes, a quoted paragraph, a blank line")
+        << QByteArray("Notes:\n\"When exporting your connection data, you may notice that some of the email "
+                      "addresses are missing, see https://example.com/help, or ask.\"\n\n"
+                      "First Name,Last Name,URL,Email Address,Company,Position,Connected On\n"
+                      "Ana,Pop,https://example.com/in/ana,ana@example.ro,Vantro,Inginer,03 Feb 2024\n"
+                      "Ion,Ionescu,https://example.com/in/ion,,,,05 Mar 2024\n")
+        << QList<Fields>{{"Ana Pop", "", "ana@example.ro", "", "",
+                          "URL: https://example.com/in/ana; Company: Vantro; Position: Inginer; "
+                          "Connected On: 03 Feb 2024"},
+                         {"Ion Ionescu", "", "", "", "", "URL: https://example.com/in/ion; Connected On: 05 Mar 2024"}}
+        << 3;
+    QTest::newRow("a title line, semicolons after it")
+        << QByteArray("Export of 2024-02-03\r\nName;Phone\r\nAna;0722\r\n")
+        << QList<Fields>{{"Ana", "0722", "", "", "", ""}} << 1;
+    QTest::newRow("header first: nothing skipped")
+        << QByteArray("Name,Phone\nNotes:,1\n") << QList<Fields>{{"Notes:", "1", "", "", "", ""}} << 0;
+}
+
+void TestCsv::preamble()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QList<Fields>, entries);
+    QFETCH(int, linesBefore);
+    const ContactRead read = readCsv(file.toStdString());
+    QCOMPARE(entriesOf(read), entries);
+    QCOMPARE(read.linesBeforeHeader, linesBefore);
     QVERIFY(!read.headerless);
 }
 
@@ -246,7 +342,7 @@ void TestCsv::encodings()
     QList<QByteArray> expected, got;
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (qsizetype i = 1; i < lines.size(); ++i)
-        expected << QByteArray::fromStdString(fieldBytes(lines[i].section(QLatin1Char(','), 0, 0)));
+        expected << QByteArray::fromStdString(nameBytes(lines[i].section(QLatin1Char(','), 0, 0)));
     for (const TPhoneEntry &e : read.entries)
         got << QByteArray::fromStdString(e.name());
     QCOMPARE(got, expected);

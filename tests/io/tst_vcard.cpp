@@ -3,7 +3,10 @@
 #include "io/vcard.h"
 #include "core/phonelist.h"
 
+#include "core/fieldtext.h"
+
 #include <QFile>
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace carnetix;
@@ -35,6 +38,12 @@ private slots:
     void editChangesOnlyTheFieldsLines();
     void editOfAnUnchangedEntryKeepsTheCard();
     void singleCardRoundTrip();
+    void eightBitCharsets_data();
+    void eightBitCharsets();
+    void addresses_data();
+    void addresses();
+    void whatRealFilesShow_data();
+    void whatRealFilesShow();
 };
 
 namespace {
@@ -397,14 +406,14 @@ void TestVCard::escapesByVersion_data()
     const QByteArray value = "A;B\\C\\;D:E\\\\";
     const QByteArray text = "NOTE:x\\ny\\\\z\\,w\\;v\n";
     QTest::newRow("2.1") << "VERSION:2.1\nN:" + value + "\n" + text << QByteArray("B\\C;D:E\\\\ A")
-                         << QByteArray("x\\ny\\\\z\\,w;v");
+                         << QByteArray("x\\ny\\\\z,w;v");
     QTest::newRow("3.0") << "VERSION:3.0\nN:" + value + "\n" + text << QByteArray("BC;D:E\\ A")
                          << QByteArray("x y\\z,w;v");
     QTest::newRow("4.0") << "VERSION:4.0\nN:" + value + "\n" + text << QByteArray("BC;D:E\\ A")
                          << QByteArray("x y\\z,w;v");
     QTest::newRow("no version") << "N:" + value + "\n" + text << QByteArray("BC;D:E\\ A") << QByteArray("x y\\z,w;v");
     QTest::newRow("no version, 2.1's bare type") << "TEL;CELL:1\nN:" + value + "\n" + text
-                                                 << QByteArray("B\\C;D:E\\\\ A") << QByteArray("x\\ny\\\\z\\,w;v");
+                                                 << QByteArray("B\\C;D:E\\\\ A") << QByteArray("x\\ny\\\\z,w;v");
     QTest::newRow("no version, quoted-printable")
         << QByteArray("N;ENCODING=QUOTED-PRINTABLE:Pop\\;escu;=C8=98tefan\nNOTE:a\\\\b\n")
         << QByteArray("\xAAtefan Pop;escu") << QByteArray("a\\\\b");
@@ -709,6 +718,156 @@ void TestVCard::singleCardRoundTrip()
     const std::string card = vcardCard(entryOf(fields), "abc-1", VCardVersion::V30);
     QVERIFY(card.find("UID:abc-1\r\n") != std::string::npos);
     QCOMPARE(entriesOf(readVCards(card)), QList<Fields>{fields});
+}
+
+namespace {
+
+QByteArray encoded(const QString &text, const char *charset)
+{
+    QStringEncoder encoder(charset);
+    return encoder.encode(text);
+}
+
+// A name as the import keeps it.
+QByteArray nearest(const QString &text)
+{
+    return QByteArray::fromStdString(nameBytes(text));
+}
+
+} // namespace
+
+// Phones' 2.1 exports in a code page, with no CHARSET on the text: the
+// names read in their own letters (then the nearest Latin ones), and the
+// read names the set; a CHARSET given is honoured property by property,
+// and stands for the card's other 8-bit text after it.
+void TestVCard::eightBitCharsets_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QString>("encoding");
+
+    const auto phoneExport = [](const QStringList &names, const QStringList &notes, const char *charset) {
+        QByteArray file;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            file += "BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + encoded(names[i].section(' ', 1), charset) + ';'
+                    + encoded(names[i].section(' ', 0, 0), charset) + "\r\nFN:" + encoded(names[i], charset)
+                    + "\r\nTEL;CELL:+30 69" + QByteArray::number(i) + "\r\nNOTE:" + encoded(notes[i], charset)
+                    + "\r\nEND:VCARD\r\n";
+        return file;
+    };
+    const QStringList greek{QStringLiteral("Βαγγέλης Παπαδόπουλος"), QStringLiteral("Ελένη Γεωργίου"),
+                            QStringLiteral("Νίκος Αντωνίου")};
+    QTest::newRow("windows-1253")
+        << phoneExport(greek, {QStringLiteral("φίλος από τη δουλειά"), QStringLiteral("ξαδέρφη"),
+                               QStringLiteral("γείτονας στην Αθήνα")}, "windows-1253")
+        << QByteArrayList{nearest(greek[0]), nearest(greek[1]), nearest(greek[2])} << QStringLiteral("windows-1253");
+    const QStringList cyrillic{QStringLiteral("Віталій Кличко"), QStringLiteral("Олена Петренко"),
+                               QStringLiteral("Андрій Шевченко")};
+    QTest::newRow("windows-1251")
+        << phoneExport(cyrillic, {QStringLiteral("колега з роботи"), QStringLiteral("сусідка"),
+                                  QStringLiteral("друг зі школи у Києві")}, "windows-1251")
+        << QByteArrayList{nearest(cyrillic[0]), nearest(cyrillic[1]), nearest(cyrillic[2])}
+        << QStringLiteral("windows-1251");
+    const QStringList hebrew{QStringLiteral("דוד כהן"), QStringLiteral("שרה לוי"), QStringLiteral("יוסי מזרחי")};
+    QTest::newRow("windows-1255")
+        << phoneExport(hebrew, {QStringLiteral("חבר מהעבודה"), QStringLiteral("שכנה"), QStringLiteral("בן דוד מתל אביב")},
+                       "windows-1255")
+        << QByteArrayList{nearest(hebrew[0]), nearest(hebrew[1]), nearest(hebrew[2])} << QStringLiteral("windows-1255");
+    QTest::newRow("a CHARSET earlier in the card")
+        << "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=windows-1251:" + encoded(QStringLiteral("Кличко;Віталій"), "windows-1251")
+               + "\r\nFN:" + encoded(cyrillic[0], "windows-1251") + "\r\nEND:VCARD\r\n"
+        << QByteArrayList{nearest(cyrillic[0])} << QString();
+    QTest::newRow("a CHARSET on one property, UTF-8 beside it")
+        << "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-8859-7:" + encoded(greek[1], "ISO-8859-7")
+               + "\r\nNOTE:" + greek[0].toUtf8() + "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:" + cyrillic[1].toUtf8()
+               + "\r\nEND:VCARD\r\n"
+        << QByteArrayList{nearest(greek[1]), nearest(cyrillic[1])} << QString();
+}
+
+void TestVCard::eightBitCharsets()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArrayList, names);
+    QFETCH(QString, encoding);
+    const ContactRead read = readContacts(std::string_view(file.constData(), std::size_t(file.size())));
+    QByteArrayList got;
+    for (const TPhoneEntry &e : read.entries)
+        got << QByteArray::fromStdString(e.name());
+    QCOMPARE(got, names);
+    QCOMPARE(read.encoding, encoding);
+}
+
+// The address a card prefers, written once; an address printed as a LABEL
+// when the card has no ADR.
+void TestVCard::addresses_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("note");
+    QTest::newRow("the webmail's eighth part, the address formatted again")
+        << QByteArray("VERSION:3.0\r\nFN:A\r\nADR;TYPE=HOME:;;422 S. New Lane;Stoughton;MA;02072;US;"
+                      "422 S. New Lane\\nStoughton\\, MA 02072\\nUS\r\n")
+        << QByteArray("422 S. New Lane, Stoughton, MA, 02072, US") << QByteArray();
+    QTest::newRow("the preferred address first")
+        << QByteArray("VERSION:3.0\r\nFN:A\r\nADR;TYPE=WORK:;;Bd. Unirii 1;Bucuresti;;;\r\n"
+                      "ADR;TYPE=HOME,PREF:;;Str. Mare 1;Brasov;;;\r\nNOTE:n\r\n")
+        << QByteArray("Str. Mare 1, Brasov") << QByteArray("n; Adresa serviciu: Bd. Unirii 1, Bucuresti");
+    QTest::newRow("4.0 PREF=1 on the second")
+        << QByteArray("VERSION:4.0\r\nFN:A\r\nADR:;;Str. A 1;Cluj;;;\r\nADR;PREF=1:;;Str. B 2;Iasi;;;\r\n")
+        << QByteArray("Str. B 2, Iasi") << QByteArray("Adresa: Str. A 1, Cluj");
+    QTest::newRow("only LABELs, 2.1 quoted-printable and 3.0")
+        << QByteArray("VERSION:2.1\r\nFN:A\r\nLABEL;HOME;ENCODING=QUOTED-PRINTABLE:Str. Mare 1=0D=0ABrasov\r\n"
+                      "LABEL;WORK:Bd. Unirii 1\r\n")
+        << QByteArray("Str. Mare 1, Brasov") << QByteArray("Adresa serviciu: Bd. Unirii 1");
+    QTest::newRow("a LABEL beside its ADR is the same address")
+        << QByteArray("VERSION:3.0\r\nFN:A\r\nADR;TYPE=HOME:;;Str. Mare 1;Brasov;;;\r\n"
+                      "LABEL;TYPE=HOME:Str. Mare 1\\nBrasov\r\n")
+        << QByteArray("Str. Mare 1, Brasov") << QByteArray();
+}
+
+void TestVCard::addresses()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, note);
+    const ContactRead read = readCard(lines);
+    QCOMPARE(field(read, FieldAddress), address);
+    QCOMPARE(field(read, FieldNote), note);
+}
+
+// Small things real exports hold.
+void TestVCard::whatRealFilesShow_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("an e-mail after a blank") << QByteArray("VERSION:3.0\nFN:A\nEMAIL;TYPE=INTERNET: a@x.ro \n")
+                                             << int(FieldEmail) << QByteArray("a@x.ro");
+    QTest::newRow("a grouped number's label, after it")
+        << QByteArray("VERSION:3.0\nFN:A\nitem1.TEL;type=pref:021 111\nTEL;TYPE=CELL:0722\nitem1.X-ABLabel:homeFax\n")
+        << int(FieldNote) << QByteArray("homeFax: 021 111");
+    QTest::newRow("the address book's marks around its label")
+        << QByteArray("VERSION:3.0\nFN:A\nTEL;TYPE=HOME:021 000\nitem2.TEL:021 222\nitem2.X-ABLabel:_$!<HomeFAX>!$_\n")
+        << int(FieldNote) << QByteArray("HomeFAX: 021 222");
+    QTest::newRow("a grouped label that is a mobile")
+        << QByteArray("VERSION:3.0\nFN:A\nTEL;TYPE=HOME:021 000\nitem3.TEL:0744\nitem3.X-ABLabel:Mobil serviciu\n")
+        << int(FieldMobile) << QByteArray("0744");
+    QTest::newRow("a grouped label in a card after one that never ended")
+        << QByteArray("VERSION:3.0\nFN:Z\nBEGIN:VCARD\nVERSION:3.0\nFN:A\nTEL;TYPE=CELL:0722\nitem1.TEL:021 111\n"
+                      "item1.X-ABLabel:homeFax\n")
+        << int(FieldNote) << QByteArray("homeFax: 021 111");
+    QTest::newRow("2.1 with an escaped comma") << QByteArray("VERSION:2.1\nFN:Bruce Banner\\, PhD\n")
+                                               << int(FieldName) << QByteArray("Bruce Banner, PhD");
+}
+
+void TestVCard::whatRealFilesShow()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(int, field);
+    QFETCH(QByteArray, value);
+    const ContactRead read = readCard(lines);
+    QVERIFY(!read.entries.empty());
+    QCOMPARE(QByteArray::fromStdString(read.entries.back().fields[std::size_t(field)]), value);  // the last card's
 }
 
 QTEST_GUILESS_MAIN(TestVCard)

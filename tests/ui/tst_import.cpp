@@ -51,6 +51,7 @@ private slots:
     void dialogsStartInTheLastFolder();
     void textsFollowTheLanguage_data();
     void textsFollowTheLanguage();
+    void notesFollowTheLanguage();
     void samples_data();
     void samples();
     void realOpenDialogThenSavedOnClose();
@@ -84,24 +85,24 @@ void TestImport::textsFollowTheLanguage_data()
                              << QStringList{"&Import...",
                                             "&Export...",
                                             "Import contacts",
-                                            "Contacts|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|All files|*",
+                                            "Contacts|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|All files|*",
                                             "Export contacts",
                                             "Entries added: 2",
                                             "Undo import",
                                             "Redo import",
-                                            "The file is not text: it is neither vCard nor CSV.",
+                                            "The file is not text: it is neither vCard, LDIF nor CSV.",
                                             "Add a new name"};
     QTest::newRow("file of the first 50 lines")
         << 50
         << QStringList{"&Importa...",
                        "&Exporta...",
                        "Importa contacte",
-                       "Contacte|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|AllFiles|*",
+                       "Contacte|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|AllFiles|*",
                        "Exporta contacte",
                        "Intrari adaugate: 2",
                        "Anuleaza importul",
                        "Refa importul",
-                       "Fisierul nu este text: nu este nici vCard, nici CSV.",
+                       "Fisierul nu este text: nu este nici vCard, nici LDIF, nici CSV.",
                        "Adauga un nume nou"};
 }
 
@@ -144,6 +145,25 @@ void TestImport::textsFollowTheLanguage()
     QStringList all = shown;
     all[6] = control<QAction>(w, "Anuleaza1")->text();
     QCOMPARE(all, expected);
+}
+
+// The words an import writes into a note are the language's: the built-in
+// ones first, then English.
+void TestImport::notesFollowTheLanguage()
+{
+    QDir(m_dir->path()).mkdir(QStringLiteral("Lang"));
+    writeAll(programPath(QStringLiteral("Lang/English.tlg")), readAll(QStringLiteral(CARNETIX_LANG_DATA "/English.tlg")));
+    writeAll(programPath(QStringLiteral("a.vcf")),
+             QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nTEL:1\r\nTEL;TYPE=WORK,FAX:2\r\n"
+                        "BDAY:1980-01-02\r\nEND:VCARD\r\n"));
+    TForm1 &w = open(bookOf({{"Zoe", "1"}}));
+    m_dialogs->openAnswer = programPath(QStringLiteral("a.vcf"));
+    control<QAction>(w, "Importa1")->trigger();
+    languageItem(w, 1)->trigger();
+    control<QAction>(w, "Importa1")->trigger();  // the same contact, another note
+    QCOMPARE(w.list()->count(), 3);
+    QCOMPARE(bytesAt(w, 1, FieldNote), QByteArray("Fax serviciu: 2; Zi de nastere: 1980-01-02"));
+    QCOMPARE(bytesAt(w, 2, FieldNote), QByteArray("Fax (work): 2; Birthday: 1980-01-02"));
 }
 
 // After the Salveaza sub-menu, before Exit; icons, no short-cuts; a language
@@ -270,7 +290,7 @@ void TestImport::samples()
     control<QAction>(w, "Importa1")->trigger();
     QCOMPARE(m_dialogs->openRequests.size(), 1);
     QCOMPARE(m_dialogs->openRequests[0],
-             (QStringList{"Importa contacte", "Contacte|*.vcf;*.vcard;*.csv;*.ini;*.bak;*.unread|AllFiles|*", QDir::homePath()}));
+             (QStringList{"Importa contacte", "Contacte|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|AllFiles|*", QDir::homePath()}));
     QVERIFY2(m_dialogs->errors.isEmpty(), qPrintable(m_dialogs->errors.join('\n')));
     QCOMPARE(w.list()->count(), 1 + entries.size());
     QCOMPARE(bytesAt(w, 0, FieldName), QByteArray("Zoe"));  // appended at the end
@@ -300,7 +320,7 @@ void TestImport::realOpenDialogThenSavedOnClose()
         QTest::keyClick(name, Qt::Key_Return);
     });
     control<QAction>(w, "Importa1")->trigger();
-    QCOMPARE(seen, (QStringList{"Importa contacte", "Contacte (*.vcf *.vcard *.csv *.ini *.bak *.unread);AllFiles (*)",
+    QCOMPARE(seen, (QStringList{"Importa contacte", "Contacte (*.vcf *.vcard *.csv *.ldif *.ldi *.ini *.bak *.unread);AllFiles (*)",
                                 QDir::home().absolutePath()}));
     QCOMPARE(w.list()->count(), 2);
     QCOMPARE(w.statusPanel(0), QStringLiteral("2 numere in baza de date"));
@@ -343,7 +363,7 @@ void TestImport::badFiles_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("message");
     QTest::newRow("neither") << "letter.txt" << QByteArray("Dear Ana,\nsee you.\n") << qint64(-1)
-                             << "nici vCard, nici CSV";
+                             << "nici vCard, nici LDIF, nici CSV";
     QTest::newRow("binary") << "photo.vcf" << QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11) << qint64(-1)
                             << "nu este text";
     QTest::newRow("over 64 MiB") << "big.csv" << QByteArray() << qint64(64) * 1024 * 1024 + 1 << "64 MiB";
@@ -585,7 +605,7 @@ void TestImport::exportAnswered()
     control<QAction>(w, "Exporta1")->trigger();
     QCOMPARE(m_dialogs->replaceRequests.size(), 1);
     QCOMPARE(m_dialogs->replaceRequests[0],
-             (QStringList{"Exporta contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv", QDir::homePath()}));
+             (QStringList{"Exporta contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv|LDIF|*.ldif", QDir::homePath()}));
     const QByteArray written = readAll(programPath(name));
     QVERIFY2(written.startsWith(start), written.constData());
     QVERIFY(written.indexOf("Zoe") < written.indexOf("Ana"));  // list order
@@ -646,7 +666,7 @@ void TestImport::realSaveDialogAsksBeforeReplacing()
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Exporta contacte"));
-        QCOMPARE(dialog->nameFilters(), (QStringList{"vCard 3.0 (*.vcf)", "vCard 4.0 (*.vcf)", "CSV (*.csv)"}));
+        QCOMPARE(dialog->nameFilters(), (QStringList{"vCard 3.0 (*.vcf)", "vCard 4.0 (*.vcf)", "CSV (*.csv)", "LDIF (*.ldif)"}));
         dialog->selectNameFilter(QStringLiteral("CSV (*.csv)"));
         emit dialog->filterSelected(QStringLiteral("CSV (*.csv)"));
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));

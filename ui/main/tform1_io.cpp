@@ -1,4 +1,4 @@
-// Contacts in and out of the main list: vCard and CSV files, and phone books.
+// Contacts in and out of the main list: vCard, CSV and LDIF files, and phone books.
 #include "ui/main/tform1.h"
 
 #include "core/phonelist.h"
@@ -38,7 +38,8 @@ bool TForm1::importFile(const QString &path)
     // A bad file stops here, before the list is touched; so does Cancel.
     std::optional<ContactRead> read;
     try {
-        read = readContactsShowingProgress(path, this, text(TextLine::ImportProgress), text(TextLine::ImportTitle));
+        read = readContactsShowingProgress(path, this, text(TextLine::ImportProgress), text(TextLine::ImportTitle),
+                                           ImportLabels(m_texts));
     } catch (const ImportError &e) {
         throw Fault(TextTable::filled(text(e.textLine()), e.detail()));
     }
@@ -79,7 +80,8 @@ void TForm1::Exporta1Click()
 {
     namespace L = TextLine;
     // In the order of the filters.
-    static constexpr ContactFormat formats[] = {ContactFormat::VCard3, ContactFormat::VCard, ContactFormat::Csv};
+    static constexpr ContactFormat formats[] = {ContactFormat::VCard3, ContactFormat::VCard, ContactFormat::Csv,
+                                                ContactFormat::Ldif};
     int filter = 0;
     const QString path = Dialogs::current().replaceFileName(text(L::ExportTitle), text(L::ExportFilter),
                                                             contactFolder(), &filter);
