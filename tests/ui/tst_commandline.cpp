@@ -203,7 +203,7 @@ private slots:
         QTest::addColumn<QString>("why");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing file") << "missing" << "Cannot open file";
-        QTest::newRow("neither vCard nor CSV") << "letter" << "nici vCard, nici CSV";
+        QTest::newRow("neither vCard nor CSV") << "letter" << "nici vCard, nici LDIF, nici CSV";
         QTest::newRow("a window has the book") << "locked" << "open in a Carnetix window";
         QTest::newRow("book that cannot be read") << "badbook" << "nothing was imported";
     }

@@ -706,7 +706,7 @@ void TestImport::openedFiles()
     w.openFiles({sample("webmail.csv")});
     QTRY_COMPARE(m_dialogs->informations.size() + m_dialogs->errors.size(), 3);
     QCOMPARE(m_dialogs->errors.size(), 1);
-    QVERIFY2(m_dialogs->errors[0].contains(QLatin1String("nici vCard, nici CSV")), qPrintable(m_dialogs->errors[0]));
+    QVERIFY2(m_dialogs->errors[0].contains(QLatin1String("nici vCard, nici LDIF, nici CSV")), qPrintable(m_dialogs->errors[0]));
     QCOMPARE(names(*w.list()), (QStringList{"Zoe", "Mihai Stan", "Ioana Pavel"}));
     QVERIFY(m_dialogs->informations[1].split('\n')[1].endsWith(QStringLiteral(": 2")));  // identical
 }
