@@ -163,7 +163,7 @@ std::string readContactFile(const QString &path)
     return std::string(viewOf(bytes));
 }
 
-ContactRead readContacts(std::string_view bytes, ImportProgress *progress)
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress, const NoteLabels &labels)
 {
     // Before any conversion: a book's bytes are its fields.
     if (looksLikePhoneBook(bytes))
@@ -178,8 +178,8 @@ ContactRead readContacts(std::string_view bytes, ImportProgress *progress)
     if (looksBinary(bytes))
         throw ImportError(TextLine::ImportNotText);
     if (looksLikeVCard(bytes))
-        return readVCards(bytes, progress);
-    return readCsv(bytes, progress);
+        return readVCards(bytes, progress, labels);
+    return readCsv(bytes, progress, labels);
 }
 
 ImportSummary appendImported(PhoneList &list, ContactRead &&read)

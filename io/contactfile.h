@@ -26,7 +26,8 @@ std::string readContactFile(const QString &path);
 // is neither.
 // With a progress, a reader says how far it got and stops (ImportCancelled)
 // when asked to.
-ContactRead readContacts(std::string_view bytes, ImportProgress *progress = nullptr);
+ContactRead readContacts(std::string_view bytes, ImportProgress *progress = nullptr,
+                         const NoteLabels &labels = NoteLabels());
 
 struct ImportSummary {
     qsizetype added = 0;

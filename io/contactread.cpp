@@ -69,7 +69,7 @@ void ContactBuilder::setName(const QString &text)
     if (m_name.isEmpty())
         m_name = bounded(text);
     else if (!text.isEmpty())
-        addOther(QStringLiteral("Nume"), text);
+        addOther(m_labels ? m_labels->word(TextLine::NoteName) : TextTable::builtIn(TextLine::NoteName), text);
 }
 
 void ContactBuilder::setNameFallback(const QString &text)

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/phoneentry.h"
 #include "io/importprogress.h"
+#include "io/notelabels.h"
 
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,8 @@ public:
     // A preference of 1 is the strongest; numbers without one come after.
     static constexpr int NoPreference = INT_MAX;
 
+    // The words of the note's labels; the built-in ones until given.
+    void setLabels(const NoteLabels *labels) { m_labels = labels; }
     void setName(const QString &text);
     // Used only when no name was set.
     void setNameFallback(const QString &text);
@@ -104,6 +107,7 @@ private:
     // may have; once something is cut, the contact counts as shortened.
     QString bounded(const QString &text);
 
+    const NoteLabels *m_labels = nullptr;
     QString m_name;
     QString m_fallbackName;
     QString m_fields[FieldCount];

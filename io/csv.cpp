@@ -123,9 +123,11 @@ struct AddressParts {
 
 class RowReader {
 public:
-    RowReader(const CsvLayout &layout, ImportProgress *progress) : m_layout(layout), m_addresses(layout.addresses.size())
+    RowReader(const CsvLayout &layout, ImportProgress *progress, const NoteLabels &labels)
+        : m_layout(layout), m_labels(labels), m_addresses(layout.addresses.size())
     {
         m_card.setProgress(progress);
+        m_card.setLabels(&labels);
     }
 
     // One row into one contact; cells beyond the kept ones were counted in
@@ -145,7 +147,7 @@ public:
                 continue;
             const QString text = cellText(fields[i]);
             if (i >= columns) {
-                card.addOther(QStringLiteral("Column %1").arg(i + 1), text);
+                card.addOther(TextTable::filled(m_labels.word(TextLine::NoteColumn), QString::number(i + 1)), text);
                 continue;
             }
             const CsvLayout::Column &c = m_layout.columns[i];
@@ -226,6 +228,7 @@ private:
     }
 
     const CsvLayout &m_layout;
+    const NoteLabels &m_labels;
     // Kept from row to row, so that a row costs no allocations of its own.
     ContactBuilder m_card;
     std::vector<std::pair<int, QString>> m_nameParts;  // rank, text
@@ -268,7 +271,7 @@ void appendCsvField(std::string &out, std::string_view field)
 
 } // namespace
 
-ContactRead readCsv(std::string_view bytes, ImportProgress *progress)
+ContactRead readCsv(std::string_view bytes, ImportProgress *progress, const NoteLabels &labels)
 {
     ContactRead read;
     // Text that is not UTF-8 is read whole in the character set it is in.
@@ -295,13 +298,13 @@ ContactRead readCsv(std::string_view bytes, ImportProgress *progress)
         while (int(sample.size()) < ContentSampleRows && ahead.next(fields, MaxHeaderColumns, &ignored))
             if (!blank(fields))
                 sample.push_back(decoded(fields));
-        layout = layoutOfContent(first, sample);
+        layout = layoutOfContent(first, sample, labels.word(TextLine::NoteColumn));
         if (!layout.knowsContacts())
             throw ImportError(TextLine::ImportNeither);
         read.headerless = !layout.headerRow;
     }
 
-    RowReader rows(layout, progress);
+    RowReader rows(layout, progress, labels);
     const std::size_t keep = layout.columns.size() + ExtraColumns;
     if (!layout.headerRow)
         records = atStart;  // the first row is data: read it again, as a row

@@ -1,4 +1,5 @@
 #include "io/csvlayout.h"
+#include "lang/texttable.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -143,7 +144,8 @@ Held heldBy(const QString &cell)
 
 } // namespace
 
-CsvLayout layoutOfContent(const std::vector<QString> &first, const std::vector<std::vector<QString>> &rows)
+CsvLayout layoutOfContent(const std::vector<QString> &first, const std::vector<std::vector<QString>> &rows,
+                          const QString &columnLabel)
 {
     // With only one row, that row is all there is to judge by.
     const std::vector<std::vector<QString>> only{first};
@@ -184,7 +186,7 @@ CsvLayout layoutOfContent(const std::vector<QString> &first, const std::vector<s
         CsvLayout::Column &c = layout.columns[col];
         c.label = layout.headerRow && col < first.size() && !first[col].trimmed().isEmpty()
                       ? first[col].trimmed()
-                      : QStringLiteral("Column %1").arg(col + 1);
+                      : TextTable::filled(columnLabel, QString::number(col + 1));
         switch (held[col]) {
         case Held::Phone: c.role = CsvRole::Phone; break;
         case Held::Email: c.role = CsvRole::Email; break;

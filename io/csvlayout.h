@@ -38,6 +38,8 @@ CsvLayout layoutOfHeader(const std::vector<QString> &names);
 // "@", a phone is digits and separators, a name is letters). The first row
 // is data when it fits those columns, else a header in names not known.
 // Columns that hold no phones and no e-mails: an empty layout.
-CsvLayout layoutOfContent(const std::vector<QString> &first, const std::vector<std::vector<QString>> &rows);
+// Columns without a heading are labelled columnLabel, its %1 their number.
+CsvLayout layoutOfContent(const std::vector<QString> &first, const std::vector<std::vector<QString>> &rows,
+                          const QString &columnLabel);
 
 } // namespace carnetix

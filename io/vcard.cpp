@@ -17,25 +17,25 @@ using namespace vcard;
 namespace {
 
 // "Fax serviciu", "E-mail acasa": a word for what it is, then where.
-QString labelOf(const char *word, const Property &p)
+QString labelOf(const NoteLabels &labels, int word, const Property &p)
 {
-    QString label = QString::fromLatin1(word);
+    QString label = labels.word(word);
     if (hasType(p, {"work"}))
-        label += QStringLiteral(" serviciu");
+        label += labels.word(TextLine::NoteWork);
     else if (hasType(p, {"home"}))
-        label += QStringLiteral(" acasa");
+        label += labels.word(TextLine::NoteHome);
     return label;
 }
 
-const char *phoneWord(PhoneKind kind)
+int phoneWord(PhoneKind kind)
 {
     switch (kind) {
-    case PhoneKind::Cell: return "Mobil";
-    case PhoneKind::Fax: return "Fax";
-    case PhoneKind::Pager: return "Pager";
+    case PhoneKind::Cell: return TextLine::NoteMobile;
+    case PhoneKind::Fax: return TextLine::NoteFax;
+    case PhoneKind::Pager: return TextLine::NotePager;
     case PhoneKind::Voice: break;
     }
-    return "Telefon";
+    return TextLine::NotePhone;
 }
 
 // The properties a person reads that have no field of their own go to the
@@ -43,20 +43,22 @@ const char *phoneWord(PhoneKind kind)
 enum class Shape { Text, List, Structured };
 struct NoteProperty {
     std::string_view name;
-    const char *label;
+    int label;  // a line of the language table
     Shape shape;
 };
 constexpr NoteProperty noteProperties[] = {
-    {"BDAY", "Zi de nastere", Shape::Text},     {"ORG", "Organizatie", Shape::Structured},
-    {"TITLE", "Functie", Shape::Text},          {"NICKNAME", "Porecla", Shape::List},
-    {"URL", "Web", Shape::Text},                {"CATEGORIES", "Categorii", Shape::List},
+    {"BDAY", TextLine::NoteBirthday, Shape::Text},   {"ORG", TextLine::NoteOrganization, Shape::Structured},
+    {"TITLE", TextLine::NoteTitle, Shape::Text},     {"NICKNAME", TextLine::NoteNickname, Shape::List},
+    {"URL", TextLine::NoteWeb, Shape::Text},         {"CATEGORIES", TextLine::NoteCategories, Shape::List},
 };
 
 class CardReader {
 public:
-    CardReader(ContactRead &read, ImportProgress *progress) : m_read(read), m_progress(progress)
+    CardReader(ContactRead &read, ImportProgress *progress, const NoteLabels &labels)
+        : m_read(read), m_progress(progress), m_labels(labels)
     {
         m_card.setProgress(progress);
+        m_card.setLabels(&labels);
     }
 
     void line(std::string_view text, const HeadScan &head)
@@ -95,6 +97,7 @@ private:
             m_card.finish(m_read);
         m_card = ContactBuilder();
         m_card.setProgress(m_progress);
+        m_card.setLabels(&m_labels);
         m_depth = 1;
         m_version = Version::Unknown;
         m_legacySyntax = false;
@@ -149,7 +152,7 @@ private:
                     ordered << textOf(parts[i], p);
             m_card.setNameFallback(ordered.join(QLatin1Char(' ')));
         } else if (p.name == "ADR") {
-            m_card.addAddress(labelOf("Adresa", p), joined(value, ';', rules, p));
+            m_card.addAddress(labelOf(m_labels, TextLine::NoteAddress, p), joined(value, ';', rules, p));
         } else if (p.name == "FN") {
             m_card.setName(textOf(unescape(value, rules), p));
         } else if (p.name == "TEL") {
@@ -157,17 +160,17 @@ private:
             if (p.uri && number.startsWith(QStringLiteral("tel:"), Qt::CaseInsensitive))
                 number.remove(0, 4);
             const PhoneKind kind = phoneKind(p);
-            m_card.addPhone(labelOf(phoneWord(kind), p), number, kind, p.pref);
+            m_card.addPhone(labelOf(m_labels, phoneWord(kind), p), number, kind, p.pref);
         } else if (p.name == "EMAIL") {
-            m_card.addEmail(labelOf("E-mail", p), textOf(unescape(value, rules), p));
+            m_card.addEmail(labelOf(m_labels, TextLine::NoteEmail, p), textOf(unescape(value, rules), p));
         } else if (p.name == "NOTE") {
-            m_card.addNote(QStringLiteral("Nota"), textOf(unescape(value, rules), p));
+            m_card.addNote(m_labels.word(TextLine::NoteNote), textOf(unescape(value, rules), p));
         } else {
             const auto kept = std::find_if(std::begin(noteProperties), std::end(noteProperties),
                                            [&](const NoteProperty &n) { return n.name == p.name; });
             if (kept == std::end(noteProperties))
                 return;
-            const QString label = QString::fromLatin1(kept->label);
+            const QString &label = m_labels.word(kept->label);
             switch (kept->shape) {
             case Shape::Text: m_card.addOther(label, textOf(unescape(value, rules), p)); break;
             case Shape::List: m_card.addOther(label, joined(value, ',', rules, p)); break;
@@ -179,6 +182,7 @@ private:
     ContactRead &m_read;
     ContactBuilder m_card;
     ImportProgress *m_progress;
+    const NoteLabels &m_labels;
     int m_depth = 0;
     bool m_agentNext = false;
     Version m_version = Version::Unknown;
@@ -199,10 +203,10 @@ bool looksLikeVCard(std::string_view bytes)
     return false;
 }
 
-ContactRead readVCards(std::string_view bytes, ImportProgress *progress)
+ContactRead readVCards(std::string_view bytes, ImportProgress *progress, const NoteLabels &labels)
 {
     ContactRead read;
-    CardReader cards(read, progress);
+    CardReader cards(read, progress, labels);
     // Blanks before the first card would read as a folded line.
     while (!bytes.empty() && std::isspace(static_cast<unsigned char>(bytes.front())))
         bytes.remove_prefix(1);

@@ -2,6 +2,7 @@
 
 #include "io/contactread.h"
 #include "io/importprogress.h"
+#include "io/notelabels.h"
 
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@ bool looksLikeVCard(std::string_view bytes);
 // Reads every card of a vCard file (4.0, 3.0 and the 2.1 that phones write).
 // Lines outside cards are skipped; a card that never ends keeps what it had
 // when the next one begins.
-ContactRead readVCards(std::string_view bytes, ImportProgress *progress = nullptr);
+// What has no field goes to the note after one of labels' words.
+ContactRead readVCards(std::string_view bytes, ImportProgress *progress = nullptr,
+                       const NoteLabels &labels = NoteLabels());
 
 enum class VCardVersion { V30, V40 };
 
@@ -35,6 +38,7 @@ std::string vcardCard(const TPhoneEntry &entry, std::string_view uid, VCardVersi
 // entry back, but for a note that leaves out what the card's other
 // properties add to it (they are still added) and for a field whose next
 // property of the same kind takes its place when it is emptied.
-std::string editVCardFields(std::string_view card, const TPhoneEntry &entry);
+// labels: the words the entry's note was read with.
+std::string editVCardFields(std::string_view card, const TPhoneEntry &entry, const NoteLabels &labels = NoteLabels());
 
 } // namespace carnetix

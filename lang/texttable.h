@@ -112,7 +112,87 @@ inline constexpr int SyncMinutes = 148;
 inline constexpr int SyncCertificateRefused = 149;  // why a sync failed: %1 the fingerprint
 inline constexpr int ExportOwnFile = 150;   // %1 the chosen file
 inline constexpr int ExportLink = 151;      // %1 the chosen file
-inline constexpr int End = 152;             // one past the last line the program reads
+// The toolkit's own texts follow the language: the locale of Qt's
+// translations, then the texts this program gives the toolkit itself.
+inline constexpr int ToolkitLocale = 152;   // "ro", "en", "de_AT": qtbase_<locale>.qm
+inline constexpr int ToolkitYes = 153;      // 153..172: standard buttons, edit menus, file dialogs
+inline constexpr int ToolkitNo = 154;
+inline constexpr int ToolkitOk = 155;
+inline constexpr int ToolkitCancel = 156;
+inline constexpr int ToolkitClose = 157;
+inline constexpr int ToolkitSave = 158;
+inline constexpr int ToolkitOpen = 159;
+inline constexpr int ToolkitUndo = 160;
+inline constexpr int ToolkitRedo = 161;
+inline constexpr int ToolkitCut = 162;
+inline constexpr int ToolkitCopy = 163;
+inline constexpr int ToolkitPaste = 164;
+inline constexpr int ToolkitDelete = 165;
+inline constexpr int ToolkitSelectAll = 166;
+inline constexpr int ToolkitLookIn = 167;
+inline constexpr int ToolkitFileName = 168;
+inline constexpr int ToolkitFileType = 169;
+inline constexpr int ToolkitBack = 170;
+inline constexpr int ToolkitParent = 171;
+inline constexpr int ToolkitNewFolder = 172;
+inline constexpr int SettingsMenu = 173;    // the main window's menus and boxes
+inline constexpr int SettingsProgram = 174;
+inline constexpr int SettingsInternet = 175;
+inline constexpr int SettingsInterface = 176;
+inline constexpr int HelpItem = 177;
+inline constexpr int ErrvoxItem = 178;
+inline constexpr int PaneClose = 179;       // the filter pane's pop-up
+inline constexpr int FilterLabel = 180;     // "Incl.", the filter box's label
+inline constexpr int FilterEveryField = 181;  // beside it: match in every field
+inline constexpr int FilterMatchedIn = 182;   // the pane's third heading: the field that matched
+inline constexpr int SearchBox = 183;       // names for a screen reader: the boxes without a label
+inline constexpr int FilterPane = 184;
+inline constexpr int MainList = 185;
+inline constexpr int SettingsTitle = 186;   // 186..207: the settings dialog
+inline constexpr int SettingsClose = 187;
+inline constexpr int SettingsGeneralPage = 188;
+inline constexpr int SettingsInternetPage = 189;
+inline constexpr int SettingsInterfacePage = 190;
+inline constexpr int BackupOnClose = 191;
+inline constexpr int LanguageGroup = 192;
+inline constexpr int LanguageFolder = 193;
+inline constexpr int LanguageSelect = 194;
+inline constexpr int UseProxy = 195;
+inline constexpr int ProxyAddress = 196;
+inline constexpr int ProxyPort = 197;
+inline constexpr int HttpPort = 198;
+inline constexpr int HttpTimeout = 199;
+inline constexpr int CheckConnection = 200;
+inline constexpr int MainListGroup = 201;
+inline constexpr int GridLines = 202;
+inline constexpr int RowIcons = 203;
+inline constexpr int WholeRow = 204;
+inline constexpr int HotTrack = 205;
+inline constexpr int ListViewStyle = 206;
+inline constexpr int LargeIcons = 207;
+inline constexpr int AboutTitle = 208;
+inline constexpr int CannotCreateFile = 209;  // a failed save: %1 the file, then the system's reason
+inline constexpr int NoteName = 210;        // 210..226: labels an import or sync writes into a note
+inline constexpr int NotePhone = 211;
+inline constexpr int NoteMobile = 212;
+inline constexpr int NoteFax = 213;
+inline constexpr int NotePager = 214;
+inline constexpr int NoteEmail = 215;
+inline constexpr int NoteAddress = 216;
+inline constexpr int NoteNote = 217;
+inline constexpr int NoteWork = 218;        // after a label: " serviciu"
+inline constexpr int NoteHome = 219;
+inline constexpr int NoteBirthday = 220;
+inline constexpr int NoteOrganization = 221;
+inline constexpr int NoteTitle = 222;
+inline constexpr int NoteNickname = 223;
+inline constexpr int NoteWeb = 224;
+inline constexpr int NoteCategories = 225;
+inline constexpr int NoteColumn = 226;      // %1 the column's number
+inline constexpr int DayBox = 227;         // 227..229: names for a screen reader of the date's boxes
+inline constexpr int MonthBox = 228;
+inline constexpr int YearBox = 229;
+inline constexpr int End = 230;             // one past the last line the program reads
 } // namespace TextLine
 
 // The texts of the lines from TextLine::Count on: a language file's, or the
@@ -125,7 +205,12 @@ public:
     // For lines from TextLine::Count to TextLine::End; other lines give an
     // empty text.
     QString text(int line) const;
+    // Any line up to TextLine::End: the text the program shows without a
+    // language file (a line that serves several texts gives the first).
     static QString builtIn(int line);
+    // The file's lines are the built-in texts: the language the program
+    // speaks before any file is applied.
+    static bool isBuiltIn(const TextLines &lines);
     // The text with %1 replaced, for lines that take a detail; a file's
     // text without %1 is shown as it is.
     static QString filled(const QString &text, const QString &detail);

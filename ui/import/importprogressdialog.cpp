@@ -80,7 +80,7 @@ private:
 } // namespace
 
 std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWidget *window, const QString &label,
-                                                       const QString &title)
+                                                       const QString &title, const NoteLabels &labels)
 {
     ImportProgress progress;
     std::optional<ContactRead> read;
@@ -90,7 +90,7 @@ std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWid
 
     std::thread worker([&] {
         try {
-            read = readContacts(readContactFile(path), &progress);
+            read = readContacts(readContactFile(path), &progress, labels);
         } catch (const ImportCancelled &) {
         } catch (...) {
             fault = std::current_exception();

@@ -15,9 +15,9 @@ namespace carnetix {
 // or the window was closed meanwhile (a close or the end of the session):
 // the list is then left as it was. A file that cannot be read throws as
 // readContactFile() and readContacts() do.
-// label and title are the dialog's texts.
+// label and title are the dialog's texts; labels the words of the notes.
 std::optional<ContactRead> readContactsShowingProgress(const QString &path, QWidget *window, const QString &label,
-                                                       const QString &title);
+                                                       const QString &title, const NoteLabels &labels);
 
 // How long an import runs before its progress dialog shows (half a second);
 // tests that press Cancel set 0.

@@ -35,7 +35,8 @@ bool TForm1::importFile(const QString &path)
     // A bad file stops here, before the list is touched; so does Cancel.
     std::optional<ContactRead> read;
     try {
-        read = readContactsShowingProgress(path, this, text(TextLine::ImportProgress), text(TextLine::ImportTitle));
+        read = readContactsShowingProgress(path, this, text(TextLine::ImportProgress), text(TextLine::ImportTitle),
+                                           NoteLabels(m_texts));
     } catch (const ImportError &e) {
         throw Fault(TextTable::filled(text(e.textLine()), e.detail()));
     }
