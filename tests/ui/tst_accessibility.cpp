@@ -45,7 +45,8 @@ private slots:
                                                              m_forms->about.get(), m_forms->down.get(),
                                                              m_forms->form3.get()}) {
             for (QWidget *c : top->findChildren<QWidget *>()) {
-                if (!(c->focusPolicy() & Qt::TabFocus) || c->focusProxy())
+                // A combo box's drop-down list is a window of its own.
+                if (!(c->focusPolicy() & Qt::TabFocus) || c->focusProxy() || c->window() != top)
                     continue;
                 // The edit box inside a combo or spin box is named with it.
                 if (qobject_cast<QComboBox *>(c->parentWidget()) || qobject_cast<QAbstractSpinBox *>(c->parentWidget()))
@@ -58,7 +59,7 @@ private slots:
             }
         }
         QVERIFY(controls > 40);
-        QCOMPARE(nameless, QStringList());
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QStringLiteral(", "))));
         // The list tells the selected entry.
         QVERIFY(QAccessible::queryAccessibleInterface(control<QWidget>(w, "ListView1"))
                     ->text(QAccessible::Description)

@@ -679,7 +679,7 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("january");
         QTest::newRow("English") << "English.tlg" << "numbers in the database" << "January [01]";
-        QTest::newRow("Romana") << "Romana.tlg" << QString::fromUtf8("numere în baza de date") << "Ianuarie [01]";
+        QTest::newRow("Romana") << "Romana.tlg" << "numere in baza de date" << "Ianuarie [01]";
     }
     void bundledFiles()
     {
@@ -726,18 +726,19 @@ private slots:
         QSet<QString> englishLines;
         for (const QByteArray &line : english.split('\n'))
             englishLines << withoutMarks(decodeText(line.trimmed().toStdString()));
-        // The same in every language: names, numbers, and what the design
-        // keeps in English (the update panel, the download window).
+        // The same in every language: names, numbers, the language files'
+        // names, what the design keeps in English (the update panel, the
+        // download window) and the toolkit's own names of its scroll buttons.
         static const QRegularExpression neutral(QStringLiteral(
             "^(Carnetix.*|v\\. 1\\.2|www\\.vantro\\.ro|4-07-2001|-|L?\\d+|\\d+ min\\.|Errvox\\.\\.\\.|Ok|"
             "Updating\\.\\.\\.|Connecting to host\\.\\.\\.|Current version: 1\\.2|Downloading.*|Total Size:|"
-            "Downloaded:|Name 0 - 00)$"));
+            "Downloaded:|Name 0 - 00|English|Scroll Left|Scroll Right)$"));
         QStringList left;
         for (const QString &text : shown)
             if (builtIn.contains(text) && !englishLines.contains(text) && !neutral.match(text).hasMatch())
                 left << text;
         left.removeDuplicates();
-        QCOMPARE(left, QStringList());
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
         // The dialogs opened after the change say it too.
         QVERIFY(shown.contains(QStringLiteral("Program settings")));
         QCOMPARE(forms.about->windowTitle(), QStringLiteral("About this program"));
@@ -782,7 +783,7 @@ private slots:
             QStringList texts;
             for (QAction *a : menu->actions())
                 if (!a->isSeparator())
-                    texts << a->text();
+                    texts << a->text().section(QLatin1Char('\t'), 0, 0);  // less the short-cut
             return texts;
         };
         QCOMPARE(buttons(), (QStringList{QStringLiteral("&Da"), QStringLiteral("&Nu")}));

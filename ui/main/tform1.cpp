@@ -621,9 +621,10 @@ void TForm1::fitNoteColumn()
 // "Nume" of the filter list takes the width that the other columns leave.
 void TForm1::fitFilterNameColumn()
 {
-    int rest = ListView3->viewport()->width() - ListView3->columnWidth(1);
-    if (!ListView3->header()->isSectionHidden(FilterList::FoundColumn))
-        rest -= ListView3->columnWidth(FilterList::FoundColumn);
+    int rest = ListView3->viewport()->width();
+    for (int column : {1, FilterList::FoundColumn})
+        if (!ListView3->header()->isSectionHidden(column))
+            rest -= ListView3->columnWidth(column);
     ListView3->setColumnWidth(0, qMax(0, rest));
 }
 

@@ -75,7 +75,9 @@ void TForm1::CheckBox1Click()
 {
     const bool every = CheckBox1->isChecked();
     m_filter->setEveryField(every);
+    // Where it was found says the number too: it takes the phone's place.
     ListView3->header()->setSectionHidden(FilterList::FoundColumn, !every);
+    ListView3->header()->setSectionHidden(1, every);
     fitFilterNameColumn();
     if (!Edit2->text().isEmpty())
         Edit2Change();
