@@ -333,7 +333,7 @@ private slots:
         QStringList captions;
         for (QAction *a : top)
             captions << a->text();
-        QCOMPARE(captions, (QStringList{"&File", "&Manager", "Limba", "Setari", "Help"}));
+        QCOMPARE(captions, (QStringList{"&File", "&Manager", "&Limba", "Se&tari", "&Help"}));
         QCOMPARE(control<QAction>(w, "Exit1")->text(), QStringLiteral("E&xit"));
         QCOMPARE(control<QAction>(w, "Exit1")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
         QCOMPARE(control<QAction>(w, "Acum1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
