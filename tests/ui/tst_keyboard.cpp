@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -219,6 +220,7 @@ private slots:
     void tabOrder()
     {
         TForm1 &w = open(rows({"A"}));
+        control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("A"));  // the pane shows
         QStringList order;
         QWidget *at = control<QWidget>(w, "ListView1");
         for (int i = 0; i < 8; ++i) {
@@ -227,8 +229,8 @@ private slots:
             while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(&w))
                 at = at->nextInFocusChain();
         }
-        QCOMPARE(order.mid(0, 7), (QStringList{"ListView1", "Edit1", "SpeedButton1", "SpeedButton2", "SpeedButton3",
-                                               "Edit2", "CheckBox1"}));
+        QCOMPARE(order.mid(0, 8), (QStringList{"ListView1", "Edit1", "SpeedButton1", "SpeedButton2", "SpeedButton3",
+                                               "Edit2", "ListView3", "CheckBox1"}));
 
         // The entry dialog's date button is on the way too.
         QStringList dialog;

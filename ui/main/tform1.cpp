@@ -264,9 +264,9 @@ void TForm1::buildControls()
     bar->addWidget(m_status[1], 1);
     setStatusBar(bar);
 
-    // Tab goes from the list through the boxes and buttons below it to the
-    // filter pane, then back to the list.
-    QWidget *tabOrder[] = {ListView1, Edit1, SpeedButton1, SpeedButton2, SpeedButton3, Edit2, CheckBox1, ListView3};
+    // Tab goes from the list through the boxes and buttons below it, from the
+    // filter box to its pane, then to the pane's choice and back to the list.
+    QWidget *tabOrder[] = {ListView1, Edit1, SpeedButton1, SpeedButton2, SpeedButton3, Edit2, ListView3, CheckBox1};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
