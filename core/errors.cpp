@@ -24,6 +24,8 @@ NotRegularFileError::NotRegularFileError(const QString &path)
 FileCreateError::FileCreateError(const QString &path, const QString &reason)
     : Fault(QStringLiteral("Cannot create file ") + path
             + (reason.isEmpty() ? QString() : QStringLiteral(". ") + reason))
+    , m_path(path)
+    , m_reason(reason)
 {
 }
 

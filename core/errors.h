@@ -38,6 +38,14 @@ public:
     explicit FileCreateError(const QString &path, const QString &reason = {});
     // The same with the system's text for an errno value (none for 0).
     static FileCreateError fromErrno(const QString &path, int error);
+
+    // For the window to word it in the user's language.
+    const QString &path() const { return m_path; }
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_path;
+    QString m_reason;
 };
 
 class ConvertError : public Fault {

@@ -2,6 +2,7 @@
 
 #include "core/codepage.h"
 #include "core/errors.h"
+#include "core/filtermatch.h"
 #include "core/phonelist.h"
 #include "core/prefetch.h"
 #include "core/sortkey.h"
@@ -156,12 +157,12 @@ int FilterList::rowCount(const QModelIndex &parent) const
 
 int FilterList::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : 3;
 }
 
 QModelIndex FilterList::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || row < 0 || std::size_t(row) >= m_shown.size() || column < 0 || column >= 2)
+    if (parent.isValid() || row < 0 || std::size_t(row) >= m_shown.size() || column < 0 || column > FoundColumn)
         return {};
     return createIndex(row, column);
 }
@@ -173,9 +174,16 @@ bool FilterList::hasChildren(const QModelIndex &parent) const
 
 QVariant FilterList::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= 2)
+    if (!index.isValid() || index.row() >= rowCount() || index.column() > FoundColumn)
         return {};
     const std::size_t row = m_shown[std::size_t(index.row())];
+    if (role == Qt::DisplayRole && index.column() == FoundColumn) {
+        // "Mobil: +40 722 123 456"; the name needs no repeating.
+        const int field = foundField(index.row());
+        if (field == FieldName)
+            return m_fieldNames[FieldName];
+        return m_fieldNames[std::size_t(field)] + QStringLiteral(": ") + decodeText(m_order.field(row, field));
+    }
     if (role == Qt::DisplayRole)
         return decodeText(index.column() == 0 ? m_order.name(row) : m_order.phone(row));
     if (role == Qt::DecorationRole && index.column() == 0)
@@ -185,14 +193,14 @@ QVariant FilterList::data(const QModelIndex &index, int role) const
 
 QVariant FilterList::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2)
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section <= FoundColumn)
         return m_headings[std::size_t(section)];
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 void FilterList::setHeading(int column, const QString &text)
 {
-    if (column < 0 || column >= 2)
+    if (column < 0 || column > FoundColumn)
         return;
     m_headings[std::size_t(column)] = text;
     emit headerDataChanged(Qt::Horizontal, column, column);
@@ -200,37 +208,66 @@ void FilterList::setHeading(int column, const QString &text)
 
 QString FilterList::heading(int column) const
 {
-    if (column < 0 || column >= 2)
+    if (column < 0 || column > FoundColumn)
         return {};
     return m_headings[std::size_t(column)];
 }
 
-
-void FilterList::Texts::append(const char *nameAndPhone, std::uint32_t nameSize, std::uint32_t phoneSize)
+void FilterList::setEveryField(bool on)
 {
-    rows.push_back(Row{text.size(), nameSize, phoneSize});
-    text.append(nameAndPhone, std::size_t(nameSize) + phoneSize);
+    if (on == m_everyField)
+        return;
+    m_everyField = on;
+    m_shownRevision = 0;  // the rows shown are no longer those of the text
+    if (m_order.everyField != on)
+        m_orderRevision = 0;  // an order with the fields this needs is made
+    if (m_followed)
+        m_idle.start();
+}
+
+int FilterList::foundField(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw ListIndexError(row);
+    return m_shownEveryField ? m_found[std::size_t(row)] : FieldName;
+}
+
+
+void FilterList::Texts::append(const char *fields, const std::uint32_t (&size)[FieldCount])
+{
+    Row row{text.size(), {}};
+    std::size_t total = 0;
+    for (int f = 0; f < FieldCount; ++f)
+        total += row.size[f] = size[f];
+    rows.push_back(row);
+    text.append(fields, total);
 }
 
 // Copied on the list's thread, so that a worker can sort them while the
 // list changes on.
-FilterList::Texts FilterList::copyNames(const PhoneList &list)
+FilterList::Texts FilterList::copyNames(const PhoneList &list, bool everyField)
 {
-    // Name and phone lie together in the store.
+    // A row's fields lie together in the store, name and phone first.
     static_assert(FieldName == 0 && FieldPhone == FieldName + 1, "a row's bytes begin with its name, then its phone");
     const EntryStore &store = list.store();
     const std::size_t count = store.count();
+    const int copied = everyField ? FieldCount : FieldPhone + 1;
     Texts copy;
+    copy.everyField = everyField;
     copy.rows.reserve(count);
     std::size_t total = 0;
     for (const EntryRow &row : store.rows())
-        total += std::size_t(row.size[FieldName]) + row.size[FieldPhone];
+        for (int f = 0; f < copied; ++f)
+            total += row.size[f];
     copy.text.reserve(total);
     visitPrefetching(
         count, [&store](std::size_t r) { return store.nameData(r); },
         [&](std::size_t r) {
             const EntryRow &row = store.rows()[r];
-            copy.append(store.bytes() + row.at, row.size[FieldName], row.size[FieldPhone]);
+            std::uint32_t size[FieldCount] = {};
+            for (int f = 0; f < copied; ++f)
+                size[f] = row.size[f];
+            copy.append(store.bytes() + row.at, size);
         });
     return copy;
 }
@@ -242,11 +279,12 @@ FilterList::Texts FilterList::sortNames(const Texts &copy)
     const PodVector<int> sorted =
         sortedRows(count, [&copy](std::size_t r) { return copy.name(r); }, collationWeights());
     Texts order;
+    order.everyField = copy.everyField;
     order.rows.reserve(count);
     order.text.reserve(copy.text.size());
     for (std::size_t i = 0; i < count; ++i) {
         const Row &row = copy.rows[std::size_t(sorted[i])];
-        order.append(copy.text.data() + row.offset, row.nameSize, row.phoneSize);
+        order.append(copy.text.data() + row.offset, row.size);
     }
     return order;
 }
@@ -303,7 +341,8 @@ void FilterList::prepare()
     }
     const quint64 revision = m_followed->textRevision();
     m_nextRevision = revision;
-    m_next = std::async(std::launch::async, [this, revision, copy = copyNames(*m_followed)] {
+    m_nextEveryField = m_everyField;
+    m_next = std::async(std::launch::async, [this, revision, copy = copyNames(*m_followed, m_everyField)] {
         Texts order = sortNames(copy);
         // Queued to the model's thread; the destructor waits for this worker,
         // and a call still queued then is dropped with the model.
@@ -350,27 +389,27 @@ bool FilterList::upToDate(const PhoneList &list) const
 
 bool FilterList::orderReady(const PhoneList &list) const
 {
-    if (m_orderRevision == list.textRevision())
+    if (m_orderRevision == list.textRevision() && m_order.everyField == m_everyField)
         return true;
     return nextIsFor(list) && m_next.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 bool FilterList::nextIsFor(const PhoneList &list) const
 {
-    return m_next.valid() && m_nextRevision == list.textRevision();
+    return m_next.valid() && m_nextRevision == list.textRevision() && m_nextEveryField == m_everyField;
 }
 
 void FilterList::rebuild(const PhoneList &list, std::string_view text)
 {
     // The rows shown are places in the order: a new one takes the old one's
     // place only inside the reset, while no view looks.
-    const bool newOrder = m_orderRevision != list.textRevision();
+    const bool newOrder = m_orderRevision != list.textRevision() || m_order.everyField != m_everyField;
     Texts order;
     if (newOrder) {
         if (nextIsFor(list))
             order = m_next.get();  // waits while the worker is still at it
         else
-            order = sortNames(copyNames(list));
+            order = sortNames(copyNames(list, m_everyField));
     }
 
     beginResetModel();
@@ -383,13 +422,30 @@ void FilterList::rebuild(const PhoneList &list, std::string_view text)
     // step costs more than the search.
     m_shown.clear();
     m_shown.reserve(count);
-    std::string lowered(text);
-    for (char &c : lowered)
-        c = static_cast<char>(lowerAscii(c));
-    for (std::size_t i = 0; i < count; ++i) {
-        if (containsLowered(m_order.name(i), lowered))
-            m_shown.push_back(std::uint32_t(i));
+    m_found.clear();
+    if (m_everyField) {
+        // Each keystroke is still one pass over the copy, field by field.
+        const FilterMatcher matcher(text, true);
+        std::array<std::string_view, FieldCount> fields;
+        for (std::size_t i = 0; i < count; ++i) {
+            for (int f = 0; f < FieldCount; ++f)
+                fields[std::size_t(f)] = m_order.field(i, f);
+            const int found = matcher.match(fields);
+            if (found >= 0) {
+                m_shown.push_back(std::uint32_t(i));
+                m_found.push_back(std::uint8_t(found));
+            }
+        }
+    } else {
+        std::string lowered(text);
+        for (char &c : lowered)
+            c = static_cast<char>(lowerAscii(c));
+        for (std::size_t i = 0; i < count; ++i) {
+            if (containsLowered(m_order.name(i), lowered))
+                m_shown.push_back(std::uint32_t(i));
+        }
     }
+    m_shownEveryField = m_everyField;
     m_text = std::string(text);
     m_shownRevision = list.textRevision();
     m_following = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fields.h"
 #include "core/podvector.h"
 
 #include <QAbstractTableModel>
@@ -20,7 +21,9 @@ struct SortWeights;
 class PhoneList;
 
 // The filter pane's rows: name and phone of every entry whose name contains
-// a text, folding only A..Z. The rows are copies with no link back.
+// a text, folding only A..Z; or, looking in every field, of every entry
+// with the text or the number in a field, and which field that was (the
+// rule: FilterMatcher). The rows are copies with no link back.
 class FilterList : public QAbstractTableModel {
     Q_OBJECT
 
@@ -38,8 +41,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // Columns: the name, the phone, and where the text was found (shown
+    // only while looking in every field).
+    static constexpr int FoundColumn = 2;
     void setHeading(int column, const QString &text);
     QString heading(int column) const;
+    // The fields' names, for the found column.
+    void setFieldNames(const std::array<QString, FieldCount> &names) { m_fieldNames = names; }
+    // Looking in every field, not only the names. Takes effect at the next
+    // rebuild; the first one after a change copies the list again.
+    void setEveryField(bool on);
+    bool everyField() const { return m_everyField; }
+    // The field a row was found in.
+    int foundField(int row) const;
     void setRowImage(const QVariant &image) { m_image = image; }
 
     // Replaces every row with the matches of the text in the list, in
@@ -76,29 +90,32 @@ signals:
 private:
     // Rows of names and phones, each row's name followed by its phone in
     // text: a million rows cost one buffer instead of a string each.
+    // The fields past the phone are copied only to look in every field.
     struct Row {
         std::size_t offset;
-        std::uint32_t nameSize;
-        std::uint32_t phoneSize;
+        std::uint32_t size[FieldCount];
     };
     struct Texts {
         PodVector<Row> rows;
         ByteBuffer text;
-        std::string_view name(std::size_t row) const
+        bool everyField = false;
+        std::string_view field(std::size_t row, int f) const
         {
-            return std::string_view(text.data() + rows[row].offset, rows[row].nameSize);
+            const Row &r = rows[row];
+            std::size_t at = r.offset;
+            for (int i = 0; i < f; ++i)
+                at += r.size[i];
+            return std::string_view(text.data() + at, r.size[f]);
         }
-        std::string_view phone(std::size_t row) const
-        {
-            return std::string_view(text.data() + rows[row].offset + rows[row].nameSize, rows[row].phoneSize);
-        }
-        void append(const char *nameAndPhone, std::uint32_t nameSize, std::uint32_t phoneSize);
+        std::string_view name(std::size_t row) const { return field(row, FieldName); }
+        std::string_view phone(std::size_t row) const { return field(row, FieldPhone); }
+        void append(const char *fields, const std::uint32_t (&size)[FieldCount]);
     };
     // The names and phones of the list in the list's order, and then in the
     // pane's order, sorted once and kept while the list's texts stay: a
     // keystroke is one pass front to back over them, with no sort and no
     // look into the list's store, whose bytes lie all over memory.
-    static Texts copyNames(const PhoneList &list);
+    static Texts copyNames(const PhoneList &list, bool everyField);
     static Texts sortNames(const Texts &copy);
     void prepare();
     // The rows again for the text of the last rebuild, once the order for
@@ -112,6 +129,7 @@ private:
     Texts m_order;
     // The rows shown: places in m_order, which changes only with them.
     PodVector<std::uint32_t> m_shown;
+    PodVector<std::uint8_t> m_found;  // beside m_shown: the field each row was found in
     // The list's text revision that m_order was sorted for.
     quint64 m_orderRevision = 0;
     // The order being sorted on the worker, and the text revision it is for.
@@ -126,7 +144,11 @@ private:
     bool m_following = false;
     // Gathers the signals of one change of the list into one refresh.
     QTimer m_soon;
-    std::array<QString, 2> m_headings;
+    std::array<QString, 3> m_headings;
+    std::array<QString, FieldCount> m_fieldNames;
+    bool m_everyField = false;
+    bool m_shownEveryField = false;  // how the rows shown were found
+    bool m_nextEveryField = false;  // what the worker's order copies
     QVariant m_image;
 };
 

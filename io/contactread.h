@@ -49,6 +49,8 @@ public:
     QString work(Word word) const;
     QString home(Word word) const;
 
+    bool operator==(const ImportLabels &) const = default;
+
 private:
     QString m_words[WordCount];
     QString m_work, m_home;

@@ -36,6 +36,7 @@ std::string vcardCard(const TPhoneEntry &entry, std::string_view uid, VCardVersi
 // entry back, but for a note that leaves out what the card's other
 // properties add to it (they are still added) and for a field whose next
 // property of the same kind takes its place when it is emptied.
-std::string editVCardFields(std::string_view card, const TPhoneEntry &entry);
+std::string editVCardFields(std::string_view card, const TPhoneEntry &entry,
+                            const ImportLabels &labels = ImportLabels());
 
 } // namespace carnetix

@@ -100,9 +100,9 @@ std::string fieldText(const Property &p, Escapes rules)
 // The fields of a card that begins with its BEGIN line, also when they are
 // too few for the reader to take it as a contact (no name, number or
 // e-mail): it is then read with a stand-in e-mail, left out again.
-TPhoneEntry entryOfCard(std::string_view card)
+TPhoneEntry entryOfCard(std::string_view card, const ImportLabels &labels)
 {
-    ContactRead read = readVCards(card);
+    ContactRead read = readVCards(card, nullptr, labels);
     if (!read.entries.empty())
         return std::move(read.entries.front());
     std::size_t afterBegin = std::min(card.find_first_of("\r\n"), card.size());
@@ -110,7 +110,7 @@ TPhoneEntry entryOfCard(std::string_view card)
     std::string standIn(card.substr(0, std::min(afterBegin, card.size())));
     standIn += "EMAIL:x\r\n";
     standIn.append(card.substr(std::min(afterBegin, card.size())));
-    read = readVCards(standIn);
+    read = readVCards(standIn, nullptr, labels);
     if (read.entries.empty())
         return {};
     read.entries.front().fields[FieldEmail].clear();
@@ -286,7 +286,23 @@ std::string rewritten(const CardLine &line, int field, std::string_view text, bo
 // What the card's other properties add to the note ("Zi de nastere: ...")
 // stays in them; writing it into NOTE as well would double it at each
 // round trip.
-std::string ownNote(const std::vector<CardLine> &lines, int noteLine, const std::string &note)
+std::string ownNote(const std::vector<CardLine> &lines, int noteLine, const std::string &note,
+                    const ImportLabels &labels);
+
+// The note may have been read in another language than the one in use: the
+// built-in words are tried as well.
+std::string ownNoteInAnyLanguage(const std::vector<CardLine> &lines, int noteLine, const std::string &note,
+                                 const ImportLabels &labels)
+{
+    std::string own = ownNote(lines, noteLine, note, labels);
+    const ImportLabels builtIn;
+    if (own == note && !(labels == builtIn))
+        own = ownNote(lines, noteLine, note, builtIn);
+    return own;
+}
+
+std::string ownNote(const std::vector<CardLine> &lines, int noteLine, const std::string &note,
+                    const ImportLabels &labels)
 {
     std::string rest = "BEGIN:VCARD\r\n";
     for (int i = 0; i < int(lines.size()); ++i)
@@ -295,7 +311,7 @@ std::string ownNote(const std::vector<CardLine> &lines, int noteLine, const std:
             rest += "\r\n";
         }
     rest += "END:VCARD\r\n";
-    const std::string added = entryOfCard(rest).fields[FieldNote];
+    const std::string added = entryOfCard(rest, labels).fields[FieldNote];
     if (added.empty())
         return note;
     if (note == added)
@@ -312,7 +328,7 @@ std::string ownNote(const std::vector<CardLine> &lines, int noteLine, const std:
     return note;
 }
 
-std::string editFields(std::string_view card, const TPhoneEntry &entry, bool mayEnd)
+std::string editFields(std::string_view card, const TPhoneEntry &entry, bool mayEnd, const ImportLabels &labels)
 {
     int open = 0;
     const std::vector<CardLine> lines = firstCard(card, &open);
@@ -344,13 +360,13 @@ std::string editFields(std::string_view card, const TPhoneEntry &entry, bool may
         }
         for (int i = 0; i < open; ++i)
             ended += "END:VCARD\r\n";
-        return editFields(ended, entry, false);
+        return editFields(ended, entry, false, labels);
     }
     // What the fields were read from is this card alone: the reader skips a
     // card with nothing to read and would give the next one's.
     const std::string_view own(lines.front().raw.data(),
                                std::size_t(lines.back().raw.data() + lines.back().raw.size() - lines.front().raw.data()));
-    const TPhoneEntry before = entryOfCard(own);
+    const TPhoneEntry before = entryOfCard(own, labels);
     const std::vector<bool> legacy = legacyLines(lines);
     FieldLines at = findFieldLines(lines, legacy, before);
     // A fax or pager number holds the phone field only while the card has
@@ -370,7 +386,7 @@ std::string editFields(std::string_view card, const TPhoneEntry &entry, bool may
     for (int f = 0; f < FieldCount; ++f) {
         if (entry.fields[f] == before.fields[f] && !(f == FieldPhone && phoneApart))
             continue;
-        const std::string text = f == FieldNote ? ownNote(lines, at.line[f], entry.fields[f]) : entry.fields[f];
+        const std::string text = f == FieldNote ? ownNoteInAnyLanguage(lines, at.line[f], entry.fields[f], labels) : entry.fields[f];
         if (f == FieldName && at.structuredName >= 0) {
             const bool legacyName = legacy[std::size_t(at.structuredName)];
             std::string n;
@@ -412,9 +428,9 @@ std::string editFields(std::string_view card, const TPhoneEntry &entry, bool may
 
 } // namespace
 
-std::string editVCardFields(std::string_view card, const TPhoneEntry &entry)
+std::string editVCardFields(std::string_view card, const TPhoneEntry &entry, const ImportLabels &labels)
 {
-    return editFields(card, entry, true);
+    return editFields(card, entry, true, labels);
 }
 
 } // namespace carnetix

@@ -15,8 +15,8 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "Contacte|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|AllFiles|*",
     "Exporta contacte",
     "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv|LDIF|*.ldif",
-    "Anuleaza",
-    "Refa",
+    "A&nuleaza",
+    "&Refa",
     "adaugarea",
     "editarea",
     "stergerea",
@@ -129,6 +129,95 @@ constexpr std::array<const char *, TextLine::End - TextLine::Count> BuiltIn = {
     "Categorii",
     "%1 serviciu",
     "%1 acasa",
+    "ro",
+    "&Da",
+    "&Nu",
+    "OK",
+    "Anuleaza",
+    "Inchide",
+    "Salveaza",
+    "Deschide",
+    "&Anuleaza",
+    "&Refa",
+    "&Taie",
+    "&Copiaza",
+    "&Lipeste",
+    "Sterge",
+    "Selecteaza tot",
+    "Cauta in:",
+    "&Nume fisier:",
+    "Fisiere de tipul:",
+    "Inapoi",
+    "Dosarul parinte",
+    "Dosar nou",
+    "Se&tari",
+    "Setari &program",
+    "Setari &Internet",
+    "Setari i&nterfata",
+    "&Ajutor",
+    "&Errvox...",
+    "&Inchide",
+    "&Incl.",
+    "&Oriunde",
+    "Gasit in",
+    "Cauta numele",
+    "Lista filtrata",
+    "Agenda",
+    "Configurare program",
+    "&Inchide",
+    "Setari &generale",
+    "Setari i&nternet",
+    "Setari inter&fata",
+    "&Creeaza fisier de backup la inchidere",
+    "Selectare limba",
+    "&Locatie fisiere dictionar",
+    "&Select",
+    "Foloseste &proxy server pentru download",
+    "&Adresa Proxy:",
+    "P&ort",
+    "&HTTP Port: (def. 80)",
+    "&Timeout (sec.)",
+    "&Verifica daca exista conexiune la internet la conectare",
+    "Lista principala",
+    "Linii de &demarcatie",
+    "Iconi&te",
+    "Selectare &rand intreg",
+    "&Hot track",
+    "Vedere &lista",
+    "Vedere iconite &mari",
+    "Despre programu asta",
+    "Cannot create file %1",
+    "Ziua",
+    "Luna",
+    "Anul",
+};
+
+// The lines every language file has, as the program shows them before a
+// file is applied (where one line serves several texts, the first of them).
+constexpr std::array<const char *, TextLine::Count> Described = {
+    "Carnetix",
+    "Nume", "Telefon", "Mobil", "Adresa", "Nota",
+    "&File", "&Manager", "&Help", "&Salveaza", "E&xit",
+    "&Adauga", "&Sterge", "&Editeaza", "&Despre", "&Edit",
+    "",
+    "Data", "Ok", "Cancel",
+    "Latest version:",
+    "Ianuarie [01]", "Februarie [02]", "Martie [03]", "Aprilie [04]",
+    "Mai [05]", "Iunie [06]", "Iulie [07]", "August [08]",
+    "Septembrie [09]", "Octombrie [10]", "Noiembrie [11]", "Decembrie [12]",
+    "",
+    "Programu asta se numeste simplu:",
+    "Realizat de Vantro Software, 2001",
+    "",
+    "Okey",
+    "numere in baza de date",
+    "&Limba",
+    "Chiar vrei sa stergi inregistrarea",
+    "E-mail",
+    "Ac&tualizare...",
+    "Trebuie sa fii conectat la Internet pentru a putea verifica daca sunt actualizari. De asemenea, poti vizita "
+    "www.vantro.ro pentru ultimile noutati si multe alte chestii klumea.",
+    "&Acum", "&La fiecare...", "&Oprit", "S&ortare...", "&Dupa nume", "&Fara sortare",
 };
 
 } // namespace
@@ -141,8 +230,10 @@ TextTable::TextTable(const TextLines &lines)
 
 QString TextTable::builtIn(int line)
 {
-    if (line < TextLine::Count || line >= TextLine::End)
+    if (line < 0 || line >= TextLine::End)
         return {};
+    if (line < TextLine::Count)
+        return QString::fromLatin1(Described[std::size_t(line)]);
     return QString::fromLatin1(BuiltIn[std::size_t(line - TextLine::Count)]);
 }
 
@@ -157,6 +248,17 @@ QString TextTable::text(int line) const
     if (i >= 0 && i < m_fromFile.size())
         return m_fromFile[i];
     return builtIn(line);
+}
+
+bool TextTable::isBuiltIn(const TextLines &lines)
+{
+    if (lines.size() < std::size_t(TextLine::Count))
+        return false;
+    for (int line = 0; line < TextLine::End && std::size_t(line) < lines.size(); ++line)
+        if (line != TextLine::Unused16 && line != TextLine::Unused33
+            && decodeText(lines.at(std::size_t(line))) != builtIn(line))
+            return false;
+    return true;
 }
 
 } // namespace carnetix

@@ -130,7 +130,70 @@ inline constexpr int ImportLabelWeb = 166;
 inline constexpr int ImportLabelCategories = 167;
 inline constexpr int ImportLabelWork = 168;  // "%1 serviciu": a label of where
 inline constexpr int ImportLabelHome = 169;
-inline constexpr int End = 170;             // one past the last line the program reads
+// The toolkit's own texts follow the language: the locale of Qt's
+// translations, then the texts this program gives the toolkit itself.
+inline constexpr int ToolkitLocale = 170;   // "ro", "en", "de_AT": qtbase_<locale>.qm
+inline constexpr int ToolkitYes = 171;      // 171..190: standard buttons, edit menus, file dialogs
+inline constexpr int ToolkitNo = 172;
+inline constexpr int ToolkitOk = 173;
+inline constexpr int ToolkitCancel = 174;
+inline constexpr int ToolkitClose = 175;
+inline constexpr int ToolkitSave = 176;
+inline constexpr int ToolkitOpen = 177;
+inline constexpr int ToolkitUndo = 178;
+inline constexpr int ToolkitRedo = 179;
+inline constexpr int ToolkitCut = 180;
+inline constexpr int ToolkitCopy = 181;
+inline constexpr int ToolkitPaste = 182;
+inline constexpr int ToolkitDelete = 183;
+inline constexpr int ToolkitSelectAll = 184;
+inline constexpr int ToolkitLookIn = 185;
+inline constexpr int ToolkitFileName = 186;
+inline constexpr int ToolkitFileType = 187;
+inline constexpr int ToolkitBack = 188;
+inline constexpr int ToolkitParent = 189;
+inline constexpr int ToolkitNewFolder = 190;
+inline constexpr int SettingsMenu = 191;    // the main window's menus and boxes
+inline constexpr int SettingsProgram = 192;
+inline constexpr int SettingsInternet = 193;
+inline constexpr int SettingsInterface = 194;
+inline constexpr int HelpItem = 195;
+inline constexpr int ErrvoxItem = 196;
+inline constexpr int PaneClose = 197;       // the filter pane's pop-up
+inline constexpr int FilterLabel = 198;     // "Incl.", the filter box's label
+inline constexpr int FilterEveryField = 199;  // beside it: match in every field
+inline constexpr int FilterMatchedIn = 200;   // the pane's third heading: the field that matched
+inline constexpr int SearchBox = 201;       // names for a screen reader: the boxes without a label
+inline constexpr int FilterPane = 202;
+inline constexpr int MainList = 203;
+inline constexpr int SettingsTitle = 204;   // 204..225: the settings dialog
+inline constexpr int SettingsClose = 205;
+inline constexpr int SettingsGeneralPage = 206;
+inline constexpr int SettingsInternetPage = 207;
+inline constexpr int SettingsInterfacePage = 208;
+inline constexpr int BackupOnClose = 209;
+inline constexpr int LanguageGroup = 210;
+inline constexpr int LanguageFolder = 211;
+inline constexpr int LanguageSelect = 212;
+inline constexpr int UseProxy = 213;
+inline constexpr int ProxyAddress = 214;
+inline constexpr int ProxyPort = 215;
+inline constexpr int HttpPort = 216;
+inline constexpr int HttpTimeout = 217;
+inline constexpr int CheckConnection = 218;
+inline constexpr int MainListGroup = 219;
+inline constexpr int GridLines = 220;
+inline constexpr int RowIcons = 221;
+inline constexpr int WholeRow = 222;
+inline constexpr int HotTrack = 223;
+inline constexpr int ListViewStyle = 224;
+inline constexpr int LargeIcons = 225;
+inline constexpr int AboutTitle = 226;
+inline constexpr int CannotCreateFile = 227;  // a failed save: %1 the file, then the system's reason
+inline constexpr int DayBox = 228;         // 228..230: names for a screen reader of the date's boxes
+inline constexpr int MonthBox = 229;
+inline constexpr int YearBox = 230;
+inline constexpr int End = 231;             // one past the last line the program reads
 } // namespace TextLine
 
 // The texts of the lines from TextLine::Count on: a language file's, or the
@@ -143,7 +206,12 @@ public:
     // For lines from TextLine::Count to TextLine::End; other lines give an
     // empty text.
     QString text(int line) const;
+    // Any line up to TextLine::End: the text the program shows without a
+    // language file (a line that serves several texts gives the first).
     static QString builtIn(int line);
+    // The file's lines are the built-in texts: the language the program
+    // speaks before any file is applied.
+    static bool isBuiltIn(const TextLines &lines);
     // The text with %1 replaced, for lines that take a detail; a file's
     // text without %1 is shown as it is.
     static QString filled(const QString &text, const QString &detail);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/phoneentry.h"
+#include "io/contactread.h"
 
 #include <array>
 #include <string>
@@ -18,6 +19,8 @@ struct SyncLabels {
     std::array<std::string, FieldCount> headings;
     // Conflict labels of other languages a note may still hold.
     std::vector<std::string> formerConflicts;
+    // The words a card's properties without a field take in the note.
+    ImportLabels note;
 };
 
 // A note as a merge leaves it: the text that is the card's, then from the

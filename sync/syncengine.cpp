@@ -283,7 +283,7 @@ void SyncEngine::fetchedBatch(const DavReply &reply, const std::vector<int> &bat
         }
         item.card = r->addressData.toStdString();
         item.etag = r->etag;
-        const ContactRead read = readVCards(item.card);
+        const ContactRead read = readVCards(item.card, nullptr, m_labels.note);
         item.serverFields = read.entries.empty() ? TPhoneEntry() : read.entries.front();
         if (item.record >= 0 && item.server == Server::Changed
             && item.serverFields == withoutKept(m_old.records[item.record].synced, m_labels))
@@ -353,7 +353,7 @@ void SyncEngine::planItem(Item &item)
         const TPhoneEntry out = withoutKept(entry, m_labels);
         if (out != item.serverFields) {
             item.op = Item::Op::Put;
-            item.outCard = editVCardFields(item.card, out);
+            item.outCard = editVCardFields(item.card, out, m_labels.note);
         }
         keep(entry);
     };

@@ -6,9 +6,14 @@
 namespace carnetix {
 
 class Fault;
+class TextTable;
 
 // Shows a fault in the standard error box (with the full-stop rule).
 void showFault(const Fault &fault);
+// A fault's text as the error box shows it, in the language applied.
+QString faultText(const Fault &fault);
+// The language applied: faults the table words follow it.
+void setFaultTexts(const TextTable &texts);
 
 // Runs a handler; a fault that escapes it is shown in the standard error box
 // and goes no further, so Qt never sees an exception. Returns false then.

@@ -3,14 +3,15 @@
 language file has, then the lines the program reads after them (a file that
 ends before those keeps the program's built-in texts)."""
 import pathlib
+import re
 
 WEB = "www.vantro.ro"
 
 ENGLISH = [
     "Carnetix",                                   # 0 window caption, about title
     "Name", "Phone", "Mobile", "Address", "Note",  # 1-5 headings, dialog labels
-    "&File", "&Manager", "&Help", "Save", "E&xit",  # 6-10
-    "&Add", "&Delete", "&Edit", "About", "&Edit",  # 11-15
+    "&File", "&Manager", "&Help", "&Save", "E&xit",  # 6-10
+    "&Add", "&Delete", "&Edit", "&About", "&Edit",  # 11-15
     "",                                           # 16 unused
     "Date", "OK", "Cancel",                       # 17-19 entry dialog buttons
     "Latest version:",                            # 20
@@ -23,17 +24,17 @@ ENGLISH = [
     "",                                           # 36
     "OK",                                         # 37
     "numbers in the database",                    # 38
-    "Language",                                   # 39
+    "&Language",                                  # 39
     "Do you really want to delete the entry",     # 40
     "E-mail",                                     # 41
-    "Update...",                                  # 42
+    "&Update...",                                 # 42
     "You must be connected to the Internet to check for updates. You can also visit "
     + WEB + " for the latest news and lots of other cool stuff.",  # 43
-    "Now", "Every...", "Off", "Sort...", "By name", "Unsorted",   # 44-49
+    "&Now", "&Every...", "&Off", "&Sort...", "By &name", "&Unsorted",   # 44-49
     "&Import...", "&Export...",                                    # 50-51 File menu
     "Import contacts", "Contacts|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|All files|*",  # 52-53 import dialog
     "Export contacts", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv|LDIF|*.ldif",                # 54-55 export dialog
-    "Undo", "Redo",                                                # 56-57 Manager menu
+    "&Undo", "&Redo",                                              # 56-57 Manager menu
     "add", "edit", "delete", "move", "sort", "import",             # 58-63 what is undone
     "Entries added: %1",                                           # 64-71 import summary
     "Skipped, identical entries: %1",
@@ -126,165 +127,58 @@ ENGLISH = [
     "\"%1\" is a link; an export is never written through a link. Nothing was saved; choose another name.",  # 151
     "Lines before the heading row were skipped: %1",  # 152 import summary
     "Groups, organisational units and other entries that are no person, left out: %1",  # 153
-    # 154-169 words an import writes into notes before what has no field of its own
-    "Name",
-    "Phone",
-    "Mobile",
-    "Fax",
-    "Pager",
-    "E-mail",
-    "Address",
-    "Note",
-    "Birthday",
-    "Organization",
-    "Job title",
-    "Nickname",
-    "Web",
-    "Categories",
-    "%1 (work)",
-    "%1 (home)",
+    # 154-169 words an import or a sync writes into notes before what has no field of its own
+    "Name", "Phone", "Mobile", "Fax", "Pager", "E-mail", "Address", "Note",
+    "Birthday", "Organization", "Job title", "Nickname", "Web", "Categories",
+    "%1 (work)", "%1 (home)",
+    "en",  # 170 the toolkit's translations
+    # 171-190 the toolkit's buttons, edit menus and file dialogs
+    "&Yes", "&No", "OK", "Cancel", "Close", "Save", "Open",
+    "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All",
+    "Look in:", "File &name:", "Files of type:", "Back", "Parent Directory", "Create New Folder",
+    # 191-203 the main window: the Settings and Help menus, the filter pane, names for a screen reader
+    "&Settings", "&Program settings", "&Internet settings", "Inter&face settings",
+    "&Help", "Report a &bug...",
+    "&Close",
+    "&Incl.", "Any&where", "Found in",
+    "Find a name", "Filtered list", "Phone book",
+    # 204-225 the settings dialog
+    "Program settings", "&Close",
+    "&General", "I&nternet", "Inter&face",
+    "&Make a backup file when closing",
+    "Language", "Language files' f&older", "&Select",
+    "Use a &proxy server for downloads", "Proxy &address:", "P&ort", "&HTTP port: (def. 80)", "&Timeout (sec.)",
+    "Check for an Internet connection fi&rst",
+    "Main list", "Gri&d lines", "Icon&s", "Whole &row selected", "&Hot track", "&List view", "Large &icons",
+    "About this program",  # 226
+    "Cannot create file %1",  # 227 a failed save
+    "Day", "Month", "Year",  # 228-230 the date's boxes, for a screen reader
 ]
 
-ROMANA = [
-    "Carnetix",
-    "Nume", "Telefon", "Mobil", "Adresă", "Notă",
-    "&File", "&Manager", "Help", "Salvează", "E&xit",
-    "&Adaugă", "&Şterge", "&Editează", "Despre", "&Edit",
-    "",
-    "Data", "Ok", "Cancel",
-    "Latest version:",
-    "Ianuarie [01]", "Februarie [02]", "Martie [03]", "Aprilie [04]",
-    "Mai [05]", "Iunie [06]", "Iulie [07]", "August [08]",
-    "Septembrie [09]", "Octombrie [10]", "Noiembrie [11]", "Decembrie [12]",
-    "",
-    "Programu ăsta se numeşte simplu:",
-    "Realizat de Vantro Software, 2001",
-    "",
-    "Okey",
-    "numere în baza de date",
-    "Limba",
-    "Chiar vrei să ştergi înregistrarea",
-    "E-mail",
-    "Actualizare...",
-    "Trebuie să fii conectat la Internet pentru a putea verifica dacă sunt actualizări. "
-    "De asemenea, poţi vizita " + WEB + " pentru ultimile noutăţi şi multe alte chestii klumea.",
-    "Acum", "La fiecare...", "Oprit", "Sortare...", "După nume", "Fără sortare",
-    "&Importă...", "&Exportă...",
-    "Importă contacte", "Contacte|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|Toate fişierele|*",
-    "Exportă contacte", "vCard 3.0|*.vcf|vCard 4.0|*.vcf|CSV|*.csv|LDIF|*.ldif",
-    "Anulează", "Refă",
-    "adăugarea", "editarea", "ştergerea", "mutarea", "sortarea", "importul",
-    "Intrări adăugate: %1",
-    "Sărite, intrări identice: %1",
-    "Cu litere scrise cât mai apropiat (pagina de cod nu le are): %1",
-    "Fişierul a fost citit ca %1.",
-    "Fişierul nu are rând de titluri: coloanele au fost citite după ce conţin.",
-    "Intrări scurtate la %1 MiB de text (restul lăsat deoparte): %2",
-    "Sărite, fără nume, telefon sau e-mail: %1",
-    "Fişierul se termină în mijlocul unui contact: restul nu a putut fi citit.",
-    "Fişierul are mai mult de 64 MiB: %1",
-    "Fişierul nu este text: nu este nici vCard, nici LDIF, nici CSV",
-    "Fişierul nu este nici vCard, nici LDIF, nici CSV cu un rând de titluri",
-    "Adaugă un nume nou", "Editează ",
-    "Se importă contactele...",
-    "La ultima închidere agenda nu a putut fi salvată în %1. Lista a fost pusă în: %2",
-    "Agenda nu va putea fi salvată: în dosarul %1 nu se pot crea fişiere.",
-    "Salvat fără copie de rezervă: %1 nu a putut fi înlocuit.",
-    "Sin&cronizează acum",
-    "Opreşte sincronizarea",
-    "Sincronizare",
-    "Adresa serverului:",
-    "Utilizator:",
-    "Parola:",
-    "Caută agende",
-    "Agenda:",
-    "La pornire, după salvare şi la salvarea automată",
-    "Acceptă certificatul",
-    "Agende găsite: %1",
-    "Sincronizare...",
-    "%1 primite, %2 trimise, %3 şters",
-    "Sincronizarea nu a reuşit: %1",
-    "Aceste intrări au fost schimbate şi aici, şi pe server; valoarea serverului a fost pusă în nota lor: %1",
-    "Sincronizarea ar şterge %1 intrări din agendă şi %2 de pe server. Continuaţi?",
-    "Certificatul serverului nu este de încredere: %1 Amprenta SHA-256: %2 Aveţi încredere în acest certificat?",
-    "%1 nu foloseşte https: parola şi contactele ar trece necriptate prin reţea. Continuaţi?",
-    "Parola pentru %1:",
-    "Sincronizarea nu este configurată: alegeţi serverul şi agenda în Setări program, pagina Sincronizare.",
-    "Serverul nu acceptă numele sau parola (401).",
-    "Serverul refuză accesul (403).",
-    "Un contact a fost schimbat pe server între timp (412).",
-    "Serverul nu mai are loc (507).",
-    "Adresa nu există pe server (%1).",
-    "Legătura cu serverul nu a reuşit: %1",
-    "Serverul nu răspunde.",
-    "Adresa nu este sigură (https): %1",
-    "Sincronizarea a fost oprită.",
-    "Serverul a răspuns altfel decât se aştepta (%1).",
-    "Contul nu are nicio agendă.",
-    "sincronizarea",
-    "Agenda se termină prea devreme sau este deteriorată: au fost citite doar intrările complete de dinainte.",
-    "Agenda nu a putut fi salvată: %1 Ce faci cu lista?",
-    "Salvează în &altă parte...",
-    "&Fişier de salvare şi închide",
-    "&Rămâi",
-    "Salvează agenda ca",
-    "Agenda Carnetix|*.ini|Toate fişierele|*",
-    "Lista a fost pusă în %1. La următoarea pornire poate fi importată.",
-    "O imporţi acum? (Nu: întrebarea revine la următoarea pornire.)",
-    "Serverul a trimis cererea la altă adresă, care nu a fost urmată (parola merge doar la serverul ales): %1",
-    ", %1 lăsate deoparte (în afara agendei)",
-    "Serverul a trimis mai mult decât %1: sincronizarea s-a oprit, agenda a rămas cum era.",
-    "Sincronizarea a durat mai mult de %1 minute şi a fost oprită.",
-    "Legătura s-a întrerupt în mijlocul răspunsului serverului.",
-    "%1 nu răspunde prin https. Pentru un server fără criptare, scrieţi adresa cu http://",
-    ", %1 neprimite de server (păstrate aici, se reîncearcă data viitoare): %2",
-    "Agenda este doar pentru citire pe server: schimbările făcute aici rămân doar aici.",
-    "Conflict sincronizare",
-    "(gol)",
-    "De exemplu: https://dav.example.com/ sau https://cloud.example.com/remote.php/dav/",
-    "Ultima sincronizare: %1. %2",
-    "Nicio sincronizare până acum.",
-    "Parola se păstrează în portcheiul sistemului (keyring).",
-    "Nu s-a găsit un portchei al sistemului (keyring): parola se cere o dată la fiecare pornire şi se ţine doar în memorie.",
-    "Nu s-a găsit un portchei al sistemului (keyring), aşa că parola se ţine doar în memorie, până la închiderea programului. Parola pentru %1:",
-    "Serverul arată alt certificat decât cel în care aţi avut încredere. Poate fi un certificat nou al serverului sau cineva care se dă drept server. Amprenta SHA-256 veche: %1 Amprenta SHA-256 nouă: %2 Aveţi încredere în noul certificat?",
-    "Certificatul serverului nu poate fi verificat: %1. Amprenta SHA-256: %2 Aveţi încredere în acest certificat?",
-    "este semnat chiar de server",
-    "nu este valabil acum (a expirat sau nu a început)",
-    "este pentru alt nume de server",
-    "emitentul lui nu este cunoscut de acest calculator",
-    "nu trece verificarea",
-    "Sincronizează la închiderea programului",
-    "Sincronizează la fiecare:",
-    "oprit",
-    " min",
-    "Certificatul serverului nu a fost acceptat (amprenta SHA-256: %1).",
-    "\"%1\" este un fişier al programului Carnetix (agenda, copia ei, blocarea, sincronizarea, o limbă sau "
-    "programul) şi nu este înlocuit. Nu s-a salvat nimic; alegeţi alt nume.",
-    "\"%1\" este o legătură; exportul nu scrie niciodată printr-o legătură. Nu s-a salvat nimic; alegeţi alt nume.",
-    "Rândurile dinaintea rândului de titluri au fost sărite: %1",
-    "Grupuri, unităţi organizatorice şi alte intrări care nu sunt persoane, lăsate deoparte: %1",
-    "Nume",
-    "Telefon",
-    "Mobil",
-    "Fax",
-    "Pager",
-    "E-mail",
-    "Adresă",
-    "Notă",
-    "Zi de naştere",
-    "Organizaţie",
-    "Funcţie",
-    "Poreclă",
-    "Web",
-    "Categorii",
-    "%1 serviciu",
-    "%1 acasă",
-]
+def builtin_texts():
+    """The Romanian file is the program's built-in texts, read from
+    lang/texttable.cpp, so the two never drift apart."""
+    source = pathlib.Path(__file__).resolve().parents[2].joinpath("lang", "texttable.cpp").read_text()
+    texts = []
+    for array in ("Described", "BuiltIn"):
+        body = re.search(r"\b" + array + r" = \{(.*?)\n\};", source, re.S).group(1)
+        item = None
+        for token in re.finditer(r'"((?:[^"\\]|\\.)*)"|(,)', body):
+            if token.group(2):
+                texts.append(item)
+                item = None
+            else:
+                item = (item or "") + re.sub(r"\\(.)", r"\1", token.group(1))
+        if item is not None:
+            texts.append(item)
+    return texts
+
+
+ROMANA = builtin_texts()
 
 
 def write(name, lines):
-    assert len(lines) == 170, (name, len(lines))
+    assert len(lines) == 231, (name, len(lines))
     data = b"".join(line.encode("cp1250") + b"\r\n" for line in lines)
     path = pathlib.Path(__file__).with_name(name)
     path.write_bytes(data)

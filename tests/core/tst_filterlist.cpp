@@ -58,6 +58,7 @@ private slots:
     void longNamesInLocaleOrder();
     void manyNamesInLocaleOrder();
     void modelForTheView();
+    void everyField();
 };
 
 void TestFilterList::contains_data()
@@ -457,13 +458,45 @@ void TestFilterList::modelForTheView()
     filter.setHeading(1, "Telefon");
     filter.setRowImage(QString("arrow"));
     filter.rebuild(list, "erb");
-    QCOMPARE(filter.columnCount(), 2);
+    QCOMPARE(filter.columnCount(), 3);  // name, phone, where it was found
     QCOMPARE(filter.data(filter.index(0, 0)).toString(), QString::fromUtf16(u"\u015Eerban"));
     QCOMPARE(filter.data(filter.index(0, 1)).toString(), QString::fromUtf16(u"0721 \u0103"));
     QCOMPARE(filter.data(filter.index(0, 0), Qt::DecorationRole).toString(), QString("arrow"));
     QVERIFY(!filter.data(filter.index(0, 1), Qt::DecorationRole).isValid());
     QCOMPARE(filter.headerData(1, Qt::Horizontal).toString(), QString("Telefon"));
     QCOMPARE(filter.heading(0), QString("Nume"));
+}
+
+// Looking in every field: a number by its digits, and the pane says where it
+// was found; back to the names, the pane is as before.
+void TestFilterList::everyField()
+{
+    PhoneList list;
+    list.appendEntries({TPhoneEntry{{"Ana", "021 111", "", "+40 722 123 456", "", ""}},
+                        TPhoneEntry{{"Bogdan", "0722 123 456", "", "", "", ""}},
+                        TPhoneEntry{{"Dan", "031", "", "", "", "vecin 0722"}},
+                        TPhoneEntry{{"Ion 0722123", "", "", "", "", ""}}});
+    FilterList filter;
+    filter.setFieldNames({"Nume", "Telefon", "E-mail", "Mobil", "Adresa", "Nota"});
+    filter.rebuild(list, "0722123");
+    QCOMPARE(namesOf(filter), QList<QByteArray>{"Ion 0722123"});
+    QCOMPARE(filter.foundField(0), int(FieldName));
+
+    filter.setEveryField(true);
+    filter.rebuild(list, "0722123");
+    QCOMPARE(namesOf(filter), (QList<QByteArray>{"Ana", "Bogdan", "Ion 0722123"}));
+    QCOMPARE(filter.foundField(0), int(FieldMobile));
+    QCOMPARE(filter.data(filter.index(0, FilterList::FoundColumn)).toString(), QString("Mobil: +40 722 123 456"));
+    QCOMPARE(filter.data(filter.index(1, FilterList::FoundColumn)).toString(), QString("Telefon: 0722 123 456"));
+    QCOMPARE(filter.data(filter.index(2, FilterList::FoundColumn)).toString(), QString("Nume"));
+    filter.rebuild(list, "vecin");
+    QCOMPARE(namesOf(filter), QList<QByteArray>{"Dan"});
+    QCOMPARE(filter.foundField(0), int(FieldNote));
+
+    filter.setEveryField(false);
+    filter.rebuild(list, "vecin");
+    QCOMPARE(filter.rowCount(), 0);
+    QVERIFY_THROWS_EXCEPTION(ListIndexError, filter.foundField(0));
 }
 
 QTEST_GUILESS_MAIN(TestFilterList)

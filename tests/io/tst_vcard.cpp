@@ -1,6 +1,7 @@
 #include "iotest.h"
 #include "io/contactfile.h"
 #include "io/vcard.h"
+#include "lang/texttable.h"
 #include "core/phonelist.h"
 
 #include "core/fieldtext.h"
@@ -16,6 +17,7 @@ class TestVCard : public QObject {
     Q_OBJECT
 
 private slots:
+    void noteLabelsOfTheLanguage();
     void cards_data();
     void cards();
     void cutInsideACard();
@@ -868,6 +870,33 @@ void TestVCard::whatRealFilesShow()
     const ContactRead read = readCard(lines);
     QVERIFY(!read.entries.empty());
     QCOMPARE(QByteArray::fromStdString(read.entries.back().fields[std::size_t(field)]), value);  // the last card's
+}
+
+// The note's labels are the language's; a note read in another language
+// is still told apart from the card's own note when the card is edited.
+void TestVCard::noteLabelsOfTheLanguage()
+{
+    QByteArray table;
+    for (int i = 0; i < TextLine::End; ++i)
+        table += "x\r\n";
+    QList<QByteArray> rows = table.split('\n');
+    rows[TextLine::ImportLabelBirthday] = "Birthday\r";
+    rows[TextLine::ImportLabelFax] = "Fax\r";
+    rows[TextLine::ImportLabelWork] = "%1 work\r";
+    rows[TextLine::ImportLabelName] = "Name\r";
+    const QByteArray joined = rows.join('\n');
+    const ImportLabels english{TextTable(TextLines::fromBytes(joined.toStdString()))};
+    const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nFN:Anuta\r\nTEL;TYPE=voice:031\r\nTEL;TYPE=fax,work:021\r\n"
+                             "BDAY:1985-12-24\r\nNOTE:prima\r\nEND:VCARD\r\n";
+    const Fields expected{"Ana", "031", "", "", "", "prima; Name: Anuta; Fax work: 021; Birthday: 1985-12-24"};
+    QCOMPARE(entriesOf(readVCards(card, nullptr, english)), QList<Fields>{expected});
+    const ContactRead builtIn = readVCards(card);
+    QCOMPARE(builtIn.entries.at(0).fields[FieldNote],
+             std::string("prima; Nume: Anuta; Fax serviciu: 021; Zi de nastere: 1985-12-24"));
+    // Read with the built-in words, edited while English is applied: the
+    // card's note stays its own.
+    const std::string edited = editVCardFields(card, builtIn.entries.at(0), english);
+    QVERIFY2(edited.find("NOTE:prima\r\n") != std::string::npos, edited.c_str());
 }
 
 QTEST_GUILESS_MAIN(TestVCard)

@@ -231,6 +231,40 @@ private slots:
                          qPrintable(QString::number(i)));
         }
     }
+
+    // The Romanian file says what the program says without one, word for
+    // word and letter for letter; a file that differs in one line is
+    // another language.
+    void romanianIsTheBuiltInTexts()
+    {
+        const QString folder = QStringLiteral(CARNETIX_LANG_DATA "/");
+        const TextLines romana = loadLanguageFile(folder + QStringLiteral("Romana.tlg"));
+        for (int i = 0; i < TextLine::End; ++i)
+            if (i != TextLine::Unused16 && i != TextLine::Unused33)
+                QCOMPARE(decodeText(romana.at(std::size_t(i))), TextTable::builtIn(i));
+        QVERIFY(TextTable::isBuiltIn(romana));
+        QVERIFY(!TextTable::isBuiltIn(loadLanguageFile(folder + QStringLiteral("English.tlg"))));
+
+        QTemporaryDir dir;
+        const auto writeAll = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        };
+        QFile shipped(folder + QStringLiteral("Romana.tlg"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        const QByteArray bytes = shipped.readAll();
+        const QString changed = dir.filePath(QStringLiteral("changed.tlg"));
+        writeAll(changed, QByteArray(bytes).replace("numere in baza", "numere \xEEn baza"));
+        QVERIFY(!TextTable::isBuiltIn(loadLanguageFile(changed)));
+        // The fixed lines alone, unused lines as they may be: still the same.
+        QList<QByteArray> lines = bytes.split('\n').mid(0, TextLine::Count);
+        lines[TextLine::Unused16] = "anything\r";
+        const QString fixed = dir.filePath(QStringLiteral("fixed.tlg"));
+        writeAll(fixed, lines.join('\n') + '\n');
+        QVERIFY(TextTable::isBuiltIn(loadLanguageFile(fixed)));
+        writeAll(fixed, lines.mid(0, TextLine::Count - 1).join('\n') + '\n');
+        QVERIFY(!TextTable::isBuiltIn(loadLanguageFile(fixed)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLanguageFiles)

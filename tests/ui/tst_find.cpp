@@ -599,7 +599,7 @@ private slots:
     {
         TForm1 &w = open(bookOf({{"Ion"}}));
         control<QLineEdit>(w, "Edit2")->setText(QStringLiteral("o"));
-        QCOMPARE(control<QAction>(w, "Inchide1")->text(), QStringLiteral("Inchide"));
+        QCOMPARE(control<QAction>(w, "Inchide1")->text(), QStringLiteral("&Inchide"));
         control<QAction>(w, "Inchide1")->trigger();
         QVERIFY(control<QLineEdit>(w, "Edit2")->text().isEmpty());
         QVERIFY(!control<QWidget>(w, "Panel5")->isVisible());

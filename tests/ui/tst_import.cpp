@@ -88,8 +88,8 @@ void TestImport::textsFollowTheLanguage_data()
                                             "Contacts|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|All files|*",
                                             "Export contacts",
                                             "Entries added: 2",
-                                            "Undo import",
-                                            "Redo import",
+                                            "&Undo import",
+                                            "&Redo import",
                                             "The file is not text: it is neither vCard, LDIF nor CSV.",
                                             "Add a new name"};
     QTest::newRow("file of the first 50 lines")
@@ -100,8 +100,8 @@ void TestImport::textsFollowTheLanguage_data()
                        "Contacte|*.vcf;*.vcard;*.csv;*.ldif;*.ldi;*.ini;*.bak;*.unread|AllFiles|*",
                        "Exporta contacte",
                        "Intrari adaugate: 2",
-                       "Anuleaza importul",
-                       "Refa importul",
+                       "A&nuleaza importul",
+                       "&Refa importul",
                        "Fisierul nu este text: nu este nici vCard, nici LDIF, nici CSV.",
                        "Adauga un nume nou"};
 }
@@ -444,7 +444,7 @@ void TestImport::phoneBook()
     QCOMPARE(box.value(1), QStringLiteral("Sarite, intrari identice: 2"));
     QCOMPARE(w.geometry(), place);
     QCOMPARE(control<QAction>(w, "Exit1")->text(), QStringLiteral("E&xit"));  // no language applied
-    QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("Anuleaza importul"));
+    QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("A&nuleaza importul"));
     control<QAction>(w, "Anuleaza1")->trigger();
     QCOMPARE(names(*w.list()), QStringList{"Zoe"});
 }

@@ -6,14 +6,27 @@
 #include "windowtest.h"
 #include "ui/about/tabout.h"
 #include "ui/add/tform2.h"
+#include "ui/download/tdownform.h"
+#include "ui/settings/tform3.h"
 #include "ui/edits.h"
 #include "ui/forms.h"
 #include "ui/main/listview.h"
 #include "ui/main/tform1.h"
+#include "ui/guard.h"
+#include "ui/toolkittexts.h"
+#include "core/codepage.h"
+#include "core/errors.h"
+#include "lang/texttable.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTabWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -139,6 +152,58 @@ QByteArray table(int lines, const QByteArray &tag = "t", int extra = 0)
 QString lineText(int line, const QString &tag = QStringLiteral("t"))
 {
     return tag + QLatin1Char(' ') + QString::number(line);
+}
+
+QString withoutMarks(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QStringLiteral("\x01"), QStringLiteral("&")).trimmed();
+}
+
+// Every text the windows show: captions, labels, buttons, tabs, group
+// boxes, menus and their items, lists' headings and items, names for a
+// screen reader, and the message box the delete command asks.
+QStringList shownTexts(Forms &forms)
+{
+    QStringList out;
+    const auto add = [&out](const QString &text) {
+        const QString t = withoutMarks(text);
+        if (!t.isEmpty())
+            out << t;
+    };
+    for (QWidget *top : std::initializer_list<QWidget *>{forms.form1.get(), forms.form2.get(), forms.about.get(),
+                                                         forms.down.get(), forms.form3.get()}) {
+        QList<QWidget *> widgets = top->findChildren<QWidget *>();
+        widgets.prepend(top);
+        for (QWidget *w : widgets) {
+            if (w->isWindow())
+                add(w->windowTitle());
+            add(w->accessibleName());
+            add(w->toolTip());
+            if (auto *l = qobject_cast<QLabel *>(w))
+                add(l->text());
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                add(b->text());
+            if (auto *g = qobject_cast<QGroupBox *>(w))
+                add(g->title());
+            if (auto *t = qobject_cast<QTabWidget *>(w))
+                for (int i = 0; i < t->count(); ++i)
+                    add(t->tabText(i));
+            if (auto *c = qobject_cast<QComboBox *>(w))
+                for (int i = 0; i < c->count(); ++i)
+                    add(c->itemText(i));
+            if (auto *m = qobject_cast<QMenu *>(w)) {
+                add(m->title());
+                for (QAction *a : m->actions())
+                    add(a->text());
+            }
+            if (auto *v = qobject_cast<QAbstractItemView *>(w); v && v->model())
+                for (int c = 0; c < v->model()->columnCount(); ++c)
+                    add(v->model()->headerData(c, Qt::Horizontal).toString());
+        }
+    }
+    return out;
 }
 
 QAction *checkedLanguageItem(const TForm1 &w)
@@ -614,7 +679,7 @@ private slots:
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("january");
         QTest::newRow("English") << "English.tlg" << "numbers in the database" << "January [01]";
-        QTest::newRow("Romana") << "Romana.tlg" << QString::fromUtf8("numere în baza de date") << "Ianuarie [01]";
+        QTest::newRow("Romana") << "Romana.tlg" << "numere in baza de date" << "Ianuarie [01]";
     }
     void bundledFiles()
     {
@@ -640,6 +705,144 @@ private slots:
         QCOMPARE(titleName(w), QStringLiteral("Carnetix"));
         QVERIFY(!w.messages().deletePrompt.isEmpty());
         QVERIFY(w.messages().notConnected.contains(QStringLiteral("www.vantro.ro")));
+    }
+
+    // With a language file that has every line, no text the program shows
+    // stays in its built-in Romanian: the windows, the menus, the settings
+    // dialog, the message boxes and the faults.
+    void everyTextFollowsTheLanguage()
+    {
+        const QByteArray english = readAll(QStringLiteral(CARNETIX_LANG_DATA "/English.tlg"));
+        addLanguage(QStringLiteral("English.tlg"), english);
+        writeBook(entries(1));
+        open();
+        Forms &forms = *m_forms;
+        TForm1 &w = *forms.form1;
+        const QStringList builtIn = shownTexts(forms);
+        languageItem(w, 1)->trigger();
+        QVERIFY(m_dialogs->errors.isEmpty());
+        const QStringList shown = shownTexts(forms);
+
+        QSet<QString> englishLines;
+        for (const QByteArray &line : english.split('\n'))
+            englishLines << withoutMarks(decodeText(line.trimmed().toStdString()));
+        // The same in every language: names, numbers, the language files'
+        // names, what the design keeps in English (the update panel, the
+        // download window) and the toolkit's own names of its scroll buttons.
+        static const QRegularExpression neutral(QStringLiteral(
+            "^(Carnetix.*|v\\. 1\\.2|www\\.vantro\\.ro|4-07-2001|-|L?\\d+|\\d+ min\\.|Errvox\\.\\.\\.|Ok|"
+            "Updating\\.\\.\\.|Connecting to host\\.\\.\\.|Current version: 1\\.2|Downloading.*|Total Size:|"
+            "Downloaded:|Name 0 - 00|English|Scroll Left|Scroll Right)$"));
+        QStringList left;
+        for (const QString &text : shown)
+            if (builtIn.contains(text) && !englishLines.contains(text) && !neutral.match(text).hasMatch())
+                left << text;
+        left.removeDuplicates();
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(" | "))));
+        // The dialogs opened after the change say it too.
+        QVERIFY(shown.contains(QStringLiteral("Program settings")));
+        QCOMPARE(forms.about->windowTitle(), QStringLiteral("About this program"));
+
+        m_dialogs->answer = false;
+        control<QAbstractButton>(w, "SpeedButton2")->click();
+        QCOMPARE(m_dialogs->questions, QStringList{QStringLiteral("Do you really want to delete the entry \"Name 0\" ?")});
+        showFault(FileCreateError(QStringLiteral("/p/zorbel.ini"), QStringLiteral("Disk full")));
+        QCOMPARE(m_dialogs->errors, QStringList{QStringLiteral("Cannot create file /p/zorbel.ini. Disk full.")});
+    }
+
+    // A failed save is worded by the language applied; a file without the
+    // line keeps the built-in text.
+    void cannotCreateFollowsTheLanguage()
+    {
+        QByteArray lines = table(TextLine::End);
+        lines.replace("t " + QByteArray::number(TextLine::CannotCreateFile) + "\r\n", "Nu pot crea %1\r\n");
+        addLanguage(QStringLiteral("a.tlg"), lines);
+        addLanguage(QStringLiteral("b.tlg"), table(TextLine::Count));
+        TForm1 &w = open();
+        const FileCreateError fault(QStringLiteral("/p/zorbel.ini"), QStringLiteral("Disk full"));
+        QCOMPARE(faultText(fault), QStringLiteral("Cannot create file /p/zorbel.ini. Disk full"));
+        languageItem(w, 1)->trigger();
+        QCOMPARE(faultText(fault), QStringLiteral("Nu pot crea /p/zorbel.ini. Disk full"));
+        languageItem(w, 2)->trigger();
+        QCOMPARE(faultText(fault), QStringLiteral("Cannot create file /p/zorbel.ini. Disk full"));
+    }
+
+    // The toolkit's own buttons and menus speak the language too: the
+    // built-in texts are Romanian.
+    void toolkitTexts()
+    {
+        addLanguage(QStringLiteral("English.tlg"), readAll(QStringLiteral(CARNETIX_LANG_DATA "/English.tlg")));
+        TForm1 &w = open();
+        const auto buttons = [] {
+            QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+            return QStringList{box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text()};
+        };
+        const auto editMenu = [] {
+            QLineEdit edit;
+            std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+            QStringList texts;
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    texts << a->text().section(QLatin1Char('\t'), 0, 0);  // less the short-cut
+            return texts;
+        };
+        QCOMPARE(buttons(), (QStringList{QStringLiteral("&Da"), QStringLiteral("&Nu")}));
+        QVERIFY2(editMenu().contains(QStringLiteral("&Copiaza")), qPrintable(editMenu().join('|')));
+        QVERIFY2(editMenu().contains(QStringLiteral("Selecteaza tot")), qPrintable(editMenu().join('|')));
+        languageItem(w, 1)->trigger();
+        QCOMPARE(buttons(), (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
+        QVERIFY2(editMenu().contains(QStringLiteral("&Copy")), qPrintable(editMenu().join('|')));
+    }
+
+    // The locale line names a file in the toolkit's folder: only a plain
+    // locale is taken.
+    void localeNames_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("ro") << "ro" << true;
+        QTest::newRow("pt_BR") << "pt_BR" << true;
+        QTest::newRow("fil") << "fil" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("path") << "../../tmp/x" << false;
+        QTest::newRow("slash") << "de/x" << false;
+        QTest::newRow("upper") << "DE" << false;
+    }
+    void localeNames()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, taken);
+        QCOMPARE(isLocaleName(locale), taken);
+    }
+
+    // While the built-in texts show, the file that holds them carries the
+    // check mark; another language applied takes it.
+    void builtInLanguageIsChecked_data()
+    {
+        QTest::addColumn<bool>("book");
+        QTest::addColumn<QByteArray>("langLine");
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("first start") << false << QByteArray() << "Romana";
+        QTest::newRow("built-in texts saved") << true << QByteArray("0") << "Romana";
+        QTest::newRow("English saved") << true << QByteArray("1") << "English";
+    }
+    void builtInLanguageIsChecked()
+    {
+        QFETCH(bool, book);
+        QFETCH(QByteArray, langLine);
+        QFETCH(QString, checked);
+        for (const char *name : {"English.tlg", "Romana.tlg"})
+            addLanguage(QString::fromLatin1(name), readAll(QStringLiteral(CARNETIX_LANG_DATA "/") + QLatin1String(name)));
+        if (book)
+            writeAll(dataPath(), bookWithLanguageLine(entries(2), langLine));
+        TForm1 &w = open();
+        QVERIFY(m_dialogs->errors.isEmpty());
+        QAction *mark = checkedLanguageItem(w);
+        QVERIFY(mark);
+        QCOMPARE(mark->text(), checked);
+        QCOMPARE(w.langIndex(), langLine.toInt());
+        if (checked == QLatin1String("Romana"))
+            QCOMPARE(control<QMenu>(w, "Setari1")->title(), TextTable::builtIn(TextLine::SettingsMenu));
     }
 };
 

@@ -454,9 +454,9 @@ void TestSyncWindow::pageShowsItsTextsWhole_data()
                                 "and kept only in memory.";
     QTest::newRow("Romana") << "Romana.tlg"
                             << "De exemplu: https://dav.example.com/ sau https://cloud.example.com/remote.php/dav/"
-                            << QString::fromUtf8("Sin&cronizează acum")
-                            << QString::fromUtf8("Nu s-a găsit un portchei al sistemului (keyring): parola se cere o "
-                                                 "dată la fiecare pornire şi se ţine doar în memorie.");
+                            << "Sin&cronizeaza acum"
+                            << "Nu s-a gasit un portchei al sistemului (keyring): parola se cere o data la fiecare "
+                               "pornire si se tine doar in memorie.";
 }
 
 void TestSyncWindow::pageShowsItsTextsWhole()

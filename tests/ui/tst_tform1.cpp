@@ -333,7 +333,7 @@ private slots:
         QStringList captions;
         for (QAction *a : top)
             captions << a->text();
-        QCOMPARE(captions, (QStringList{"&File", "&Manager", "Limba", "Setari", "Help"}));
+        QCOMPARE(captions, (QStringList{"&File", "&Manager", "&Limba", "Se&tari", "&Help"}));
         QCOMPARE(control<QAction>(w, "Exit1")->text(), QStringLiteral("E&xit"));
         QCOMPARE(control<QAction>(w, "Exit1")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
         QCOMPARE(control<QAction>(w, "Acum1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -344,7 +344,7 @@ private slots:
             if (!a->isSeparator())
                 intervals << a->text() + QLatin1Char('/') + a->data().toString();
         QCOMPARE(intervals, (QStringList{"1 min./101", "2 min./102", "5 min./105", "10 min./110",
-                                         "15 min./115", "30 min./130", "Oprit/"}));
+                                         "15 min./115", "30 min./130", "&Oprit/"}));
         QCOMPARE(languageItem(w, 1)->objectName(), QStringLiteral("L11"));
         QCOMPARE(languageItem(w, 20)->objectName(), QStringLiteral("L201"));
         QCOMPARE(languageItem(w, 20)->data().toInt(), 20);

@@ -47,9 +47,9 @@ private slots:
         QCOMPARE(control<QLabel>(d, "Label9")->text(), QStringLiteral("E-mail"));
         QCOMPARE(control<QAbstractButton>(d, "SpeedButton2")->text(), QStringLiteral("Data"));
         QVERIFY(control<QPushButton>(d, "SpeedButton1")->isDefault());
-        // Tab order: name, phone, e-mail, mobile, address, note, day, month, year, Ok, Cancel.
+        // Tab order: name, phone, e-mail, mobile, address, note, day, month, year, Data, Ok, Cancel.
         QWidget *expected[] = {control<QLineEdit>(d, "Edit2"), control<QLineEdit>(d, "Edit7"), control<QLineEdit>(d, "Edit3"), control<QLineEdit>(d, "Edit4"), control<QLineEdit>(d, "Edit5"), control<QLineEdit>(d, "Edit6"), control<QComboBox>(d, "ComboBox1"), control<QComboBox>(d, "ComboBox2"),
-                               control<QAbstractButton>(d, "SpeedButton1"), control<QPushButton>(d, "Button1")};
+                               control<QAbstractButton>(d, "SpeedButton2"), control<QAbstractButton>(d, "SpeedButton1"), control<QPushButton>(d, "Button1")};
         QWidget *w = control<QLineEdit>(d, "Edit1");
         for (QWidget *next : expected) {
             w = w->nextInFocusChain();

@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -25,13 +26,19 @@ using namespace carnetix::test;
 
 namespace {
 
+// A caption as shown: the access key's mark only underlines its letter.
+QString shown(QString caption)
+{
+    return caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
 // The text a control shows: caption of a button or box, contents of an edit.
 QString textOf(QWidget *w)
 {
     if (auto *b = qobject_cast<QAbstractButton *>(w))
-        return b->text();
+        return shown(b->text());
     if (auto *l = qobject_cast<QLabel *>(w))
-        return l->text();
+        return shown(l->text());
     if (auto *e = qobject_cast<QLineEdit *>(w))
         return e->text();
     if (auto *g = qobject_cast<QGroupBox *>(w))
@@ -75,13 +82,13 @@ private slots:
         QCOMPARE(f.font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(f.font().pixelSize(), 11);
         QCOMPARE(control<QTabWidget>(f, "Pages")->geometry(), QRect(0, 0, 362, 257));
-        QCOMPARE(control<QPushButton>(f, "Button1")->text(), QStringLiteral("Inchide"));
+        QCOMPARE(control<QPushButton>(f, "Button1")->text(), QStringLiteral("&Inchide"));
         QCOMPARE(control<QPushButton>(f, "Button1")->geometry(), QRect(280, 264, 75, 25));
         QCOMPARE(control<QTabWidget>(f, "Pages")->count(), 3);
         const QStringList captions = {"Setari generale", "Setari internet", "Setari interfata"};
         const QList<QWidget *> pages = {control<QWidget>(f, "Tab1"), control<QWidget>(f, "Tab2"), control<QWidget>(f, "TabSheet1")};
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(control<QTabWidget>(f, "Pages")->tabText(i), captions[i]);
+            QCOMPARE(shown(control<QTabWidget>(f, "Pages")->tabText(i)), captions[i]);
             QCOMPARE(control<QTabWidget>(f, "Pages")->widget(i), pages[i]);
         }
         QCOMPARE(control<QTabWidget>(f, "Pages")->currentIndex(), 0);

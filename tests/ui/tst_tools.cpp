@@ -68,7 +68,7 @@ private:
         QStringList shown;
         for (QAction *a : control<QMenu>(w, "Help1")->actions())
             if (a->isVisible())
-                shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+                shown << (a->isSeparator() ? QStringLiteral("-") : QString(a->text()).remove(QLatin1Char('&')));
         return shown;
     }
 

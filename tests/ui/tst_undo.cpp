@@ -171,7 +171,7 @@ private slots:
         w.list()->selectRow(1);
         QVERIFY(!control<QAction>(w, "Anuleaza1")->isEnabled());
         QVERIFY(!control<QAction>(w, "Refa1")->isEnabled());
-        QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("Anuleaza"));
+        QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("A&nuleaza"));
         QVERIFY(control<QMenu>(w, "Manager1")->actions().contains(control<QAction>(w, "Anuleaza1")));
         QVERIFY(control<QMenu>(w, "Manager1")->actions().contains(control<QAction>(w, "Refa1")));
         const QStringList before = rows(w);
@@ -179,7 +179,7 @@ private slots:
         make(w, change);
         const QStringList after = rows(w);
         QVERIFY(after != before);
-        QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("Anuleaza ") + name);
+        QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("A&nuleaza ") + name);
         QVERIFY(control<QAction>(w, "Anuleaza1")->isEnabled());
 
         control<QMenu>(w, "Manager1")->show();  // the items as the menu shows them
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(rows(w), before);
         QCOMPARE(w.list()->selectedRow(), 1);
         QVERIFY(!control<QAction>(w, "Anuleaza1")->isEnabled());
-        QCOMPARE(control<QAction>(w, "Refa1")->text(), QStringLiteral("Refa ") + name);
+        QCOMPARE(control<QAction>(w, "Refa1")->text(), QStringLiteral("&Refa ") + name);
         control<QAction>(w, "Refa1")->trigger();
         QCOMPARE(rows(w), after);
         QVERIFY(!control<QAction>(w, "Refa1")->isEnabled());
@@ -214,7 +214,7 @@ private slots:
         w.list()->selectRow(0);
         QTest::keyClick(control<ListView>(w, "ListView1"), Qt::Key_Delete);
         QVERIFY(!control<QAction>(w, "Refa1")->isEnabled());
-        QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("Anuleaza stergerea"));
+        QCOMPARE(control<QAction>(w, "Anuleaza1")->text(), QStringLiteral("A&nuleaza stergerea"));
     }
 
     // Undone far below the first screen, the entry comes back into view.

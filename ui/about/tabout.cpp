@@ -1,6 +1,7 @@
 #include "ui/about/tabout.h"
 
 #include "lang/languageorder.h"
+#include "lang/texttable.h"
 #include "ui/guard.h"
 #include "ui/style.h"
 #include "ui/labeltext.h"
@@ -33,7 +34,7 @@ Tabout::Tabout(QWidget *parent)
                           | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("about"));
-    setWindowTitle(QStringLiteral("Despre programu asta"));
+    setTexts(TextTable());
     setModal(true);
     setFont(tahoma(11));
     setFixedSize(ClientWidth, ClientHeight);
@@ -75,6 +76,11 @@ void Tabout::applyLanguage(LanguageReader &reader)
     setLabelText(Label5, nullptr, reader.take(L::AboutExtra));
     Button1->setText(reader.take(L::AboutOk));
     setLabelText(Label1, nullptr, reader.take(L::Caption));
+}
+
+void Tabout::setTexts(const TextTable &texts)
+{
+    setWindowTitle(texts.text(TextLine::AboutTitle));
 }
 
 void Tabout::Button1Click()

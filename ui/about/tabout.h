@@ -13,6 +13,7 @@ class QPushButton;
 namespace carnetix {
 
 class LanguageReader;
+class TextTable;
 
 // The about box: product name, version, date and the maker's web address.
 // Language files rewrite Label1, Label2, Label4, Label5 and Button1.
@@ -25,6 +26,8 @@ public:
     // The language file's texts for Label2, Label4, Label5, Button1 and
     // Label1, in that order.
     void applyLanguage(LanguageReader &reader);
+    // The lines past the fixed ones: the box's title.
+    void setTexts(const TextTable &texts);
 
     void setVisible(bool visible) override;
 

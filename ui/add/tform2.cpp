@@ -5,6 +5,7 @@
 #include "core/phonelist.h"
 #include "ui/edits.h"
 #include "lang/languageorder.h"
+#include "lang/texttable.h"
 #include "ui/guard.h"
 #include "ui/labeltext.h"
 #include "ui/style.h"
@@ -76,6 +77,7 @@ TForm2::TForm2(ListHistory *history, QWidget *parent)
         l->resize(qMax(l->width(), l->sizeHint().width()), l->height());
         m_fieldBoxes[f] = edit(this, info.boxName, FieldPlaces[f].box);
         makeFieldBox(m_fieldBoxes[f]);
+        l->setBuddy(m_fieldBoxes[f]);  // a screen reader names the box by it
     }
     Label1 = labels[FieldName], Edit1 = m_fieldBoxes[FieldName];
     Label2 = labels[FieldPhone], Edit2 = m_fieldBoxes[FieldPhone];
@@ -88,7 +90,7 @@ TForm2::TForm2(ListHistory *history, QWidget *parent)
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     SpeedButton2->setText(QStringLiteral("Data"));
     SpeedButton2->setAutoRaise(true);
-    SpeedButton2->setFocusPolicy(Qt::NoFocus);
+    SpeedButton2->setFocusPolicy(Qt::TabFocus);  // the keyboard reaches the date too
     SpeedButton2->setGeometry(6, 156, 30, 21);
     Edit6 = edit(this, "Edit6", {40, 156, 33, 21});
     Edit6->setMaxLength(2);
@@ -120,7 +122,7 @@ TForm2::TForm2(ListHistory *history, QWidget *parent)
     Button1->setGeometry(305, 156, 50, 22);
 
     std::vector<QWidget *> order(m_fieldBoxes.begin(), m_fieldBoxes.end());
-    order.insert(order.end(), {Edit6, ComboBox1, ComboBox2, SpeedButton1, Button1});
+    order.insert(order.end(), {Edit6, ComboBox1, ComboBox2, SpeedButton2, SpeedButton1, Button1});
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -131,6 +133,13 @@ TForm2::TForm2(ListHistory *history, QWidget *parent)
     });
     connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connectGuarded(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+}
+
+void TForm2::setTexts(const TextTable &texts)
+{
+    Edit6->setAccessibleName(texts.text(TextLine::DayBox));
+    ComboBox1->setAccessibleName(texts.text(TextLine::MonthBox));
+    ComboBox2->setAccessibleName(texts.text(TextLine::YearBox));
 }
 
 void TForm2::showModal()

@@ -20,6 +20,7 @@ namespace carnetix {
 
 class FocusEdit;
 class LanguageReader;
+class TextTable;
 class ListHistory;
 
 // The entry dialog: the six fields of an entry and a small date composer.
@@ -48,6 +49,8 @@ public:
     // separately since the file has another line between them, the months.
     void applyLanguage(LanguageReader &reader);
     void applyMonthNames(LanguageReader &reader);
+    // The lines past the fixed ones: the date boxes' names for a screen reader.
+    void setTexts(const TextTable &texts);
 
 protected:
     void showEvent(QShowEvent *event) override;

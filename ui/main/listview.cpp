@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -452,6 +453,20 @@ void ListView::keyPressEvent(QKeyEvent *event)
         emit enterPressed();
         return;
     }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (m_rowDragging && modifiers == Qt::ControlModifier
+        && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        emit rowMoveWanted(event->key() == Qt::Key_Up ? -1 : 1);
+        return;
+    }
+    if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        // Beside the row the keyboard is on, or at the top when none shows.
+        const QRect row = visualRect(currentIndex());
+        const QPoint at = row.isValid() && viewport()->rect().intersects(row) ? row.bottomLeft() + QPoint(16, 0)
+                                                                               : QPoint(16, 0);
+        emit menuKeyPressed(at);
+        return;
+    }
     if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && model() && model()->rowCount() > 0
         && !selectionModel()->hasSelection() && !(event->modifiers() & ~Qt::KeypadModifier)) {
         // With nothing selected the first step selects the row the keyboard
@@ -467,6 +482,36 @@ void ListView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QAbstractItemView::keyPressEvent(event);
+}
+
+// The window system turns the Menu key into a context-menu event as well as
+// a key press; the key press opens the menu, where the keyboard is.
+namespace {
+
+bool isKeyboardMenu(QEvent *event)
+{
+    return event->type() == QEvent::ContextMenu
+           && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard;
+}
+
+} // namespace
+
+bool ListView::viewportEvent(QEvent *event)
+{
+    if (isKeyboardMenu(event)) {
+        event->accept();
+        return true;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}
+
+bool ListView::event(QEvent *event)
+{
+    if (isKeyboardMenu(event)) {
+        event->accept();
+        return true;
+    }
+    return QAbstractItemView::event(event);
 }
 
 void ListView::mousePressEvent(QMouseEvent *event)

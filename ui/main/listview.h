@@ -64,6 +64,10 @@ signals:
     void enterPressed();
     // A dragged row was released over the list; -1 when it never passed over a row.
     void rowDropped(int target);
+    // Ctrl+Up (-1) or Ctrl+Down (+1) in a list whose rows may be dragged.
+    void rowMoveWanted(int step);
+    // Shift+F10 or the Menu key: the pop-up menu, at pos in the viewport.
+    void menuKeyPressed(const QPoint &pos);
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -80,6 +84,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

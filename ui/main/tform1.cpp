@@ -15,6 +15,7 @@
 #include "ui/undo/listhistory.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QFrame>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -86,7 +88,7 @@ QToolButton *speedButton(QWidget *parent, const char *name, const QString &capti
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(caption);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);  // reached by Tab, not taken by a click
     button->setGeometry(x, y, w, h);
     return button;
 }
@@ -162,6 +164,7 @@ void TForm1::setForms(TForm2 *form2, Tabout *about, TDownForm *down, TForm3 *for
     m_down = down;
     m_form3 = form3;
     m_sync->attachSettings(form3);
+    applyMoreTexts(m_texts);  // the dialogs' texts as the main window's
 }
 
 QString TForm1::captionFor(const QString &name)
@@ -214,6 +217,8 @@ void TForm1::buildControls()
     ListView3->header()->setSectionsClickable(false);
     ListView3->header()->setSectionsMovable(false);
     ListView3->setColumnWidth(1, DesignFilterPhoneWidth);
+    ListView3->setColumnWidth(FilterList::FoundColumn, 120);
+    ListView3->header()->setSectionHidden(FilterList::FoundColumn, true);
     panel5Layout->addWidget(ListView3);
     content->addWidget(Splitter2);
     content->addWidget(Panel5);
@@ -227,19 +232,23 @@ void TForm1::buildControls()
     outer->addWidget(Panel2);
     Bevel2 = bevel(Panel2, "Bevel2", 8, 8, 150, 21);
     Edit1 = borderlessEdit(Panel2, "Edit1", 10, 10, 146, 17);
-    SpeedButton1 = speedButton(Panel2, "SpeedButton1", QStringLiteral("&Adauga"), 166, 8, 48, 22);
-    SpeedButton2 = speedButton(Panel2, "SpeedButton2", QStringLiteral("&Sterge"), 218, 8, 48, 22);
-    SpeedButton3 = speedButton(Panel2, "SpeedButton3", QStringLiteral("&Edit"), 270, 8, 32, 22);
+    SpeedButton1 = speedButton(Panel2, "SpeedButton1", TextTable::builtIn(TextLine::Add), 166, 8, 48, 22);
+    SpeedButton2 = speedButton(Panel2, "SpeedButton2", TextTable::builtIn(TextLine::Delete), 218, 8, 48, 22);
+    SpeedButton3 = speedButton(Panel2, "SpeedButton3", TextTable::builtIn(TextLine::EditButton), 270, 8, 32, 22);
     Bevel1 = bevel(Panel2, "Bevel1", 312, 8, 179, 21);
     Edit2 = borderlessEdit(Panel2, "Edit2", 314, 10, 146, 17);
     // What is searched for is cleaned as the fields were, so "ș" finds "ş".
     makeFieldBox(Edit1);
     makeFieldBox(Edit2);
-    Label2 = new QLabel(QStringLiteral("Incl."), Panel2);
+    Label2 = new QLabel(Panel2);  // its text: applyMoreTexts
     Label2->setObjectName(QStringLiteral("Label2"));
-    setTabOrder(Edit2, ListView3);  // Tab from the filter box goes to its pane
+
     Label2->move(464, 12);
     Label2->adjustSize();  // the design's 21 x 13 clips the text in wider fonts
+    // Beside "Incl.": look in every field, numbers by their digits.
+    CheckBox1 = new QCheckBox(Panel2);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->move(500, 9);
     Bevel2->lower();
     Bevel1->lower();
 
@@ -257,6 +266,12 @@ void TForm1::buildControls()
     bar->addWidget(m_status[1], 1);
     setStatusBar(bar);
 
+    // Tab goes from the list through the boxes and buttons below it, from the
+    // filter box to its pane, then to the pane's choice and back to the list.
+    QWidget *tabOrder[] = {ListView1, Edit1, SpeedButton1, SpeedButton2, SpeedButton3, Edit2, ListView3, CheckBox1};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
     ListView1->setFocus();
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
@@ -269,10 +284,13 @@ void TForm1::buildMenus()
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
-    File1 = submenu(this, "File1", QStringLiteral("&File"), Icon::Folder);
-    Salveaza1 = submenu(File1, "Salveaza1", QStringLiteral("Salveaza"), Icon::Save);
-    Acum1 = item(Salveaza1, "Acum1", QStringLiteral("Acum"), -1, QKeySequence(Qt::CTRL | Qt::Key_S));
-    Lafiecare1 = submenu(Salveaza1, "Lafiecare1", QStringLiteral("La fiecare..."), Icon::Clock);
+    // The texts a language file replaces start as its lines' built-in texts.
+    namespace L = TextLine;
+    const auto B = [](int line) { return TextTable::builtIn(line); };
+    File1 = submenu(this, "File1", B(L::FileMenu), Icon::Folder);
+    Salveaza1 = submenu(File1, "Salveaza1", B(L::SaveMenu), Icon::Save);
+    Acum1 = item(Salveaza1, "Acum1", B(L::SaveNow), -1, QKeySequence(Qt::CTRL | Qt::Key_S));
+    Lafiecare1 = submenu(Salveaza1, "Lafiecare1", B(L::EveryMenu), Icon::Clock);
     N1min1 = item(Lafiecare1, "N1min1", QStringLiteral("1 min."));
     N2min1 = item(Lafiecare1, "N2min1", QStringLiteral("2 min."));
     N5min1 = item(Lafiecare1, "N5min1", QStringLiteral("5 min."));
@@ -286,7 +304,7 @@ void TForm1::buildMenus()
         intervals[i]->setCheckable(true);
     }
     Lafiecare1->addSeparator();
-    Oprit1 = item(Lafiecare1, "Oprit1", QStringLiteral("Oprit"));
+    Oprit1 = item(Lafiecare1, "Oprit1", B(L::Off));
     Oprit1->setCheckable(true);
     Oprit1->setChecked(true);
     Salveaza1->addMenu(Lafiecare1);
@@ -297,24 +315,23 @@ void TForm1::buildMenus()
     Exporta1->setIcon(exportIcon());
     File1->addAction(m_sync->action());
     File1->addSeparator();
-    Exit1 = item(File1, "Exit1", QStringLiteral("E&xit"), Icon::Door, QKeySequence(Qt::ALT | Qt::Key_X));
+    Exit1 = item(File1, "Exit1", B(L::Exit), Icon::Door, QKeySequence(Qt::ALT | Qt::Key_X));
     bar->addMenu(File1);
 
-    Manager1 = submenu(this, "Manager1", QStringLiteral("&Manager"), Icon::Door);
-    Adauga1 = item(Manager1, "Adauga1", QStringLiteral("Adauga"), Icon::Add, QKeySequence(Qt::Key_Insert));
-    Sterge1 = item(Manager1, "Sterge1", QStringLiteral("Sterge"), Icon::Delete, QKeySequence(Qt::Key_Delete));
-    Editeaza1 = item(Manager1, "Editeaza1", QStringLiteral("Editeaza"), Icon::Edit,
-                     QKeySequence(Qt::CTRL | Qt::Key_E));
+    Manager1 = submenu(this, "Manager1", B(L::ManagerMenu), Icon::Door);
+    Adauga1 = item(Manager1, "Adauga1", B(L::Add), Icon::Add, QKeySequence(Qt::Key_Insert));
+    Sterge1 = item(Manager1, "Sterge1", B(L::Delete), Icon::Delete, QKeySequence(Qt::Key_Delete));
+    Editeaza1 = item(Manager1, "Editeaza1", B(L::EditItem), Icon::Edit, QKeySequence(Qt::CTRL | Qt::Key_E));
     Manager1->addSeparator();
     Anuleaza1 = item(Manager1, "Anuleaza1", QString(), -1, QKeySequence(Qt::CTRL | Qt::Key_Z));
     Refa1 = item(Manager1, "Refa1", QString());
     Refa1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     showHistory();
     Manager1->addSeparator();
-    Sortare1 = submenu(Manager1, "Sortare1", QStringLiteral("Sortare..."));
-    Dupanume1 = item(Sortare1, "Dupanume1", QStringLiteral("Dupa nume"));
+    Sortare1 = submenu(Manager1, "Sortare1", B(L::SortMenu));
+    Dupanume1 = item(Sortare1, "Dupanume1", B(L::ByName));
     Sortare1->addSeparator();
-    Farasortare1 = item(Sortare1, "Farasortare1", QStringLiteral("Fara sortare"));
+    Farasortare1 = item(Sortare1, "Farasortare1", B(L::NoSort));
     auto *sortGroup = new QActionGroup(this);
     for (QAction *a : {Dupanume1, Farasortare1}) {
         a->setCheckable(true);
@@ -324,7 +341,7 @@ void TForm1::buildMenus()
     Manager1->addMenu(Sortare1);
     bar->addMenu(Manager1);
 
-    Limba1 = submenu(this, "Limba1", QStringLiteral("Limba"), Icon::Language);
+    Limba1 = submenu(this, "Limba1", B(L::LanguageMenu), Icon::Language);
     auto *langGroup = new QActionGroup(this);
     for (int n = 1; n <= 20; ++n) {
         const QByteArray name = "L" + QByteArray::number(n) + "1";
@@ -338,19 +355,19 @@ void TForm1::buildMenus()
     }
     bar->addMenu(Limba1)->setVisible(false);
 
-    Setari1 = submenu(this, "Setari1", QStringLiteral("Setari"), Icon::Tools);
-    Setariprogram1 = item(Setari1, "Setariprogram1", QStringLiteral("Setari program"), Icon::Settings);
-    SetariInternet1 = item(Setari1, "SetariInternet1", QStringLiteral("Setari Internet"), Icon::Internet);
-    Setariinterfata1 = item(Setari1, "Setariinterfata1", QStringLiteral("Setari interfata"));
+    Setari1 = submenu(this, "Setari1", QString(), Icon::Tools);  // texts: applyMoreTexts
+    Setariprogram1 = item(Setari1, "Setariprogram1", QString(), Icon::Settings);
+    SetariInternet1 = item(Setari1, "SetariInternet1", QString(), Icon::Internet);
+    Setariinterfata1 = item(Setari1, "Setariinterfata1", QString());
     bar->addMenu(Setari1);
 
-    Help1 = submenu(this, "Help1", QStringLiteral("Help"), Icon::Help);
-    Ajutor1 = item(Help1, "Ajutor1", QStringLiteral("Ajutor"), Icon::Help);
+    Help1 = submenu(this, "Help1", B(L::HelpMenu), Icon::Help);
+    Ajutor1 = item(Help1, "Ajutor1", QString(), Icon::Help);
     Ajutor1->setVisible(false);
-    Despre1 = item(Help1, "Despre1", QStringLiteral("Despre"), Icon::About);
+    Despre1 = item(Help1, "Despre1", B(L::About), Icon::About);
     Help1->addSeparator();
-    Update1 = item(Help1, "Update1", QStringLiteral("Actualizare..."), Icon::Update);
-    Errvox1 = item(Help1, "Errvox1", QStringLiteral("Errvox..."), Icon::Bug);
+    Update1 = item(Help1, "Update1", B(L::UpdateItem), Icon::Update);
+    Errvox1 = item(Help1, "Errvox1", QString(), Icon::Bug);
     Errvox1->setVisible(false);
     bar->addMenu(Help1);
 
@@ -358,16 +375,15 @@ void TForm1::buildMenus()
     // them, so these never compete for the keys.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Adauga2 = item(PopupMenu1, "Adauga2", QStringLiteral("&Adauga"), Icon::Add, QKeySequence(Qt::Key_Insert));
-    Sterge2 = item(PopupMenu1, "Sterge2", QStringLiteral("&Sterge"), Icon::Delete, QKeySequence(Qt::Key_Delete));
-    Editeaza2 = item(PopupMenu1, "Editeaza2", QStringLiteral("&Editeaza"), Icon::Edit,
-                     QKeySequence(Qt::CTRL | Qt::Key_E));
+    Adauga2 = item(PopupMenu1, "Adauga2", B(L::Add), Icon::Add, QKeySequence(Qt::Key_Insert));
+    Sterge2 = item(PopupMenu1, "Sterge2", B(L::Delete), Icon::Delete, QKeySequence(Qt::Key_Delete));
+    Editeaza2 = item(PopupMenu1, "Editeaza2", B(L::EditItem), Icon::Edit, QKeySequence(Qt::CTRL | Qt::Key_E));
     for (QAction *a : {Adauga2, Sterge2, Editeaza2})
         a->setShortcutContext(Qt::WidgetShortcut);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Inchide1 = item(PopupMenu2, "Inchide1", QStringLiteral("Inchide"));
+    Inchide1 = item(PopupMenu2, "Inchide1", QString());
 }
 
 void TForm1::buildUpdatePanel()
@@ -439,6 +455,7 @@ void TForm1::connectHandlers()
 
     connectGuarded(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
     connectGuarded(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
+    connectGuarded(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
     connectGuarded(Edit1, &QLineEdit::returnPressed, this, [this] { Edit1Enter(); });
     connectGuarded(Edit2, &QLineEdit::returnPressed, this, [this] { Edit2Enter(); });
     connect(ListView1, &ListView::characterTyped, this,
@@ -486,6 +503,15 @@ void TForm1::connectHandlers()
             [this](const QPoint &pos) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(pos)); });
     connect(ListView3, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu2->popup(ListView3->viewport()->mapToGlobal(pos)); });
+    connect(ListView1, &ListView::menuKeyPressed, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(pos)); });
+    connect(ListView3, &ListView::menuKeyPressed, this,
+            [this](const QPoint &pos) { PopupMenu2->popup(ListView3->viewport()->mapToGlobal(pos)); });
+    connect(ListView1, &ListView::rowMoveWanted, this, [this](int step) { guarded([&] { ListView1MoveRow(step); }); });
+    // F10 opens the menu bar, as on every desktop.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    connect(menuKey, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(File1->menuAction()); });
 
     // The entry count follows every change of the list.
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
@@ -547,6 +573,8 @@ void TForm1::ListView1SelectItem(int row)
     if (row < 0 || row >= m_list->count())
         return;  // a row that went away
     setStatusPanel(1, detailsOf(row));
+    // A screen reader tells the selected entry whole.
+    ListView1->setAccessibleDescription(statusPanel(1));
     m_detailsRow = m_list->index(row, 0);
 
     if (MarkedIndex >= 0 && MarkedIndex < m_list->count())
@@ -592,10 +620,14 @@ void TForm1::fitNoteColumn()
     ListView1->setColumnWidth(FieldNote, qMax(0, rest));
 }
 
-// "Nume" of the filter list takes the width that "Telefon" leaves.
+// "Nume" of the filter list takes the width that the other columns leave.
 void TForm1::fitFilterNameColumn()
 {
-    ListView3->setColumnWidth(0, qMax(0, ListView3->viewport()->width() - ListView3->columnWidth(1)));
+    int rest = ListView3->viewport()->width();
+    for (int column : {1, FilterList::FoundColumn})
+        if (!ListView3->header()->isSectionHidden(column))
+            rest -= ListView3->columnWidth(column);
+    ListView3->setColumnWidth(0, qMax(0, rest));
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

@@ -33,6 +33,7 @@
 #include <string>
 
 class QAction;
+class QCheckBox;
 class QActionGroup;
 class QFrame;
 class QLabel;
@@ -150,6 +151,7 @@ private:
     void Edit1Change();
     void ListView1KeyPress(const QString &typed);
     void Edit2Change();
+    void CheckBox1Click();  // every field, or the names only
     void Edit1Enter();  // Enter in the search box edits the found row
     void Edit2Enter();  // Enter in the filter box edits the row picked in the pane
     void ListView3Enter();  // Enter in the pane edits its selected row
@@ -171,6 +173,7 @@ private:
     void Farasortare1Click();
     void ListView1ColumnClick(int field);
     void ListView1DragDrop(int target);
+    void ListView1MoveRow(int step);  // Ctrl+Up / Ctrl+Down
     // Autosave, the settings and about dialogs, the external tools.
     void N1min1Click(QAction *sender);  // the six intervals, told apart by tag
     void Oprit1Click();
@@ -208,6 +211,7 @@ private:
     QFrame *Bevel1 = nullptr;
     QFrame *Bevel2 = nullptr;
     QLabel *Label2 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;  // the filter looks in every field
     QWidget *Panel1 = nullptr;
     QWidget *Panel2 = nullptr;
     QWidget *Panel5 = nullptr;
@@ -297,6 +301,7 @@ private:
     void loadPhoneBook();
     void detectTools();
     void discoverLanguages();
+    void markBuiltInLanguage();
     void applyLanguage(const TextLines &lines);
     // The texts past the lines every language file has: from the file when
     // it has them, built in otherwise.

@@ -122,6 +122,8 @@ void TForm1::FormShow()
     detectTools();
     discoverLanguages();
     loadPhoneBook();
+    if (!m_langChecked)
+        markBuiltInLanguage();
     m_sync->atStart();
 }
 

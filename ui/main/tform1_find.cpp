@@ -11,6 +11,8 @@
 #include "ui/undo/listhistory.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QScrollBar>
 
 namespace carnetix {
@@ -67,6 +69,18 @@ void TForm1::Edit2Change()
     }
     showFilterPane(true);
     m_filter->rebuild(*m_list, encodeText(text));
+}
+
+void TForm1::CheckBox1Click()
+{
+    const bool every = CheckBox1->isChecked();
+    m_filter->setEveryField(every);
+    // Where it was found says the number too: it takes the phone's place.
+    ListView3->header()->setSectionHidden(FilterList::FoundColumn, !every);
+    ListView3->header()->setSectionHidden(1, every);
+    fitFilterNameColumn();
+    if (!Edit2->text().isEmpty())
+        Edit2Change();
 }
 
 void TForm1::Edit2Enter()
@@ -163,6 +177,16 @@ void TForm1::ListView1ColumnClick(int field)
 {
     m_list->setSortColumn(field);
     m_history->record(ListEdit::Sort, [this, field] { m_list->sortByField(field); });
+}
+
+// Ctrl+Up and Ctrl+Down: the selected row dropped on its neighbour.
+void TForm1::ListView1MoveRow(int step)
+{
+    const int source = m_list->selectedRow();
+    const int target = source + step;
+    if (source < 0 || target < 0 || target >= m_list->count())
+        return;
+    ListView1DragDrop(target);
 }
 
 void TForm1::ListView1DragDrop(int target)

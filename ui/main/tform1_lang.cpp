@@ -12,9 +12,14 @@
 #include "ui/add/tform2.h"
 #include "ui/labeltext.h"
 #include "ui/main/listview.h"
+#include "ui/guard.h"
+#include "ui/settings/tform3.h"
+#include "ui/toolkittexts.h"
+#include "ui/edits.h"
 #include "ui/undo/listhistory.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -34,6 +39,23 @@ void TForm1::discoverLanguages()
     }
     if (!LangFiles.isEmpty())
         Limba1->menuAction()->setVisible(true);
+}
+
+// The built-in texts are a language too: the file that holds them carries
+// the check mark while nothing else is applied.
+void TForm1::markBuiltInLanguage()
+{
+    for (qsizetype i = 0; i < LangFiles.size(); ++i) {
+        try {
+            if (TextTable::isBuiltIn(loadLanguageFile(LangFiles[i]))) {
+                m_langChecked = LangItems[std::size_t(i)];
+                m_langChecked->setChecked(true);
+                return;
+            }
+        } catch (const Fault &) {
+            // A file that cannot be read is no match; choosing it says why.
+        }
+    }
 }
 
 void TForm1::L11Click(QAction *sender)
@@ -140,6 +162,34 @@ void TForm1::applyMoreTexts(const TextTable &texts)
         history.names[std::size_t(i)] = texts.text(i == int(ListEdit::Sync) ? L::WhatSync : L::WhatAdd + i);
     m_history->setTexts(history);
     m_sync->setTexts(texts);
+    Setari1->setTitle(texts.text(L::SettingsMenu));
+    Setariprogram1->setText(texts.text(L::SettingsProgram));
+    SetariInternet1->setText(texts.text(L::SettingsInternet));
+    Setariinterfata1->setText(texts.text(L::SettingsInterface));
+    Ajutor1->setText(texts.text(L::HelpItem));
+    Errvox1->setText(texts.text(L::ErrvoxItem));
+    Inchide1->setText(texts.text(L::PaneClose));
+    setLabelText(Label2, Edit2, texts.text(L::FilterLabel));
+    Label2->adjustSize();
+    CheckBox1->setText(texts.text(L::FilterEveryField));
+    CheckBox1->adjustSize();
+    CheckBox1->move(Label2->geometry().right() + 8, CheckBox1->y());
+    m_filter->setHeading(FilterList::FoundColumn, texts.text(L::FilterMatchedIn));
+    std::array<QString, FieldCount> fieldNames;
+    for (int field = 0; field < FieldCount; ++field)
+        fieldNames[std::size_t(field)] = m_list->heading(field);
+    m_filter->setFieldNames(fieldNames);
+    Edit1->setAccessibleName(texts.text(L::SearchBox));
+    ListView1->setAccessibleName(texts.text(L::MainList));
+    ListView3->setAccessibleName(texts.text(L::FilterPane));
+    if (m_form3)
+        m_form3->setTexts(texts);
+    if (m_about)
+        m_about->setTexts(texts);
+    if (m_form2)
+        m_form2->setTexts(texts);
+    setToolkitLanguage(texts);
+    setFaultTexts(texts);
 }
 
 } // namespace carnetix

@@ -54,7 +54,7 @@ bool TForm1::saveAtClose()
         FormClose();
         return true;
     } catch (const Fault &fault) {
-        reason = fault.message();
+        reason = faultText(fault);
     } catch (...) {
         // Out of memory, say: the standard box, and the window stays.
         return guarded([] { throw; });

@@ -1,6 +1,8 @@
 #include "ui/settings/tform3.h"
 
+#include "lang/texttable.h"
 #include "ui/guard.h"
+#include "ui/labeltext.h"
 #include "ui/style.h"
 
 #include <QCheckBox>
@@ -82,7 +84,7 @@ TForm3::TForm3(QWidget *parent)
                           | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Configurare program"));
+
     setModal(true);
     setFont(msSansSerif());
     setFixedSize(ClientWidth, ClientHeight);
@@ -93,25 +95,60 @@ TForm3::TForm3(QWidget *parent)
     buildInterface();
     Pages->setCurrentIndex(0);
 
-    for (QCheckBox *box : {CheckBox1, CheckBox2, CheckBox7})
-        fitWidth(box);
-
-    Button1 = place(new QPushButton(QStringLiteral("Inchide"), this), "Button1", 280, 264, 75, 25);
+    Button1 = place(new QPushButton(this), "Button1", 280, 264, 75, 25);
     connectGuarded(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     setTabOrder(Pages, Button1);
+    setTexts(TextTable());
+}
+
+void TForm3::setTexts(const TextTable &texts)
+{
+    namespace L = TextLine;
+    const auto t = [&texts](int line) { return texts.text(line); };
+    setWindowTitle(t(L::SettingsTitle));
+    Pages->tabBar()->setAccessibleName(t(L::SettingsTitle));
+    Button1->setText(t(L::SettingsClose));
+    Pages->setTabText(Pages->indexOf(Tab1), t(L::SettingsGeneralPage));
+    Pages->setTabText(Pages->indexOf(Tab2), t(L::SettingsInternetPage));
+    Pages->setTabText(Pages->indexOf(TabSheet1), t(L::SettingsInterfacePage));
+    CheckBox1->setText(t(L::BackupOnClose));
+    GroupBox1->setTitle(t(L::LanguageGroup));
+    setLabelText(Label1, Edit1, t(L::LanguageFolder));
+    Button2->setText(t(L::LanguageSelect));
+    CheckBox2->setText(t(L::UseProxy));
+    setLabelText(Label3, Edit2, t(L::ProxyAddress));
+    setLabelText(Label4, Edit3, t(L::ProxyPort));
+    setLabelText(Label5, Edit4, t(L::HttpPort));
+    setLabelText(Label2, Edit5, t(L::HttpTimeout));
+    CheckBox7->setText(t(L::CheckConnection));
+    GroupBox2->setTitle(t(L::MainListGroup));
+    CheckBox3->setText(t(L::GridLines));
+    CheckBox4->setText(t(L::RowIcons));
+    CheckBox5->setText(t(L::WholeRow));
+    CheckBox6->setText(t(L::HotTrack));
+    RadioButton1->setText(t(L::ListViewStyle));
+    RadioButton2->setText(t(L::LargeIcons));
+    // Labels follow their texts; check boxes with room to their right too.
+    for (QLabel *l : {Label1, Label3, Label4, Label5, Label2})
+        l->adjustSize();
+    for (QCheckBox *box : {CheckBox1, CheckBox2, CheckBox7})
+        fitWidth(box);
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{CheckBox3, CheckBox4, CheckBox5, CheckBox6,
+                                                                        RadioButton1, RadioButton2})
+        b->resize(qMax(b->width(), b->sizeHint().width()), b->height());
+    fitTabs();
 }
 
 void TForm3::buildGeneral()
 {
-    Tab1 = page(Pages, "Tab1", QStringLiteral("Setari generale"));
-    CheckBox1 = checkBox(Tab1, "CheckBox1", QStringLiteral("Creeaza fisier de backup la inchidere"), true,
-                         16, 10, 209, 17);
-    GroupBox1 = place(new QGroupBox(QStringLiteral("Selectare limba"), Tab1), "GroupBox1", 8, 144, 337, 73);
-    Label1 = label(GroupBox1, "Label1", QStringLiteral("Locatie fisiere dictionar"), 8, 18);
+    Tab1 = page(Pages, "Tab1", QString());
+    CheckBox1 = checkBox(Tab1, "CheckBox1", QString(), true, 16, 10, 209, 17);
+    GroupBox1 = place(new QGroupBox(Tab1), "GroupBox1", 8, 144, 337, 73);
+    Label1 = label(GroupBox1, "Label1", QString(), 8, 18);
     Edit1 = edit(GroupBox1, "Edit1", QStringLiteral(".\\Lang"), 16, 40, 249, 21);
     // Language files are always looked for beside the program: "Select"
     // has nothing to do.
-    Button2 = place(new QPushButton(QStringLiteral("Select"), GroupBox1), "Button2", 270, 38, 59, 25);
+    Button2 = place(new QPushButton(GroupBox1), "Button2", 270, 38, 59, 25);
     Button2->setAutoDefault(false);
 
     setTabOrder(CheckBox1, Edit1);
@@ -120,25 +157,22 @@ void TForm3::buildGeneral()
 
 void TForm3::buildInternet()
 {
-    Tab2 = page(Pages, "Tab2", QStringLiteral("Setari internet"));
+    Tab2 = page(Pages, "Tab2", QString());
     // The bevel frames the proxy fields and lies under the check box that
     // sits on its top edge.
     Bevel1 = place(new QFrame(Tab2), "Bevel1", 8, 16, 337, 49);
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    CheckBox2 = checkBox(Tab2, "CheckBox2", QStringLiteral("Foloseste proxy server pentru download"), false,
-                         16, 8, 209, 17);
+    CheckBox2 = checkBox(Tab2, "CheckBox2", QString(), false, 16, 8, 209, 17);
     CheckBox2->setAutoFillBackground(true);
-    Label3 = label(Tab2, "Label3", QStringLiteral("Adresa Proxy:"), 24, 34);
+    Label3 = label(Tab2, "Label3", QString(), 24, 34);
     Edit2 = edit(Tab2, "Edit2", QString(), 104, 32, 137, 21);
-    Label4 = label(Tab2, "Label4", QStringLiteral("Port"), 256, 34);
+    Label4 = label(Tab2, "Label4", QString(), 256, 34);
     Edit3 = edit(Tab2, "Edit3", QString(), 288, 32, 33, 21);
-    Label5 = label(Tab2, "Label5", QStringLiteral("HTTP Port: (def. 80)"), 16, 98);
+    Label5 = label(Tab2, "Label5", QString(), 16, 98);
     Edit4 = edit(Tab2, "Edit4", QStringLiteral("80"), 120, 96, 33, 21);
-    Label2 = label(Tab2, "Label2", QStringLiteral("Timeout (sec.)"), 200, 98);
+    Label2 = label(Tab2, "Label2", QString(), 200, 98);
     Edit5 = edit(Tab2, "Edit5", QStringLiteral("30"), 272, 96, 49, 21);
-    CheckBox7 = checkBox(Tab2, "CheckBox7",
-                         QStringLiteral("Verifica daca exista conexiune la internet la conectare"), true, 16,
-                         72, 313, 17);
+    CheckBox7 = checkBox(Tab2, "CheckBox7", QString(), true, 16, 72, 313, 17);
 
     setTabOrder(CheckBox2, Edit2);
     setTabOrder(Edit2, Edit3);
@@ -149,17 +183,15 @@ void TForm3::buildInternet()
 
 void TForm3::buildInterface()
 {
-    TabSheet1 = page(Pages, "TabSheet1", QStringLiteral("Setari interfata"));
-    GroupBox2 = place(new QGroupBox(QStringLiteral("Lista principala"), TabSheet1), "GroupBox2", 8, 8, 337, 89);
-    CheckBox3 = checkBox(GroupBox2, "CheckBox3", QStringLiteral("Linii de demarcatie"), true, 8, 16, 121, 17);
-    CheckBox4 = checkBox(GroupBox2, "CheckBox4", QStringLiteral("Iconite"), true, 8, 40, 97, 17);
-    CheckBox5 = checkBox(GroupBox2, "CheckBox5", QStringLiteral("Selectare rand intreg"), true, 8, 64, 129, 17);
-    CheckBox6 = checkBox(GroupBox2, "CheckBox6", QStringLiteral("Hot track"), false, 144, 16, 97, 17);
+    TabSheet1 = page(Pages, "TabSheet1", QString());
+    GroupBox2 = place(new QGroupBox(TabSheet1), "GroupBox2", 8, 8, 337, 89);
+    CheckBox3 = checkBox(GroupBox2, "CheckBox3", QString(), true, 8, 16, 121, 17);
+    CheckBox4 = checkBox(GroupBox2, "CheckBox4", QString(), true, 8, 40, 97, 17);
+    CheckBox5 = checkBox(GroupBox2, "CheckBox5", QString(), true, 8, 64, 129, 17);
+    CheckBox6 = checkBox(GroupBox2, "CheckBox6", QString(), false, 144, 16, 97, 17);
     // Siblings in one box: choosing one clears the other.
-    RadioButton1 = place(new QRadioButton(QStringLiteral("Vedere lista"), GroupBox2), "RadioButton1", 176, 40,
-                         113, 17);
-    RadioButton2 = place(new QRadioButton(QStringLiteral("Vedere iconite mari"), GroupBox2), "RadioButton2",
-                         176, 64, 121, 17);
+    RadioButton1 = place(new QRadioButton(GroupBox2), "RadioButton1", 176, 40, 113, 17);
+    RadioButton2 = place(new QRadioButton(GroupBox2), "RadioButton2", 176, 64, 121, 17);
     RadioButton1->setChecked(true);
 
     setTabOrder(CheckBox3, CheckBox4);

@@ -25,6 +25,8 @@ class QWidget;
 
 namespace carnetix {
 
+class TextTable;
+
 // The settings dialog. Its values last while the program runs and are never
 // stored; only CheckBox7 (check the connection first) is read, by the
 // update check.
@@ -41,6 +43,9 @@ public:
     // A page of another part of the program, added at the end the first
     // time; the dialog grows to show it whole, also when its texts change.
     void setPageCaption(QWidget *page, const QString &caption);
+
+    // The dialog's texts from the language table.
+    void setTexts(const TextTable &texts);
 
     void setVisible(bool visible) override;
 

@@ -80,6 +80,7 @@ SyncLabels syncLabels(const TextTable &texts)
     SyncLabels labels;
     labels.conflict = fieldBytes(texts.text(L::SyncConflictLabel));
     labels.empty = fieldBytes(texts.text(L::SyncEmptyValue));
+    labels.note = ImportLabels(texts);
     const std::string builtIn = fieldBytes(TextTable::builtIn(L::SyncConflictLabel));
     if (builtIn != labels.conflict)
         labels.formerConflicts.push_back(builtIn);

@@ -96,6 +96,11 @@ SyncPage::SyncPage(QWidget *parent)
     m_books->setMinimumContentsLength(8);
     m_every->setRange(0, MaxSyncMinutes);
     m_everyLabel->setBuddy(m_every);
+    // A screen reader names each box by its label.
+    m_serverLabel->setBuddy(m_server);
+    m_userLabel->setBuddy(m_user);
+    m_passwordLabel->setBuddy(m_password);
+    m_bookLabel->setBuddy(m_books);
     // The example reads as a hint, not as a setting.
     m_example->setForegroundRole(QPalette::PlaceholderText);
 
